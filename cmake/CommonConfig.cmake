@@ -1,0 +1,45 @@
+# Compile settings shared by every target of the project: link against
+# quarnel_common_options instead of repeating flags per folder.
+add_library(quarnel_common_options INTERFACE)
+target_compile_features(quarnel_common_options INTERFACE cxx_std_20)
+target_include_directories(quarnel_common_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
+
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(quarnel_common_options INTERFACE
+        -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
+        -Wnon-virtual-dtor -Woverloaded-virtual)
+    if(QUARNEL_WERROR)
+        target_compile_options(quarnel_common_options INTERFACE -Werror)
+    endif()
+elseif(MSVC)
+    target_compile_options(quarnel_common_options INTERFACE /W4 /utf-8)
+    if(QUARNEL_WERROR)
+        target_compile_options(quarnel_common_options INTERFACE /WX)
+    endif()
+endif()
+
+# Sanitizer build: AddressSanitizer + UndefinedBehaviorSanitizer on everything.
+if(QUARNEL_SANITIZE)
+    target_compile_options(quarnel_common_options INTERFACE
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    target_link_options(quarnel_common_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Registers a GoogleTest executable with CTest. Usage:
+#   quarnel_add_gtest(NAME test_x SOURCES a.cpp b.cpp LIBS quarnel_protocol [LABELS core])
+function(quarnel_add_gtest)
+    cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${ARG_NAME} ${ARG_SOURCES})
+    target_link_libraries(${ARG_NAME} PRIVATE quarnel_common_options GTest::gtest GTest::gtest_main ${ARG_LIBS})
+    gtest_discover_tests(${ARG_NAME}
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        PROPERTIES LABELS "${ARG_LABELS}"
+        DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Fuzz build: instrument every library for coverage; the fuzz targets add the libFuzzer main.
+if(QUARNEL_BUILD_FUZZ)
+    target_compile_options(quarnel_common_options INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    target_link_options(quarnel_common_options INTERFACE -fsanitize=address,undefined)
+endif()
