@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Header codec of the v2 frame: F3 F5, address mode, address length, address, command and
+// payload length (both big-endian). Procedural with module-level own-address settings and
+// integer results, so the same code serves any station of the protocol.
+
+namespace quarnel {
+
+inline constexpr uint8_t FRAME_MAGIC_0 = 0xF3;
+inline constexpr uint8_t FRAME_MAGIC_1 = 0xF5;
+
+// Address modes (byte 2 of a frame).
+inline constexpr int ADDR_NONE = 0;
+inline constexpr int ADDR_NODE = 1;
+inline constexpr int ADDR_MAC = 2;
+
+// Classification of a received header against the own address (FrameAddress::match).
+inline constexpr int MATCH_NONE = 0;
+inline constexpr int MATCH_OWN = 1;
+inline constexpr int MATCH_BROADCAST = 2;
+inline constexpr int MATCH_OTHER = 3;
+inline constexpr int MATCH_FOREIGN = -1;
+
+// Builder results: a positive value is the number of bytes written.
+inline constexpr int FRAME_ERR_ARGUMENT = -1;
+inline constexpr int FRAME_ERR_SPACE = -2;
+inline constexpr int FRAME_ERR_SLOT = -3;
+
+inline constexpr size_t FRAME_MAC_SIZE = 6;
+inline constexpr size_t FRAME_HEADER_MAX = 16;
+
+struct FrameAddress
+{
+    int match = MATCH_NONE;
+    int mode = ADDR_NONE;
+    uint8_t length = 0; // the address length byte as received
+    // Mode 1: destination group, destination node, source group, source node (host order).
+    // Mode 2: the MAC address in wire order. Both forms share storage.
+    union {
+        uint16_t node[4];
+        uint8_t mac[FRAME_MAC_SIZE];
+    };
+    FrameAddress() : node{0, 0, 0, 0} {}
+};
+
+// A mode-2 address for the given MAC (six bytes, wire order); nullptr gives the broadcast address.
+FrameAddress FrameMacAddress(const uint8_t* mac);
+
+// 8, 16 or 14 for modes 0, 1, 2; 0 for any other mode.
+int FrameHeaderLength(const FrameAddress& address);
+
+// Writes the header at the start of buffer and returns its length (0, nothing written, for an
+// unknown mode). Bytes 2-3 are the constants of the mode. The caller guarantees the room
+// (FRAME_HEADER_MAX bytes always suffice).
+int FrameWriteHeader(uint8_t* buffer, const FrameAddress& address, uint16_t command, uint16_t length);
+
+// Header + data. Returns the total length, FRAME_ERR_ARGUMENT (buffer missing, or data missing
+// with a non-zero length) or FRAME_ERR_SPACE (capacity too small, or the data longer than a
+// 16-bit payload length can describe). Nothing is written on error.
+int FrameBuildPlain(uint8_t* buffer, size_t capacity, const FrameAddress& address, uint16_t command,
+                    const uint8_t* data, size_t length);
+
+// Reads mode, address length and address of a received frame (starting at its magic) and
+// classifies it. Only the `available` bytes from frame on are read; bytes past them read as
+// zero, as in a cleared receive buffer. A missing frame leaves the address cleared and
+// unclassified.
+void FrameParseHeader(const uint8_t* frame, size_t available, FrameAddress& address);
+
+// The address an answer to a frame received with `received` carries.
+void FrameReplyAddress(const FrameAddress& received, FrameAddress& reply);
+
+// The station's own address. ownNode/ownGroup 0 = none; mac nullptr = none (the six bytes are
+// copied). Until set, node and group are 0 and the own MAC is FF:FF:FF:FF:FF:FF, the setting
+// the configuration tool keeps for its whole run.
+void FrameSetOwnAddress(uint16_t ownNode, uint16_t ownGroup, const uint8_t* ownMac);
+
+} // namespace quarnel

@@ -1,0 +1,136 @@
+#include "protocol/Sha1.h"
+
+#include <cstring>
+
+namespace quarnel {
+namespace {
+
+inline uint32_t Rotl(uint32_t v, int n)
+{
+    return (v << n) | (v >> (32 - n));
+}
+
+inline uint32_t LoadBe32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
+}
+
+void Compress(uint32_t h[5], const uint8_t* block)
+{
+    // 16-word rolling schedule instead of 80 words: less stack, same result.
+    uint32_t w[16];
+    for (int i = 0; i < 16; ++i) {
+        w[i] = LoadBe32(block + 4 * i);
+    }
+    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+    for (int i = 0; i < 80; ++i) {
+        uint32_t word;
+        if (i < 16) {
+            word = w[i];
+        } else {
+            word = Rotl(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
+            w[i & 15] = word;
+        }
+        uint32_t f, k;
+        if (i < 20) {
+            f = (b & c) | (~b & d);
+            k = 0x5A827999;
+        } else if (i < 40) {
+            f = b ^ c ^ d;
+            k = 0x6ED9EBA1;
+        } else if (i < 60) {
+            f = (b & c) | (b & d) | (c & d);
+            k = 0x8F1BBCDC;
+        } else {
+            f = b ^ c ^ d;
+            k = 0xCA62C1D6;
+        }
+        const uint32_t t = Rotl(a, 5) + f + e + k + word;
+        e = d;
+        d = c;
+        c = Rotl(b, 30);
+        b = a;
+        a = t;
+    }
+    h[0] += a;
+    h[1] += b;
+    h[2] += c;
+    h[3] += d;
+    h[4] += e;
+}
+
+} // namespace
+
+void Sha1Init(Sha1Context& context)
+{
+    context.h[0] = 0x67452301;
+    context.h[1] = 0xEFCDAB89;
+    context.h[2] = 0x98BADCFE;
+    context.h[3] = 0x10325476;
+    context.h[4] = 0xC3D2E1F0;
+    context.length = 0;
+    context.used = 0;
+}
+
+void Sha1Update(Sha1Context& context, const uint8_t* data, size_t length)
+{
+    if (length == 0) {
+        return;
+    }
+    context.length += length;
+    if (context.used != 0) {
+        const size_t take = SHA1_BLOCK_SIZE - context.used < length ? SHA1_BLOCK_SIZE - context.used : length;
+        std::memcpy(context.block + context.used, data, take);
+        context.used += take;
+        data += take;
+        length -= take;
+        if (context.used < SHA1_BLOCK_SIZE) {
+            return;
+        }
+        Compress(context.h, context.block);
+        context.used = 0;
+    }
+    while (length >= SHA1_BLOCK_SIZE) {
+        Compress(context.h, data);
+        data += SHA1_BLOCK_SIZE;
+        length -= SHA1_BLOCK_SIZE;
+    }
+    if (length != 0) {
+        std::memcpy(context.block, data, length);
+        context.used = length;
+    }
+}
+
+void Sha1Final(Sha1Context& context, uint8_t digest[SHA1_SIZE])
+{
+    const uint64_t bits = context.length * 8;
+    context.block[context.used++] = 0x80;
+    if (context.used > SHA1_BLOCK_SIZE - 8) {
+        std::memset(context.block + context.used, 0, SHA1_BLOCK_SIZE - context.used);
+        Compress(context.h, context.block);
+        context.used = 0;
+    }
+    std::memset(context.block + context.used, 0, SHA1_BLOCK_SIZE - 8 - context.used);
+    for (int i = 0; i < 8; ++i) {
+        context.block[SHA1_BLOCK_SIZE - 1 - i] = static_cast<uint8_t>(bits >> (8 * i));
+    }
+    Compress(context.h, context.block);
+    for (size_t i = 0; i < 5; ++i) {
+        digest[4 * i] = static_cast<uint8_t>(context.h[i] >> 24);
+        digest[4 * i + 1] = static_cast<uint8_t>(context.h[i] >> 16);
+        digest[4 * i + 2] = static_cast<uint8_t>(context.h[i] >> 8);
+        digest[4 * i + 3] = static_cast<uint8_t>(context.h[i]);
+    }
+    context.used = 0;
+}
+
+void Sha1(const uint8_t* data, size_t length, uint8_t digest[SHA1_SIZE])
+{
+    Sha1Context context;
+    Sha1Init(context);
+    Sha1Update(context, data, length);
+    Sha1Final(context, digest);
+}
+
+} // namespace quarnel
