@@ -1,0 +1,121 @@
+#include "device/ComServerVer1.h"
+
+#include <cstdio>
+
+namespace quarnel {
+
+namespace {
+
+template <typename... Args> std::string Format(const char* format, Args... args)
+{
+    char buffer[96];
+    const int n = std::snprintf(buffer, sizeof buffer, format, args...);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n) < sizeof buffer ? static_cast<size_t>(n)
+                                                                              : sizeof buffer - 1)
+                 : std::string();
+}
+
+} // namespace
+
+std::string Ipv4Text(uint32_t address)
+{
+    return Format("%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFFu, (address >> 8) & 0xFFu,
+                  address & 0xFFu);
+}
+
+std::unique_ptr<ComServerVer1> ComServerVer1::Clone() const
+{
+    return std::make_unique<ComServerVer1>(*this);
+}
+
+std::string ComServerVer1::GetIdText() const
+{
+    return {};
+}
+
+std::string ComServerVer1::GetTypeName() const
+{
+    return TypeNameByType();
+}
+
+bool ComServerVer1::IsPT44Ip() const
+{
+    return false;
+}
+
+std::string ComServerVer1::TypeNameByType() const
+{
+    switch (m_type) {
+    case 2:
+        return "RQ58 v1";
+    case 3:
+        return m_pid == 136 ? "RQ13" : "RQ58 v2";
+    default:
+        return "<Ukendt>";
+    }
+}
+
+std::string ComServerVer1::GetSoftwareText() const
+{
+    const unsigned major = m_swMajor;
+    const unsigned minor = m_swMinor;
+    if (!m_productCode.empty()) {
+        return m_productCode + Format("%u-%x.%01x", unsigned{m_pid}, major, minor);
+    }
+    return Format("PID=%u %u-%x.%01x", unsigned{m_type}, unsigned{m_pid}, major, minor);
+}
+
+std::string ComServerVer1::GetRevisionText() const
+{
+    return Format("%04x-%02x-%02x", unsigned{m_revYear}, unsigned{m_revMonth}, unsigned{m_revDay});
+}
+
+std::string ComServerVer1::GetMacText() const
+{
+    return Format("%02x:%02x:%02x:%02x:%02x:%02x", unsigned{m_mac[0]}, unsigned{m_mac[1]}, unsigned{m_mac[2]},
+                  unsigned{m_mac[3]}, unsigned{m_mac[4]}, unsigned{m_mac[5]});
+}
+
+std::string ComServerVer1::GetIpText() const
+{
+    return Ipv4Text(m_ip);
+}
+
+std::string ComServerVer1::GetNetmaskText() const
+{
+    return Ipv4Text(m_netmask);
+}
+
+std::string ComServerVer1::GetGatewayText() const
+{
+    return Ipv4Text(m_gateway);
+}
+
+std::string ComServerVer1::GetPortText() const
+{
+    return Format("%u", unsigned{m_port});
+}
+
+std::string ComServerVer1::GetUptimeText() const
+{
+    // Split with signed 32-bit arithmetic, as the list has always shown it: from 2^31 seconds on (68
+    // years, never a real uptime) the parts come out negative.
+    const auto uptime = static_cast<int32_t>(m_uptime);
+    const int32_t days = uptime / 86400;
+    const int32_t rest = uptime % 86400;
+    const int hours = rest / 3600;
+    const int minutes = rest % 3600 / 60;
+    const int seconds = rest % 60;
+    if (days > 0) {
+        return Format("%u dage %u:%02d:%02d", static_cast<unsigned>(days), static_cast<unsigned>(hours),
+                      minutes, seconds);
+    }
+    return Format("%d:%02d:%02d", hours, minutes, seconds);
+}
+
+std::string ComServerVer1::GetEncryptionText() const
+{
+    return m_encryption ? "Ja" : "Nej";
+}
+
+} // namespace quarnel

@@ -1,0 +1,365 @@
+#include "device/ParameterElements.h"
+
+#include "device/ByteReader.h"
+
+#include <algorithm>
+
+namespace quarnel {
+
+namespace {
+
+std::string Text(const uint8_t* value, size_t length)
+{
+    return std::string(reinterpret_cast<const char*>(value), length);
+}
+
+void DecodeRegAddress(ComServerVer2& r, const ByteReader& v)
+{
+    const size_t length = v.Length();
+    if (length == 0) {
+        return;
+    }
+    const int kind = v.U8(0);
+    if ((kind == REG_IPV4 && length < 1 + r.m_regIpv4.size()) ||
+        (kind == REG_IPV6 && length < 1 + r.m_regIpv6.size())) {
+        return;
+    }
+    r.m_regKind = kind;
+    r.m_regText.clear();
+    r.m_regIpv4.fill(0);
+    r.m_regIpv6.fill(0);
+    if (kind == REG_HOSTNAME) {
+        std::string text;
+        for (size_t i = 1; i < length; ++i) {
+            text.push_back(static_cast<char>(v.U8(i)));
+        }
+        r.m_regText = std::move(text);
+    } else if (kind == REG_IPV4) {
+        for (size_t i = 0; i < r.m_regIpv4.size(); ++i) {
+            r.m_regIpv4[i] = v.U8(1 + i);
+        }
+    } else if (kind == REG_IPV6) {
+        for (size_t i = 0; i < r.m_regIpv6.size(); ++i) {
+            r.m_regIpv6[i] = v.U8(1 + i);
+        }
+    }
+}
+
+void DecodeModuleInfo(ComServerVer2& r, const ByteReader& v)
+{
+    if (v.Length() == 0) {
+        return;
+    }
+    r.m_moduleKind = v.U8(0);
+    if (r.m_moduleKind == 1 || v.Length() < 12) {
+        return;
+    }
+    r.m_moduleCode = v.ZeroEndedText(1, 3);
+    r.m_modulePid = v.U16(4);
+    r.m_moduleVersion = v.U16(6);
+    r.m_moduleYear = v.U16(8);
+    r.m_moduleMonth = v.U8(10);
+    r.m_moduleDay = v.U8(11);
+}
+
+// One element's value, wholly inside the received bytes. Fixed layouts need at least their size.
+void DecodeElement(ComServerVer2& r, uint8_t type, const uint8_t* value, size_t length)
+{
+    const ByteReader v(value, length);
+    switch (type) {
+    case TLV_DESCRIPTION:
+        r.m_description = Text(value, length);
+        break;
+    case TLV_HOSTNAME:
+        r.m_hostname = Text(value, length);
+        break;
+    case TLV_DOMAIN:
+        r.m_domain = Text(value, length);
+        break;
+    case TLV_REG_ADDRESS:
+        DecodeRegAddress(r, v);
+        break;
+    case TLV_MAC:
+        if (length <= r.m_mac.size()) {
+            std::copy(value, value + length, r.m_mac.begin());
+        } else {
+            r.m_mac.fill(0);
+        }
+        break;
+    case TLV_NET_FLAGS:
+        if (length >= 1) {
+            r.m_netFlags = v.U8(0);
+        }
+        break;
+    case TLV_STATIC_IPV4:
+        if (length >= 12) {
+            r.m_staticIp = v.U32(0);
+            r.m_staticNetmask = v.U32(4);
+            r.m_staticGateway = v.U32(8);
+        }
+        break;
+    case TLV_CURRENT_IPV4:
+        if (length >= 12) {
+            r.m_ip = v.U32(0);
+            r.m_netmask = v.U32(4);
+            r.m_gateway = v.U32(8);
+        }
+        break;
+    case TLV_STATIC_DNS:
+        if (length >= 8) {
+            r.m_dns1 = v.U32(0);
+            r.m_dns2 = v.U32(4);
+        }
+        break;
+    case TLV_CURRENT_DNS:
+        if (length >= 4) {
+            r.m_currentDns1 = v.U32(0);
+            r.m_currentDns2 = length >= 8 ? v.U32(4) : 0;
+        }
+        break;
+    case TLV_PORT:
+        if (length >= 2) {
+            r.m_port = v.U16(0);
+        }
+        break;
+    case TLV_STATUS_13:
+        if (length >= 2) {
+            r.m_status13 = v.U16(0);
+        }
+        break;
+    case TLV_UPTIME:
+        if (length >= 4) {
+            r.m_uptime = v.U32(0);
+        }
+        break;
+    case TLV_STATUS_15:
+        if (length >= 4) {
+            r.m_status15 = v.U32(0);
+        }
+        break;
+    case TLV_PASSWORD_CHECK:
+        if (length >= 4) {
+            r.m_passwordCheck = v.U32(0);
+        }
+        break;
+    case TLV_KEY_CHECK:
+        if (length >= 4) {
+            r.m_keyCheck = v.U32(0);
+            r.m_encryption = r.m_keyCheck != 0;
+        }
+        break;
+    case TLV_MODULE_INFO:
+        DecodeModuleInfo(r, v);
+        break;
+    case TLV_COUNTERS:
+        if (length >= 8 * r.m_counters.size()) {
+            for (size_t i = 0; i < r.m_counters.size(); ++i) {
+                r.m_counters[i] = v.U64(8 * i);
+            }
+        }
+        break;
+    case TLV_VARIANT:
+        if (length >= 2) {
+            const uint16_t variant = v.U16(0);
+            if (variant >= 1 && variant <= 4) {
+                r.m_variant = variant;
+            }
+        }
+        break;
+    case TLV_ID_NUMBER:
+        if (length >= 4) {
+            r.m_idNumber = v.U16(2);
+        }
+        break;
+    default: // TLV_HOST_STATUS and every type not listed: nothing to keep
+        break;
+    }
+}
+
+void PutElement(std::vector<uint8_t>& out, uint8_t type, const uint8_t* value, size_t length)
+{
+    out.push_back(type);
+    out.push_back(static_cast<uint8_t>(length));
+    out.insert(out.end(), value, value + length);
+}
+
+void PutText(std::vector<uint8_t>& out, uint8_t type, const std::string& text, size_t length)
+{
+    PutElement(out, type, reinterpret_cast<const uint8_t*>(text.data()), length);
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<uint8_t>(value >> shift));
+    }
+}
+
+// One dotted part read the way the shell's StrToInt reads it: optional minus, then decimal digits up to
+// the first other character. Arithmetic wraps like the 32-bit original.
+uint32_t IntegerPrefix(std::string_view part)
+{
+    bool negative = false;
+    size_t i = 0;
+    if (i < part.size() && part[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    uint32_t value = 0;
+    for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i) {
+        value = value * 10u + static_cast<uint32_t>(part[i] - '0');
+    }
+    return negative ? 0u - value : value;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// Eight groups of four hex digits with a colon after each of the first seven.
+bool ParseIpv6Groups(std::string_view text, std::array<uint8_t, 16>& out)
+{
+    constexpr size_t TEXT_LENGTH = 39;
+    if (text.size() != TEXT_LENGTH) {
+        return false;
+    }
+    std::array<uint8_t, 16> bytes{};
+    for (size_t group = 0; group < 8; ++group) {
+        const size_t start = group * 5;
+        if (group < 7 && text[start + 4] != ':') {
+            return false;
+        }
+        unsigned value = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            const int digit = HexValue(text[start + i]);
+            if (digit < 0) {
+                return false;
+            }
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        bytes[2 * group] = static_cast<uint8_t>(value >> 8);
+        bytes[2 * group + 1] = static_cast<uint8_t>(value);
+    }
+    out = bytes;
+    return true;
+}
+
+} // namespace
+
+size_t DecodeElements(ComServerVer2& record, const uint8_t* data, size_t length)
+{
+    if (data == nullptr) {
+        return 0;
+    }
+    size_t consumed = 0;
+    while (consumed < length) {
+        const size_t left = length - consumed;
+        // A type byte without its length byte, or a value cut off by the end of the datagram, is not
+        // decoded: only the received bytes are read.
+        if (left < 2 || left - 2 < data[consumed + 1]) {
+            return length;
+        }
+        const uint8_t type = data[consumed];
+        const uint8_t valueLength = data[consumed + 1];
+        DecodeElement(record, type, data + consumed + 2, valueLength);
+        consumed += 2u + valueLength;
+    }
+    return consumed;
+}
+
+std::vector<uint8_t> EncodeParameterSet(const ComServerVer2& record)
+{
+    std::vector<uint8_t> out;
+    out.reserve(64 + record.m_description.size() + record.m_hostname.size() + record.m_domain.size() +
+                record.m_regText.size());
+    PutText(out, TLV_DESCRIPTION, record.m_description, std::min<size_t>(record.m_description.size(), 32));
+    PutElement(out, TLV_NET_FLAGS, &record.m_netFlags, 1);
+    PutText(out, TLV_HOSTNAME, record.m_hostname, record.m_hostname.size() % 256);
+    PutText(out, TLV_DOMAIN, record.m_domain, record.m_domain.size() % 256);
+
+    std::vector<uint8_t> reg{static_cast<uint8_t>(record.m_regKind)};
+    if (record.m_regKind == REG_HOSTNAME) {
+        // Cut by the length byte like the other texts, but the kind byte shares that byte: a text of
+        // 255 (mod 256) would leave a length of 0 in front of 256 value bytes, so it loses its last
+        // character instead.
+        size_t n = record.m_regText.size() % 256;
+        if (n == 255) {
+            n = 254;
+        }
+        reg.insert(reg.end(), record.m_regText.begin(),
+                   record.m_regText.begin() + static_cast<std::ptrdiff_t>(n));
+    } else if (record.m_regKind == REG_IPV4) {
+        reg.insert(reg.end(), record.m_regIpv4.begin(), record.m_regIpv4.end());
+    } else if (record.m_regKind == REG_IPV6) {
+        reg.insert(reg.end(), record.m_regIpv6.begin(), record.m_regIpv6.end());
+    }
+    PutElement(out, TLV_REG_ADDRESS, reg.data(), reg.size());
+
+    if ((record.m_netFlags & FLAG_STATIC_IP) != 0) {
+        out.push_back(TLV_STATIC_IPV4);
+        out.push_back(12);
+        PutU32(out, record.m_staticIp);
+        PutU32(out, record.m_staticNetmask);
+        PutU32(out, record.m_staticGateway);
+    }
+    if ((record.m_netFlags & FLAG_STATIC_DNS) != 0) {
+        out.push_back(TLV_STATIC_DNS);
+        out.push_back(8);
+        PutU32(out, record.m_dns1);
+        PutU32(out, record.m_dns2);
+    }
+    const uint8_t port[2] = {static_cast<uint8_t>(record.m_port >> 8), static_cast<uint8_t>(record.m_port)};
+    PutElement(out, TLV_PORT, port, sizeof port);
+    return out;
+}
+
+uint32_t ParseIpv4Text(std::string_view text)
+{
+    uint32_t address = 0;
+    for (int part = 0; part < 4; ++part) {
+        const size_t dot = text.find('.');
+        address += IntegerPrefix(text.substr(0, dot)) << (24 - 8 * part);
+        if (dot == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(dot + 1);
+    }
+    return address;
+}
+
+void ParseRegAddressText(ComServerVer2& record, std::string_view text)
+{
+    if (text.size() == 39) {
+        std::array<uint8_t, 16> ipv6{};
+        if (ParseIpv6Groups(text, ipv6)) {
+            record.m_regKind = REG_IPV6;
+            record.m_regIpv6 = ipv6;
+        } else {
+            record.m_regKind = REG_HOSTNAME;
+        }
+        record.m_regText = std::string(text);
+        return;
+    }
+    if (!text.empty() && text.front() != '.' && std::count(text.begin(), text.end(), '.') == 3) {
+        const uint32_t address = ParseIpv4Text(text);
+        record.m_regKind = REG_IPV4;
+        for (size_t i = 0; i < 4; ++i) {
+            record.m_regIpv4[i] = static_cast<uint8_t>(address >> (24 - 8 * i));
+        }
+        return;
+    }
+    record.m_regKind = REG_HOSTNAME;
+    record.m_regText = std::string(text);
+}
+
+} // namespace quarnel

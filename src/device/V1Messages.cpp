@@ -1,0 +1,264 @@
+#include "device/V1Messages.h"
+
+#include "device/ByteReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quarnel {
+
+namespace {
+
+constexpr size_t PASSWORD_FIELD = 32;
+
+// Writes at most `limit` bytes of `text` into a zero-filled field.
+void PutText(std::vector<uint8_t>& data, size_t offset, std::string_view text, size_t limit)
+{
+    const size_t n = std::min(text.size(), limit);
+    std::memcpy(data.data() + offset, text.data(), n);
+}
+
+void PutAddressLastOctetFirst(std::vector<uint8_t>& data, size_t offset, uint32_t address)
+{
+    for (size_t i = 0; i < 4; ++i) {
+        data[offset + i] = static_cast<uint8_t>(address >> (8 * i));
+    }
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+uint8_t HexPair(char high, char low)
+{
+    const int first = HexDigit(high);
+    if (first < 0) {
+        return 0;
+    }
+    const int second = HexDigit(low);
+    return static_cast<uint8_t>(second < 0 ? first : first * 16 + second);
+}
+
+// One part of a dotted address in C notation; nullopt when it is empty or not a number.
+std::optional<uint64_t> InetPart(std::string_view part)
+{
+    uint64_t base = 10;
+    if (part.size() >= 2 && part[0] == '0' && (part[1] == 'x' || part[1] == 'X')) {
+        base = 16;
+        part.remove_prefix(2);
+    } else if (part.size() >= 2 && part[0] == '0') {
+        base = 8;
+        part.remove_prefix(1);
+    }
+    if (part.empty()) {
+        return std::nullopt;
+    }
+    uint64_t value = 0;
+    for (const char c : part) {
+        const int digit = HexDigit(c);
+        if (digit < 0 || static_cast<uint64_t>(digit) >= base) {
+            return std::nullopt;
+        }
+        value = value * base + static_cast<uint64_t>(digit);
+        if (value > 0xFFFFFFFFu) {
+            return std::nullopt;
+        }
+    }
+    return value;
+}
+
+} // namespace
+
+std::vector<uint8_t> BuildV1Frame(uint16_t command, const MacAddress& mac, const uint8_t* data, size_t length)
+{
+    if (length > V1_MAX_DATA_LENGTH || (data == nullptr && length != 0)) {
+        return {};
+    }
+    std::vector<uint8_t> frame(V1_HEADER_LENGTH + length, 0);
+    frame[0] = 0xF3;
+    frame[1] = 0xF4;
+    frame[2] = static_cast<uint8_t>(length >> 8);
+    frame[3] = static_cast<uint8_t>(length);
+    frame[4] = static_cast<uint8_t>(command >> 8);
+    frame[5] = static_cast<uint8_t>(command);
+    std::copy(mac.begin(), mac.end(), frame.begin() + 6);
+    if (length != 0) {
+        std::memcpy(frame.data() + V1_HEADER_LENGTH, data, length);
+    }
+    return frame;
+}
+
+std::vector<uint8_t> BuildV1Frame(uint16_t command, const MacAddress& mac, const std::vector<uint8_t>& data)
+{
+    return BuildV1Frame(command, mac, data.data(), data.size());
+}
+
+std::vector<uint8_t> BuildV1PasswordQuery()
+{
+    return {V1_SUB_FETCH};
+}
+
+std::vector<uint8_t> BuildV1PasswordLogin(std::string_view password)
+{
+    std::vector<uint8_t> data(1 + PASSWORD_FIELD, 0);
+    data[0] = V1_SUB_LOGIN;
+    PutText(data, 1, password, PASSWORD_FIELD - 1);
+    return data;
+}
+
+std::vector<uint8_t> BuildV1PasswordChange(std::string_view current, std::string_view next)
+{
+    std::vector<uint8_t> data(1 + 2 * PASSWORD_FIELD, 0);
+    data[0] = V1_SUB_NEW;
+    PutText(data, 1, current, PASSWORD_FIELD - 1);
+    PutText(data, 1 + PASSWORD_FIELD, next, PASSWORD_FIELD - 1);
+    return data;
+}
+
+std::vector<uint8_t> BuildV1KeyFetch(std::string_view password)
+{
+    std::vector<uint8_t> data(1 + PASSWORD_FIELD, 0);
+    data[0] = V1_SUB_FETCH;
+    PutText(data, 1, password, PASSWORD_FIELD);
+    return data;
+}
+
+std::vector<uint8_t> BuildV1KeySet(std::string_view password, std::string_view key)
+{
+    std::vector<uint8_t> data(1 + PASSWORD_FIELD + V1_KEY_TEXT_LENGTH, 0);
+    data[0] = V1_SUB_NEW;
+    PutText(data, 1, password, PASSWORD_FIELD);
+    PutText(data, 1 + PASSWORD_FIELD, key, V1_KEY_TEXT_LENGTH);
+    return data;
+}
+
+std::vector<uint8_t> BuildV1SetParameters(std::string_view description, uint32_t ip, uint32_t netmask,
+                                          uint32_t gateway, uint16_t port)
+{
+    std::vector<uint8_t> data(V1_SET_PARAMETERS_LENGTH, 0);
+    PutText(data, 0, description, 31);
+    PutAddressLastOctetFirst(data, 32, ip);
+    PutAddressLastOctetFirst(data, 36, netmask);
+    PutAddressLastOctetFirst(data, 40, gateway);
+    data[44] = static_cast<uint8_t>(port);
+    data[45] = static_cast<uint8_t>(port >> 8);
+    // Always 600, little-endian like the port before it.
+    data[46] = 0x58;
+    data[47] = 0x02;
+    return data;
+}
+
+std::optional<uint32_t> ParseInetAddrText(std::string_view text)
+{
+    // Trailing white space ends the address, as with inet_addr.
+    const size_t end = text.find_first_of(" \t\r\n");
+    if (end != std::string_view::npos) {
+        text = text.substr(0, end);
+    }
+    uint64_t parts[4] = {};
+    size_t count = 0;
+    while (true) {
+        if (count == 4) {
+            return std::nullopt;
+        }
+        const size_t dot = text.find('.');
+        const auto part = InetPart(text.substr(0, dot));
+        if (!part) {
+            return std::nullopt;
+        }
+        parts[count++] = *part;
+        if (dot == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(dot + 1);
+    }
+    // All parts but the last are single octets; the last fills the remaining bytes.
+    uint64_t address = 0;
+    for (size_t i = 0; i + 1 < count; ++i) {
+        if (parts[i] > 0xFF) {
+            return std::nullopt;
+        }
+        address |= parts[i] << (24 - 8 * i);
+    }
+    const uint64_t lastLimit = 0xFFFFFFFFu >> (8 * (count - 1));
+    if (parts[count - 1] > lastLimit) {
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(address | parts[count - 1]);
+}
+
+std::unique_ptr<ComServerVer1> DecodeV1Status(const uint8_t* status, size_t length)
+{
+    const ByteReader in(status, length);
+    auto record = std::make_unique<ComServerVer1>();
+    record->m_type = in.U8(0);
+    record->m_pid = in.U16(1);
+    record->m_swMajor = in.U8(3);
+    record->m_swMinor = in.U8(4);
+    record->m_revYear = in.U16(5);
+    record->m_revMonth = in.U8(7);
+    record->m_revDay = in.U8(8);
+    for (size_t i = 0; i < record->m_mac.size(); ++i) {
+        record->m_mac[i] = in.U8(9 + i);
+    }
+    record->m_ip = in.U32(15);
+    record->m_netmask = in.U32(19);
+    record->m_gateway = in.U32(23);
+    record->m_description = in.ZeroEndedText(27, 32);
+    record->m_port = in.U16(59);
+    record->m_encryption = in.U8(61) != 0;
+    record->m_uptime = in.U32(62);
+    if (record->m_type == 2) {
+        record->m_productCode = "TOT";
+    } else if (record->m_type == 3) {
+        record->m_productCode = "PIC";
+    }
+    return record;
+}
+
+size_t ParseMacText(std::string_view text, uint8_t* out, size_t count)
+{
+    if (out == nullptr) {
+        return 0;
+    }
+    count = std::min<size_t>(count, 6);
+    size_t written = 0;
+    while (written < count && text.size() >= 2) {
+        out[written++] = HexPair(text[0], text[1]);
+        if (text.size() <= 2) {
+            break;
+        }
+        text.remove_prefix(3);
+    }
+    return written;
+}
+
+MacAddress ParseMacText(std::string_view text)
+{
+    MacAddress mac{};
+    ParseMacText(text, mac.data(), mac.size());
+    return mac;
+}
+
+uint32_t DeviceKey(const MacAddress& mac)
+{
+    return static_cast<uint32_t>(mac[2]) << 24 | static_cast<uint32_t>(mac[3]) << 16 |
+           static_cast<uint32_t>(mac[4]) << 8 | mac[5];
+}
+
+uint32_t DeviceKey(const ComServerVer1& record)
+{
+    return DeviceKey(record.m_mac);
+}
+
+} // namespace quarnel
