@@ -1,0 +1,84 @@
+#include "discovery/ui/MessageBoxPrompter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace quarnel {
+
+namespace {
+
+QMessageBox::Icon ToIcon(PromptIcon icon)
+{
+    switch (icon) {
+    case PromptIcon::Information:
+        return QMessageBox::Information;
+    case PromptIcon::Warning:
+        return QMessageBox::Warning;
+    case PromptIcon::Error:
+        return QMessageBox::Critical;
+    case PromptIcon::Question:
+        return QMessageBox::Question;
+    case PromptIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ToButtons(PromptButtons buttons)
+{
+    switch (buttons) {
+    case PromptButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case PromptButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case PromptButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case PromptButtons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+PromptAnswer ToAnswer(int button, PromptButtons buttons)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return PromptAnswer::Ok;
+    case QMessageBox::Yes:
+        return PromptAnswer::Yes;
+    case QMessageBox::No:
+        return PromptAnswer::No;
+    default:
+        break;
+    }
+    // Escape on a box without Cancel: Ok for a plain message, No for a yes/no question.
+    if (buttons == PromptButtons::Ok) {
+        return PromptAnswer::Ok;
+    }
+    if (buttons == PromptButtons::YesNo) {
+        return PromptAnswer::No;
+    }
+    return PromptAnswer::Cancel;
+}
+
+} // namespace
+
+QString MessageBoxPrompter::DisplayText(const QString& text)
+{
+    QString display = text;
+    display.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    display.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return display;
+}
+
+PromptAnswer MessageBoxPrompter::Show(const PromptMessage& message)
+{
+    QWidget* parent = m_parent ? m_parent.data() : QApplication::activeWindow();
+    const QString caption = message.caption.isEmpty() ? QStringLiteral("Quarnel") : message.caption;
+    QMessageBox box(ToIcon(message.icon), caption, DisplayText(message.text), ToButtons(message.buttons),
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    return ToAnswer(box.exec(), message.buttons);
+}
+
+} // namespace quarnel
