@@ -1,0 +1,28 @@
+# Independent implementations the crypto of the frame layer is checked and measured against.
+# Test and benchmark dependencies only; defines quarnel_crypto_oracles when all three are found.
+if(NOT TARGET quarnel_crypto_oracles)
+    find_package(PkgConfig QUIET)
+    if(PkgConfig_FOUND)
+        pkg_check_modules(QUARNEL_SODIUM QUIET IMPORTED_TARGET libsodium)
+        pkg_check_modules(QUARNEL_CRYPTOPP QUIET IMPORTED_TARGET libcrypto++)
+    endif()
+    find_package(OpenSSL QUIET COMPONENTS Crypto)
+    if(NOT QUARNEL_CRYPTOPP_FOUND)
+        find_library(QUARNEL_CRYPTOPP_LIBRARY NAMES cryptopp crypto++)
+        find_path(QUARNEL_CRYPTOPP_INCLUDE cryptopp/rabbit.h)
+    endif()
+
+    if(QUARNEL_SODIUM_FOUND AND OpenSSL_FOUND AND (QUARNEL_CRYPTOPP_FOUND OR (QUARNEL_CRYPTOPP_LIBRARY AND QUARNEL_CRYPTOPP_INCLUDE)))
+        add_library(quarnel_crypto_oracles INTERFACE)
+        target_link_libraries(quarnel_crypto_oracles INTERFACE PkgConfig::QUARNEL_SODIUM OpenSSL::Crypto)
+        if(QUARNEL_CRYPTOPP_FOUND)
+            target_link_libraries(quarnel_crypto_oracles INTERFACE PkgConfig::QUARNEL_CRYPTOPP)
+        else()
+            target_link_libraries(quarnel_crypto_oracles INTERFACE ${QUARNEL_CRYPTOPP_LIBRARY})
+            target_include_directories(quarnel_crypto_oracles SYSTEM INTERFACE ${QUARNEL_CRYPTOPP_INCLUDE})
+        endif()
+    else()
+        message(WARNING "libsodium, OpenSSL libcrypto or Crypto++ not found: the crypto oracle tests and "
+                        "benchmarks are not built (Debian: libsodium-dev libssl-dev libcrypto++-dev)")
+    endif()
+endif()
