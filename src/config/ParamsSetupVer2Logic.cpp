@@ -1,0 +1,373 @@
+#include "config/ParamsSetupVer2Logic.h"
+
+#include "config/ParamsSetupVer2Dialogs.h"
+#include "config/ParamsSetupVer2Form.h"
+#include "config/ParamsVer2Texts.h"
+#include "config/ReplyTimer.h"
+#include "config/SecretWipe.h"
+#include "device/ParameterElements.h"
+#include "discovery/core/Prompter.h"
+#include "protocol/PasswordHash.h"
+
+#include <algorithm>
+#include <chrono>
+#include <QString>
+
+namespace quarnel {
+namespace {
+
+constexpr std::chrono::milliseconds kReplyTimeout{ParamsSetupVer2Logic::REPLY_TIMEOUT_MS};
+
+std::string Dotted(uint32_t address)
+{
+    return DottedText(address);
+}
+
+} // namespace
+
+ParamsSetupVer2Logic::ParamsSetupVer2Logic(ComServerVer2& record, ComProtocolVer2 protocol,
+                                           std::string pcNetmask, std::string pcGateway,
+                                           ParamsSetupVer2Services services)
+    : m_record(record), m_protocol(std::move(protocol)), m_pcNetmask(std::move(pcNetmask)),
+      m_pcGateway(std::move(pcGateway)), m_services(std::move(services))
+{
+    m_services.timer->SetExpiry([this] { OnReplyTimerExpired(); });
+}
+
+ParamsSetupVer2Logic::~ParamsSetupVer2Logic()
+{
+    m_services.timer->Stop();
+    m_services.timer->SetExpiry({});
+    SecretWipe(m_knownHash.data(), m_knownHash.size());
+    SecretWipe(m_session.sessionKey.data(), m_session.sessionKey.size());
+    ForgetPendingPassword();
+}
+
+void ParamsSetupVer2Logic::Open()
+{
+    RequestSession();
+    m_state = ExchangeState::Opening;
+}
+
+void ParamsSetupVer2Logic::OnV2Frame(const uint8_t* frame, size_t count)
+{
+    m_services.timer->Stop();
+    if (m_finished || frame == nullptr || count < V2_HEADER_LENGTH) {
+        return;
+    }
+    size_t consumed = 0;
+    m_protocol.ParseHeader(frame, count, consumed);
+    const V2Header& header = m_protocol.LastHeader();
+    if (header.mac != m_record.m_mac) {
+        return;
+    }
+    // The payload is what the header declares, as far as it arrived.
+    const size_t payloadLength = std::min<size_t>(header.payloadLength, count - V2_HEADER_LENGTH);
+    switch (header.command) {
+    case V2_SESSION_REPLY:
+        OnSessionReply(frame + V2_HEADER_LENGTH, payloadLength);
+        break;
+    case V2_ACK:
+        OnAck();
+        break;
+    case V2_NAK:
+        OnNak();
+        break;
+    default:
+        break;
+    }
+}
+
+void ParamsSetupVer2Logic::OnOtherDatagram()
+{
+    m_services.timer->Stop();
+}
+
+void ParamsSetupVer2Logic::OnReplyTimerExpired()
+{
+    m_services.timer->Stop();
+    Show(texts::kNoReply, texts::kNoReplyCaption);
+}
+
+void ParamsSetupVer2Logic::OnSessionReply(const uint8_t* payload, size_t length)
+{
+    if (m_state != ExchangeState::Opening && m_state != ExchangeState::SaveRequested &&
+        m_state != ExchangeState::PasswordChangeRequested) {
+        return;
+    }
+    // A cut reply carries no usable key or session value: it is ignored like a foreign frame.
+    if (!ParseV2SessionReply(payload, length, m_session)) {
+        return;
+    }
+    switch (m_state) {
+    case ExchangeState::Opening:
+        // A second reply while the access code is being asked for only refreshes the session;
+        // the loop that is already running finishes the opening.
+        if (m_checkingAccessCode) {
+            return;
+        }
+        if (!m_session.HasPassword()) {
+            FillFields();
+            m_state = ExchangeState::Ready;
+        } else {
+            CheckAccessCode();
+        }
+        break;
+    case ExchangeState::SaveRequested:
+        SendParameterSet();
+        m_state = ExchangeState::Ready;
+        break;
+    case ExchangeState::PasswordChangeRequested: {
+        // Clears the gateway's encryption keys before its password changes.
+        const std::array<uint8_t, V2_KEY_SET_LENGTH> noKeys{};
+        SendSecure(V2_SET_KEYS, noKeys.data(), noKeys.size());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ParamsSetupVer2Logic::OnAck()
+{
+    switch (m_state) {
+    case ExchangeState::Ready:
+        m_services.timer->Stop();
+        Finish(true);
+        break;
+    case ExchangeState::PasswordChangeRequested: {
+        // Still keyed with the old password: the gateway knows no other yet.
+        std::array<uint8_t, PASSWORD_HASH_SIZE> newHash{};
+        PasswordHash(m_pendingPassword, newHash.data());
+        SendSecure(V2_SET_PASSWORD, newHash.data(), newHash.size());
+        SecretWipe(newHash.data(), newHash.size());
+        m_state = ExchangeState::PasswordSent;
+        break;
+    }
+    case ExchangeState::PasswordSent:
+        PasswordHash(m_pendingPassword, m_knownHash.data());
+        ForgetPendingPassword();
+        m_state = ExchangeState::Idle;
+        break;
+    default:
+        break;
+    }
+}
+
+void ParamsSetupVer2Logic::OnNak()
+{
+    switch (m_state) {
+    case ExchangeState::SaveRequested:
+    case ExchangeState::Ready:
+        Show(texts::kSaveRefused);
+        break;
+    case ExchangeState::PasswordSent:
+        ForgetPendingPassword();
+        m_state = ExchangeState::Idle;
+        Show(texts::kPasswordRefused);
+        break;
+    case ExchangeState::PasswordChangeRequested:
+        ForgetPendingPassword();
+        m_state = ExchangeState::Idle;
+        Show(texts::kKeyResetRefused);
+        break;
+    default:
+        break;
+    }
+}
+
+bool ParamsSetupVer2Logic::AccessCodeMatches() const
+{
+    return std::equal(m_session.passwordCheck.begin(), m_session.passwordCheck.end(),
+                      m_knownHash.begin() + PASSWORD_HASH_CHECK_OFFSET);
+}
+
+void ParamsSetupVer2Logic::CheckAccessCode()
+{
+    m_checkingAccessCode = true;
+    while (!AccessCodeMatches()) {
+        std::optional<std::string> code = m_services.dialogs->EnterAccessCode();
+        if (!code) {
+            m_checkingAccessCode = false;
+            Finish(false);
+            return;
+        }
+        PasswordHash(*code, m_knownHash.data());
+        SecretWipe(*code);
+        if (!AccessCodeMatches()) {
+            Show(texts::kWrongCode, texts::kWrongCodeCaption);
+        }
+        if (m_finished) {
+            break;
+        }
+    }
+    m_checkingAccessCode = false;
+    if (m_finished || m_state != ExchangeState::Opening) {
+        return;
+    }
+    FillFields();
+    m_state = ExchangeState::Ready;
+}
+
+void ParamsSetupVer2Logic::FillFields()
+{
+    m_fields.description = m_record.m_description;
+    m_fields.hostname = m_record.m_hostname;
+    m_fields.domain = m_record.m_domain;
+    m_fields.regAddress = m_record.GetRegAddressText();
+    m_fields.port = std::to_string(m_record.m_port);
+    m_fields.ip = m_record.GetStaticIpText();
+    m_fields.netmask = m_record.GetStaticNetmaskText();
+    m_fields.gateway = m_record.GetStaticGatewayText();
+    m_fields.dns1 = m_record.GetDns1Text();
+    m_fields.dns2 = m_record.GetDns2Text();
+    m_fields.addressMode = m_record.UsesDhcp() ? 0 : 1;
+    m_fields.dnsMode = m_record.UsesAutoDns() ? 0 : 1;
+
+    const std::vector<std::string> servers =
+        m_services.pcDnsServers ? m_services.pcDnsServers() : std::vector<std::string>{};
+    m_pcDns1 = servers.empty() ? std::string() : servers[0];
+    m_pcDns2 = servers.size() < 2 ? std::string() : servers[1];
+
+    m_filled = true;
+    const QString hint = QString::fromUtf8(texts::kHostnameHintFormat)
+                             .arg(QString::fromLatin1(DefaultHostnameSuffix(m_record.m_mac.data())));
+    m_services.form->SetHostnameHint(hint.toStdString());
+    m_services.form->ShowFields(m_fields);
+}
+
+void ParamsSetupVer2Logic::OnOk()
+{
+    // Until the gateway's values are shown the fields are empty: saving them would wipe the
+    // gateway's settings, so OK asks for them again instead.
+    if (!m_filled) {
+        RequestSession();
+        m_state = ExchangeState::Opening;
+        m_services.timer->Start(kReplyTimeout);
+        return;
+    }
+    m_fields = m_services.form->ReadFields();
+    m_fields.description = TrimTrailingSpace(m_fields.description);
+    m_fields.hostname = TrimTrailingSpace(m_fields.hostname);
+    m_fields.domain = TrimTrailingSpace(m_fields.domain);
+
+    const std::vector<const char*> problems = SaveProblems(m_fields);
+    for (const char* problem : problems) {
+        Show(problem);
+    }
+    if (!problems.empty()) {
+        return;
+    }
+    m_port = *ParsePortText(m_fields.port);
+    RequestSession();
+    m_state = ExchangeState::SaveRequested;
+    m_services.timer->Start(kReplyTimeout);
+}
+
+void ParamsSetupVer2Logic::SendParameterSet()
+{
+    ComServerVer2 copy = m_record;
+    copy.m_description = m_fields.description;
+    copy.m_hostname = m_fields.hostname;
+    copy.m_domain = m_fields.domain;
+    copy.m_staticIp = ParseIpv4Text(m_fields.ip);
+    copy.m_staticNetmask = ParseIpv4Text(m_fields.netmask);
+    copy.m_staticGateway = ParseIpv4Text(m_fields.gateway);
+    copy.SetDhcp(m_fields.addressMode == 0);
+    copy.SetAutoDns(m_fields.dnsMode == 0);
+    copy.m_port = m_port;
+    ParseRegAddressText(copy, m_fields.regAddress);
+    copy.m_dns1 = ParseIpv4Text(m_fields.dns1);
+    copy.m_dns2 = ParseIpv4Text(m_fields.dns2);
+
+    m_record.m_passwordCheck = m_session.PasswordCheckValue();
+    m_record.m_keyCheck = m_session.keyCheck;
+
+    V2KeyChoice key = ChooseV2Key(m_knownHash, m_session);
+    m_services.timer->Start(kReplyTimeout);
+    m_protocol.SendParameterSet(copy, key.key.data(), key.slot, m_session.sessionValue);
+    SecretWipe(key.key.data(), key.key.size());
+}
+
+void ParamsSetupVer2Logic::SendSecure(uint16_t command, const uint8_t* data, size_t length)
+{
+    V2KeyChoice key = ChooseV2Key(m_knownHash, m_session);
+    m_protocol.SendSecure(command, &key.slot, 1, data, length, key.slot, &m_record.m_mac, key.key.data(),
+                          m_session.sessionValue);
+    SecretWipe(key.key.data(), key.key.size());
+}
+
+void ParamsSetupVer2Logic::RequestSession()
+{
+    m_protocol.SendSessionRequest(m_record.m_mac);
+}
+
+void ParamsSetupVer2Logic::OnCancel()
+{
+    m_services.timer->Stop();
+    Finish(false);
+}
+
+void ParamsSetupVer2Logic::OnAddressLikePc()
+{
+    const ParamsVer2Fields current = m_services.form->ReadFields();
+    m_services.form->SetAddressTexts(AddressLikePc(current.ip, m_pcNetmask, m_pcGateway));
+}
+
+void ParamsSetupVer2Logic::OnDnsLikePc()
+{
+    m_services.form->SetDnsTexts(m_pcDns1, m_pcDns2);
+}
+
+void ParamsSetupVer2Logic::OnWebPage()
+{
+    const ParamsVer2Fields current = m_services.form->ReadFields();
+    const std::string address = current.addressMode == 1 ? current.ip : Dotted(m_record.m_ip);
+    if (m_services.openWebAddress) {
+        m_services.openWebAddress(address);
+    }
+}
+
+void ParamsSetupVer2Logic::OnChangePassword()
+{
+    std::optional<std::string> password = m_services.dialogs->ChangePassword();
+    if (!password) {
+        return;
+    }
+    ForgetPendingPassword();
+    m_pendingPassword = std::move(*password);
+    m_state = ExchangeState::PasswordChangeRequested;
+    RequestSession();
+}
+
+void ParamsSetupVer2Logic::OnResetDevice()
+{
+    Show(texts::kResetText, texts::kResetCaption);
+}
+
+void ParamsSetupVer2Logic::Show(const char* text, const char* caption)
+{
+    PromptMessage message;
+    message.text = QString::fromUtf8(text);
+    if (caption != nullptr) {
+        message.caption = QString::fromUtf8(caption);
+    }
+    m_services.prompter->Show(message);
+}
+
+void ParamsSetupVer2Logic::Finish(bool accepted)
+{
+    if (m_finished) {
+        return;
+    }
+    m_finished = true;
+    m_services.timer->Stop();
+    m_services.form->Finish(accepted);
+}
+
+void ParamsSetupVer2Logic::ForgetPendingPassword()
+{
+    SecretWipe(m_pendingPassword);
+}
+
+} // namespace quarnel

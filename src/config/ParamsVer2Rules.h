@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The v2 parameter dialog's rules that need no widget and no gateway: the save checks, the
+// port text, and the address arithmetic of "Som denne pc". Texts are Windows-1252 bytes.
+namespace quarnel {
+
+// The dialog's field texts and radio choices, as exchanged between the widgets and the logic.
+struct ParamsVer2Fields
+{
+    std::string description;
+    std::string hostname;
+    std::string domain;
+    std::string regAddress;
+    std::string port;
+    std::string ip;
+    std::string netmask;
+    std::string gateway;
+    std::string dns1;
+    std::string dns2;
+    int addressMode = 0; // 0 DHCP, 1 fixed address
+    int dnsMode = 0;     // 0 automatic, 1 fixed servers
+
+    bool operator==(const ParamsVer2Fields&) const = default;
+};
+
+// Removes trailing white space (space, tab, CR, LF, VT, FF) as the C library's isspace sees it.
+std::string TrimTrailingSpace(std::string text);
+
+// The messages of every failing save check, in the order they must be shown; empty when the
+// fields may be sent. Expects description, host name and domain already trimmed.
+std::vector<const char*> SaveProblems(const ParamsVer2Fields& fields);
+
+// A port typed as decimal digits (surrounding white space allowed) in 1-65535; none otherwise.
+std::optional<uint16_t> ParsePortText(const std::string& text);
+
+// Dotted-address conversion with inet_addr's rules (1 to 4 parts, decimal, 0x hex or 0 octal,
+// the last part filling the remaining bytes); 0xFFFFFFFF when the text is not an address.
+// The result has the first octet in the most significant byte.
+uint32_t InetAddrValue(const std::string& text);
+
+// "%u.%u.%u.%u", most significant octet first.
+std::string DottedText(uint32_t address);
+
+struct AddressTexts
+{
+    std::string ip;
+    std::string netmask;
+    std::string gateway;
+};
+
+// "Som denne pc" for the address group: the network part from the PC's gateway, the host part
+// from what the user typed; the netmask and gateway texts are the PC's own.
+AddressTexts AddressLikePc(const std::string& typedIp, const std::string& pcNetmask,
+                           const std::string& pcGateway);
+
+// "%02X%02X%02X" of the last three MAC bytes: the tail of the gateway's default host name.
+std::string DefaultHostnameSuffix(const uint8_t mac[6]);
+
+} // namespace quarnel

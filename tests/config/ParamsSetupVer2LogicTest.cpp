@@ -1,0 +1,682 @@
+#include "config/ParamsSetupVer2Logic.h"
+
+#include "config/ParamsVer2Texts.h"
+#include "ConfigFakes.h"
+#include "device/ParameterElements.h"
+#include "GatewayFrames.h"
+#include "support/ScriptedPrompter.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace quarnel::test {
+namespace {
+
+const MacAddress kMac{0x00, 0x50, 0xC2, 0xAB, 0xCD, 0xEF};
+const MacAddress kOtherMac{0x00, 0x50, 0xC2, 0x11, 0x22, 0x33};
+constexpr uint32_t kSessionValue = 1'700'000'000;
+const std::array<uint8_t, 16> kSessionKey{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+QString Utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+ComServerVer2 MakeRecord()
+{
+    ComServerVer2 r;
+    r.m_type = 3;
+    r.m_mac = kMac;
+    r.m_description = "Lager";
+    r.m_hostname = "RQ58-ABCDEF";
+    r.m_regKind = REG_HOSTNAME;
+    r.m_staticIp = 0x0A0A0A0A;
+    r.m_staticNetmask = 0xFFFFFF00;
+    r.m_staticGateway = 0x0A0A0A63;
+    r.m_dns1 = 0x08080808;
+    r.m_dns2 = 0x08080404;
+    r.m_ip = 0xC0A8016B;
+    r.m_port = 7211;
+    return r;
+}
+
+// One dialog run with every seam faked.
+struct Harness
+{
+    Harness() : record(MakeRecord())
+    {
+        ComProtocolVer2 protocol;
+        protocol.SetAdapter({"192.0.2.1", "192.0.2.254", "255.255.255.0", "test"});
+        protocol.SetSender(&sender);
+        ParamsSetupVer2Services services;
+        services.form = &form;
+        services.prompter = &prompter;
+        services.dialogs = &dialogs;
+        services.timer = &timer;
+        services.pcDnsServers = [this] { return pcDns; };
+        services.openWebAddress = [this](const std::string& address) { opened.push_back(address); };
+        logic = std::make_unique<ParamsSetupVer2Logic>(record, protocol, "255.255.255.0", "192.168.1.1",
+                                                       services);
+    }
+
+    void Receive(const std::vector<uint8_t>& frame) { logic->OnV2Frame(frame.data(), frame.size()); }
+    void ReceiveSession(const std::array<uint8_t, 4>& check = {}, uint32_t value = kSessionValue)
+    {
+        Receive(SessionReply(kMac, {check, 0x01020304, value, kSessionKey}));
+    }
+    void Receive(uint16_t command) { Receive(GatewayFrame(kMac, command)); }
+
+    // The dialog opened and filled for a gateway without a password.
+    void OpenReady()
+    {
+        logic->Open();
+        ReceiveSession();
+        ASSERT_EQ(logic->State(), ExchangeState::Ready);
+        sender.datagrams.clear();
+    }
+
+    std::vector<uint16_t> SentCommands() const
+    {
+        std::vector<uint16_t> commands;
+        for (const auto& d : sender.datagrams) {
+            commands.push_back(Decode(d).command);
+        }
+        return commands;
+    }
+
+    std::vector<QString> ShownTexts() const
+    {
+        std::vector<QString> shown;
+        for (const auto& m : prompter.Shown()) {
+            shown.push_back(m.text);
+        }
+        return shown;
+    }
+
+    ComServerVer2 record;
+    RecordingSender sender;
+    FakeForm form;
+    ScriptedPrompter prompter;
+    ScriptedDialogs dialogs;
+    FakeTimer timer;
+    std::vector<std::string> pcDns{"192.0.2.53", "192.0.2.54"};
+    std::vector<std::string> opened;
+    std::unique_ptr<ParamsSetupVer2Logic> logic;
+};
+
+class ParamsSetupVer2LogicTest : public ::testing::Test, public Harness
+{
+};
+
+TEST_F(ParamsSetupVer2LogicTest, OpeningAsksForASessionAndWaitsWithoutTimer)
+{
+    logic->Open();
+    ASSERT_EQ(sender.datagrams.size(), 1u);
+    const std::vector<uint8_t> expected{0xF3, 0xF5, 0x02, 0x06, 0x00, 0x50, 0xC2, 0xAB,
+                                        0xCD, 0xEF, 0x11, 0x30, 0x00, 0x01, 0x02};
+    EXPECT_EQ(sender.datagrams[0], expected);
+    EXPECT_EQ(sender.adapters[0].address, "192.0.2.1");
+    EXPECT_EQ(logic->State(), ExchangeState::Opening);
+    EXPECT_FALSE(timer.running);
+    EXPECT_FALSE(logic->Filled());
+    EXPECT_EQ(form.shown, 0);
+}
+
+TEST_F(ParamsSetupVer2LogicTest, SessionReplyWithoutPasswordFillsTheFieldsFromTheRecord)
+{
+    record.m_domain = "example.net";
+    record.m_netFlags = 0xC0;
+    logic->Open();
+    ReceiveSession();
+
+    EXPECT_EQ(logic->State(), ExchangeState::Ready);
+    EXPECT_EQ(dialogs.accessCodeAsked, 0);
+    ParamsVer2Fields expected{"Lager",         "RQ58-ABCDEF", "example.net", "",        "7211", "10.10.10.10",
+                              "255.255.255.0", "10.10.10.99", "8.8.8.8",     "8.8.4.4", 1,      1};
+    EXPECT_EQ(form.controls, expected);
+    EXPECT_EQ(form.hint, "(Max. 63 tegn. Default \"RQ58-ABCDEF\")");
+    // Opening writes nothing into the listed record.
+    EXPECT_EQ(record.m_keyCheck, 0u);
+}
+
+// Every command in every state, from a dialog brought there by the exchange itself.
+TEST_F(ParamsSetupVer2LogicTest, ReceiveTable)
+{
+    enum class Setup
+    {
+        Opening,
+        SaveRequested,
+        Ready,
+        PasswordChangeRequested,
+        PasswordSent,
+        Idle
+    };
+    struct Row
+    {
+        Setup setup;
+        uint16_t command;
+        ExchangeState after;
+        std::vector<uint16_t> sent;
+        const char* message; // nullptr: none
+        std::optional<bool> result;
+    };
+    const std::vector<Row> rows{
+        {Setup::Opening, V2_SESSION_REPLY, ExchangeState::Ready, {}, nullptr, {}},
+        {Setup::Opening, V2_ACK, ExchangeState::Opening, {}, nullptr, {}},
+        {Setup::Opening, V2_NAK, ExchangeState::Opening, {}, nullptr, {}},
+        {Setup::SaveRequested, V2_SESSION_REPLY, ExchangeState::Ready, {V2_SET_PARAMETERS}, nullptr, {}},
+        {Setup::SaveRequested, V2_ACK, ExchangeState::SaveRequested, {}, nullptr, {}},
+        {Setup::SaveRequested, V2_NAK, ExchangeState::SaveRequested, {}, texts::kSaveRefused, {}},
+        {Setup::Ready, V2_SESSION_REPLY, ExchangeState::Ready, {}, nullptr, {}},
+        {Setup::Ready, V2_ACK, ExchangeState::Ready, {}, nullptr, true},
+        {Setup::Ready, V2_NAK, ExchangeState::Ready, {}, texts::kSaveRefused, {}},
+        {Setup::PasswordChangeRequested,
+         V2_SESSION_REPLY,
+         ExchangeState::PasswordChangeRequested,
+         {V2_SET_KEYS},
+         nullptr,
+         {}},
+        {Setup::PasswordChangeRequested, V2_ACK, ExchangeState::PasswordSent, {V2_SET_PASSWORD}, nullptr, {}},
+        {Setup::PasswordChangeRequested, V2_NAK, ExchangeState::Idle, {}, texts::kKeyResetRefused, {}},
+        {Setup::PasswordSent, V2_SESSION_REPLY, ExchangeState::PasswordSent, {}, nullptr, {}},
+        {Setup::PasswordSent, V2_ACK, ExchangeState::Idle, {}, nullptr, {}},
+        {Setup::PasswordSent, V2_NAK, ExchangeState::Idle, {}, texts::kPasswordRefused, {}},
+        {Setup::Idle, V2_SESSION_REPLY, ExchangeState::Idle, {}, nullptr, {}},
+        {Setup::Idle, V2_ACK, ExchangeState::Idle, {}, nullptr, {}},
+        {Setup::Idle, V2_NAK, ExchangeState::Idle, {}, nullptr, {}},
+    };
+    for (const Row& row : rows) {
+        Harness t;
+        if (row.setup == Setup::Opening) {
+            t.logic->Open();
+        } else {
+            t.OpenReady();
+        }
+        if (row.setup == Setup::SaveRequested) {
+            t.logic->OnOk();
+        }
+        if (row.setup >= Setup::PasswordChangeRequested) {
+            t.dialogs.passwords.push_back("ny");
+            t.logic->OnChangePassword();
+        }
+        if (row.setup >= Setup::PasswordSent) {
+            t.ReceiveSession();
+            t.Receive(V2_ACK);
+        }
+        if (row.setup == Setup::Idle) {
+            t.Receive(V2_ACK);
+        }
+        t.sender.datagrams.clear();
+        t.prompter.Clear();
+
+        const auto command = row.command;
+        if (command == V2_SESSION_REPLY) {
+            t.ReceiveSession();
+        } else {
+            t.Receive(command);
+        }
+        SCOPED_TRACE(testing::Message()
+                     << "setup " << static_cast<int>(row.setup) << " command " << std::hex << command);
+        EXPECT_EQ(t.logic->State(), row.after);
+        EXPECT_EQ(t.SentCommands(), row.sent);
+        if (row.message == nullptr) {
+            EXPECT_TRUE(t.prompter.Shown().empty());
+        } else {
+            ASSERT_EQ(t.prompter.Shown().size(), 1u);
+            EXPECT_EQ(t.prompter.Shown()[0].text, Utf8(row.message));
+            EXPECT_TRUE(t.prompter.Shown()[0].caption.isEmpty()); // the application's name
+        }
+        EXPECT_EQ(t.form.result, row.result);
+    }
+}
+
+TEST_F(ParamsSetupVer2LogicTest, AnyDatagramStopsTheReplyTimerButOnlyTheGatewaysOwnAreActedOn)
+{
+    OpenReady();
+    logic->OnOk();
+    ASSERT_TRUE(timer.running);
+    EXPECT_EQ(timer.period, std::chrono::milliseconds(800));
+
+    Receive(SessionReply(kOtherMac, {{}, 0, kSessionValue, kSessionKey}));
+    EXPECT_FALSE(timer.running);
+    EXPECT_EQ(logic->State(), ExchangeState::SaveRequested);
+    EXPECT_EQ(sender.datagrams.size(), 1u); // the session request only
+
+    timer.running = true;
+    logic->OnOtherDatagram(); // a v1 frame handed over while the dialog is open
+    EXPECT_FALSE(timer.running);
+
+    timer.running = true;
+    const std::vector<uint8_t> cut{0x02, 0x06, 0x00};
+    Receive(cut);
+    EXPECT_FALSE(timer.running);
+    timer.Fire();
+    EXPECT_TRUE(prompter.Shown().empty());
+}
+
+TEST_F(ParamsSetupVer2LogicTest, ACutSessionReplyIsNotTrusted)
+{
+    logic->Open();
+    auto reply = SessionReply(kMac, {{}, 0, kSessionValue, kSessionKey});
+    reply.resize(reply.size() - 1);
+    reply[11] = 27; // the length it claims agrees with what arrived
+    Receive(reply);
+    EXPECT_EQ(logic->State(), ExchangeState::Opening);
+    EXPECT_FALSE(logic->Filled());
+}
+
+TEST_F(ParamsSetupVer2LogicTest, ReplyTimerExpiryTellsTheUserAndKeepsTheState)
+{
+    OpenReady();
+    logic->OnOk();
+    timer.Fire();
+    ASSERT_EQ(prompter.Shown().size(), 1u);
+    EXPECT_EQ(prompter.Shown()[0].text, Utf8(texts::kNoReply));
+    EXPECT_EQ(prompter.Shown()[0].caption, Utf8(texts::kNoReplyCaption));
+    EXPECT_FALSE(timer.running);
+    EXPECT_EQ(logic->State(), ExchangeState::SaveRequested);
+    EXPECT_FALSE(form.result.has_value());
+
+    // The parameter set restarts the timer; its silence gives the same message.
+    ReceiveSession();
+    EXPECT_TRUE(timer.running);
+    timer.Fire();
+    EXPECT_EQ(prompter.Shown().size(), 2u);
+}
+
+TEST_F(ParamsSetupVer2LogicTest, OkBeforeTheGatewayAnsweredFetchesInsteadOfSaving)
+{
+    logic->Open();
+    form.controls.hostname = "typed-before-the-reply";
+    logic->OnOk();
+    EXPECT_EQ(SentCommands(), (std::vector<uint16_t>{V2_REQUEST, V2_REQUEST}));
+    EXPECT_EQ(logic->State(), ExchangeState::Opening);
+    EXPECT_TRUE(timer.running);
+
+    timer.Fire(); // a silent gateway
+    ASSERT_EQ(prompter.Shown().size(), 1u);
+    EXPECT_EQ(prompter.Shown()[0].text, Utf8(texts::kNoReply));
+
+    logic->OnOk();
+    ReceiveSession(); // the answer fills the fields; nothing is saved yet
+    EXPECT_EQ(logic->State(), ExchangeState::Ready);
+    EXPECT_EQ(form.controls.hostname, "RQ58-ABCDEF");
+    for (const uint16_t c : SentCommands()) {
+        EXPECT_EQ(c, V2_REQUEST);
+    }
+}
+
+TEST_F(ParamsSetupVer2LogicTest, SaveWithoutPasswordSendsTheChangedCopyUnderTheSessionKey)
+{
+    OpenReady();
+    form.controls.description = "Kontor 1. sal  ";
+    form.controls.hostname = "porten ";
+    form.controls.domain = "example.net\t";
+    form.controls.regAddress = "10.0.0.1";
+    form.controls.port = "7300";
+    form.controls.addressMode = 1;
+    form.controls.dnsMode = 1;
+    form.controls.ip = "192.168.1.77";
+    form.controls.netmask = "255.255.255.0";
+    form.controls.gateway = "192.168.1.1";
+    form.controls.dns1 = "192.168.1.2";
+    form.controls.dns2 = "";
+    logic->OnOk();
+    EXPECT_EQ(logic->State(), ExchangeState::SaveRequested);
+    ASSERT_EQ(SentCommands(), std::vector<uint16_t>{V2_REQUEST});
+
+    Receive(SessionReply(kMac, {{}, 0xA1B2C3D4, kSessionValue, kSessionKey}));
+    ASSERT_EQ(SentCommands(), (std::vector<uint16_t>{V2_REQUEST, V2_SET_PARAMETERS}));
+    EXPECT_TRUE(timer.running);
+    EXPECT_EQ(logic->State(), ExchangeState::Ready);
+
+    const SentFrame frame = Decode(sender.datagrams[1]);
+    EXPECT_EQ(frame.mac, kMac);
+    bool ok = false;
+    const auto data = OpenSecure(sender.datagrams[1], SLOT_SESSION, kSessionKey.data(), kSessionValue, ok);
+    ASSERT_TRUE(ok);
+    ComServerVer2 sent;
+    ASSERT_EQ(DecodeElements(sent, data.data(), data.size()), data.size());
+    EXPECT_EQ(sent.m_description, "Kontor 1. sal");
+    EXPECT_EQ(sent.m_hostname, "porten");
+    EXPECT_EQ(sent.m_domain, "example.net");
+    EXPECT_EQ(sent.m_regKind, REG_IPV4);
+    EXPECT_EQ(sent.m_regIpv4, (std::array<uint8_t, 4>{10, 0, 0, 1}));
+    EXPECT_EQ(sent.m_port, 7300);
+    EXPECT_EQ(sent.m_netFlags, 0xC0);
+    EXPECT_EQ(sent.m_staticIp, 0xC0A8014Du);
+    EXPECT_EQ(sent.m_staticNetmask, 0xFFFFFF00u);
+    EXPECT_EQ(sent.m_staticGateway, 0xC0A80101u);
+    EXPECT_EQ(sent.m_dns1, 0xC0A80102u);
+    EXPECT_EQ(sent.m_dns2, 0u);
+
+    // The listed record learns the check values and nothing else.
+    EXPECT_EQ(record.m_keyCheck, 0xA1B2C3D4u);
+    EXPECT_EQ(record.m_passwordCheck, 0u);
+    EXPECT_EQ(record.m_description, "Lager");
+    EXPECT_EQ(record.m_port, 7211);
+
+    Receive(V2_ACK);
+    EXPECT_EQ(form.result, std::optional<bool>(true));
+    EXPECT_FALSE(timer.running);
+}
+
+TEST_F(ParamsSetupVer2LogicTest, DhcpSendsNeitherFixedAddressNorFixedDns)
+{
+    OpenReady();
+    logic->OnOk();
+    ReceiveSession();
+    bool ok = false;
+    const auto data =
+        OpenSecure(sender.datagrams.back(), SLOT_SESSION, kSessionKey.data(), kSessionValue, ok);
+    ASSERT_TRUE(ok);
+    std::vector<uint8_t> types;
+    for (size_t i = 0; i + 1 < data.size(); i += 2u + data[i + 1]) {
+        types.push_back(data[i]);
+    }
+    EXPECT_EQ(types, (std::vector<uint8_t>{TLV_DESCRIPTION, TLV_NET_FLAGS, TLV_HOSTNAME, TLV_DOMAIN,
+                                           TLV_REG_ADDRESS, TLV_PORT}));
+}
+
+TEST_F(ParamsSetupVer2LogicTest, SaveChecksInOrder)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ParamsVer2Fields&)> edit;
+        std::vector<const char*> messages;
+    };
+    const std::string host63(63, 'h');
+    const std::vector<Case> cases{
+        {"253 together is fine",
+         [&](ParamsVer2Fields& f) {
+             f.hostname = host63;
+             f.domain = std::string(190, 'd');
+         },
+         {}},
+        {"254 is too long",
+         [&](ParamsVer2Fields& f) {
+             f.hostname = host63;
+             f.domain = std::string(191, 'd');
+         },
+         {texts::kTooLong}},
+        {"trailing spaces do not count",
+         [&](ParamsVer2Fields& f) {
+             f.hostname = host63 + "  ";
+             f.domain = std::string(190, 'd') + " ";
+         },
+         {}},
+        {"fixed address needs fixed DNS",
+         [](ParamsVer2Fields& f) { f.addressMode = 1; },
+         {texts::kFixedNeedsFixedDns}},
+        {"DHCP with fixed DNS is fine", [](ParamsVer2Fields& f) { f.dnsMode = 1; }, {}},
+        {"domain starting with a dot: no character message",
+         [](ParamsVer2Fields& f) { f.domain = ".a_b"; },
+         {texts::kDomainStart}},
+        {"domain starting with a hyphen",
+         [](ParamsVer2Fields& f) { f.domain = "-x"; },
+         {texts::kDomainStart}},
+        {"three failures, three messages, in order",
+         [&](ParamsVer2Fields& f) {
+             f.hostname = host63;
+             f.domain = "-" + std::string(200, 'd');
+             f.addressMode = 1;
+         },
+         {texts::kTooLong, texts::kFixedNeedsFixedDns, texts::kDomainStart}},
+        {"underscore in the domain", [](ParamsVer2Fields& f) { f.domain = "a_b"; }, {texts::kDomainChars}},
+        {"Danish letter in the domain",
+         [](ParamsVer2Fields& f) { f.domain = "k\xF8ge"; },
+         {texts::kDomainChars}},
+        {"domain checked before host name",
+         [](ParamsVer2Fields& f) {
+             f.domain = "a b";
+             f.hostname = "a b";
+         },
+         {texts::kDomainChars}},
+        {"space inside the host name",
+         [](ParamsVer2Fields& f) { f.hostname = "a b"; },
+         {texts::kHostnameChars}},
+        {"host name may begin with a hyphen", [](ParamsVer2Fields& f) { f.hostname = "-gw.1"; }, {}},
+        {"empty host name and domain", [](ParamsVer2Fields& f) { f.hostname.clear(); }, {}},
+        {"port above 65535", [](ParamsVer2Fields& f) { f.port = "70000"; }, {texts::kPortRange}},
+        {"port 0", [](ParamsVer2Fields& f) { f.port = "0"; }, {texts::kPortRange}},
+        {"empty port", [](ParamsVer2Fields& f) { f.port = ""; }, {texts::kPortRange}},
+        {"highest port", [](ParamsVer2Fields& f) { f.port = "65535"; }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness t;
+        t.OpenReady();
+        c.edit(t.form.controls);
+        t.logic->OnOk();
+        std::vector<QString> expected;
+        for (const char* m : c.messages) {
+            expected.push_back(Utf8(m));
+        }
+        EXPECT_EQ(t.ShownTexts(), expected);
+        if (c.messages.empty()) {
+            EXPECT_EQ(t.SentCommands(), std::vector<uint16_t>{V2_REQUEST});
+            EXPECT_EQ(t.logic->State(), ExchangeState::SaveRequested);
+        } else {
+            EXPECT_TRUE(t.sender.datagrams.empty());
+            EXPECT_EQ(t.logic->State(), ExchangeState::Ready);
+            EXPECT_FALSE(t.timer.running);
+        }
+    }
+}
+
+TEST_F(ParamsSetupVer2LogicTest, AccessCodeIsAskedUntilItMatchesThenKeysTheSave)
+{
+    dialogs.accessCodes = {"", "forkert", "hemmelig  "};
+    logic->Open();
+    ReceiveSession(CheckOf("hemmelig"));
+
+    EXPECT_EQ(dialogs.accessCodeAsked, 3);
+    ASSERT_EQ(prompter.Shown().size(), 2u);
+    for (const auto& shown : prompter.Shown()) {
+        EXPECT_EQ(shown.text, Utf8(texts::kWrongCode));
+        EXPECT_EQ(shown.caption, Utf8(texts::kWrongCodeCaption));
+    }
+    EXPECT_EQ(logic->State(), ExchangeState::Ready);
+    EXPECT_TRUE(logic->Filled());
+
+    sender.datagrams.clear();
+    logic->OnOk();
+    ReceiveSession(CheckOf("hemmelig"));
+    const auto hash = HashOf("hemmelig");
+    bool ok = false;
+    OpenSecure(sender.datagrams.back(), SLOT_PASSWORD, hash.data(), kSessionValue, ok);
+    EXPECT_TRUE(ok);
+    const uint32_t check = static_cast<uint32_t>(hash[16] << 24 | hash[17] << 16 | hash[18] << 8 | hash[19]);
+    EXPECT_EQ(record.m_passwordCheck, check);
+}
+
+TEST_F(ParamsSetupVer2LogicTest, CancellingTheAccessCodeClosesTheDialog)
+{
+    dialogs.accessCodes = {"forkert", std::nullopt};
+    logic->Open();
+    ReceiveSession(CheckOf("hemmelig"));
+    EXPECT_EQ(form.result, std::optional<bool>(false));
+    EXPECT_FALSE(logic->Filled());
+    EXPECT_EQ(form.shown, 0);
+    EXPECT_EQ(sender.datagrams.size(), 1u);
+}
+
+TEST_F(ParamsSetupVer2LogicTest, ASecondSessionReplyDuringTheAccessCodeDialogDoesNotAskTwice)
+{
+    dialogs.accessCodes = {"hemmelig"};
+    dialogs.during = [this] {
+        dialogs.during = nullptr;
+        ReceiveSession(CheckOf("hemmelig"), kSessionValue + 5);
+    };
+    logic->Open();
+    ReceiveSession(CheckOf("hemmelig"));
+    EXPECT_EQ(dialogs.accessCodeAsked, 1);
+    EXPECT_EQ(form.shown, 1);
+    EXPECT_EQ(logic->State(), ExchangeState::Ready);
+}
+
+TEST_F(ParamsSetupVer2LogicTest, PasswordChangeResetsKeysThenSetsTheHashBothUnderTheOldKey)
+{
+    struct Case
+    {
+        const char* oldPassword; // "" = gateway without password
+        const char* newPassword;
+    };
+    for (const Case c : {Case{"", "ny kode  "}, Case{"gammel", "ny kode"}, Case{"gammel", "   "}}) {
+        SCOPED_TRACE(std::string(c.oldPassword) + " -> " + c.newPassword);
+        Harness t;
+        const bool protectedBefore = *c.oldPassword != 0;
+        if (protectedBefore) {
+            t.dialogs.accessCodes = {c.oldPassword};
+        }
+        t.logic->Open();
+        t.ReceiveSession(protectedBefore ? CheckOf(c.oldPassword) : std::array<uint8_t, 4>{});
+        t.sender.datagrams.clear();
+
+        t.dialogs.passwords = {c.newPassword};
+        t.logic->OnChangePassword();
+        EXPECT_EQ(t.SentCommands(), std::vector<uint16_t>{V2_REQUEST});
+        EXPECT_FALSE(t.timer.running);
+        t.ReceiveSession(protectedBefore ? CheckOf(c.oldPassword) : std::array<uint8_t, 4>{});
+        t.Receive(V2_ACK);
+        t.Receive(V2_ACK);
+        ASSERT_EQ(t.SentCommands(), (std::vector<uint16_t>{V2_REQUEST, V2_SET_KEYS, V2_SET_PASSWORD}));
+        EXPECT_TRUE(t.prompter.Shown().empty());
+        EXPECT_EQ(t.logic->State(), ExchangeState::Idle);
+
+        const auto oldHash = HashOf(c.oldPassword);
+        const int oldSlot = protectedBefore ? SLOT_PASSWORD : SLOT_SESSION;
+        const uint8_t* oldKey = protectedBefore ? oldHash.data() : kSessionKey.data();
+        bool ok = false;
+        const auto keys = OpenSecure(t.sender.datagrams[1], oldSlot, oldKey, kSessionValue, ok);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(keys, std::vector<uint8_t>(36, 0));
+        const auto newHash = HashOf(c.newPassword);
+        const auto hash = OpenSecure(t.sender.datagrams[2], oldSlot, oldKey, kSessionValue, ok);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(hash, std::vector<uint8_t>(newHash.begin(), newHash.end()));
+
+        // From now on the new password keys the dialog's frames (the session key when it is empty).
+        t.logic->OnOk();
+        const uint32_t later = kSessionValue + 60;
+        t.ReceiveSession({}, later);
+        const bool protectedAfter = newHash != std::array<uint8_t, 20>{};
+        OpenSecure(t.sender.datagrams.back(), protectedAfter ? SLOT_PASSWORD : SLOT_SESSION,
+                   protectedAfter ? newHash.data() : kSessionKey.data(), later, ok);
+        EXPECT_TRUE(ok);
+    }
+}
+
+TEST_F(ParamsSetupVer2LogicTest, RefusedPasswordChangeKeepsTheOldPassword)
+{
+    for (const bool refuseKeys : {true, false}) {
+        Harness t;
+        t.dialogs.accessCodes = {"gammel"};
+        t.logic->Open();
+        t.ReceiveSession(CheckOf("gammel"));
+        t.dialogs.passwords = {"ny"};
+        t.logic->OnChangePassword();
+        t.ReceiveSession(CheckOf("gammel"));
+        if (!refuseKeys) {
+            t.Receive(V2_ACK);
+        }
+        t.Receive(V2_NAK);
+        ASSERT_EQ(t.prompter.Shown().size(), 1u);
+        EXPECT_EQ(t.prompter.Shown()[0].text,
+                  Utf8(refuseKeys ? texts::kKeyResetRefused : texts::kPasswordRefused));
+        EXPECT_EQ(t.logic->State(), ExchangeState::Idle);
+
+        t.logic->OnOk();
+        t.ReceiveSession(CheckOf("gammel"));
+        const auto oldHash = HashOf("gammel");
+        bool ok = false;
+        OpenSecure(t.sender.datagrams.back(), SLOT_PASSWORD, oldHash.data(), kSessionValue, ok);
+        EXPECT_TRUE(ok);
+    }
+}
+
+TEST_F(ParamsSetupVer2LogicTest, CancelledPasswordChangeDoesNothing)
+{
+    OpenReady();
+    dialogs.passwords = {std::nullopt};
+    logic->OnChangePassword();
+    EXPECT_TRUE(sender.datagrams.empty());
+    EXPECT_EQ(logic->State(), ExchangeState::Ready);
+}
+
+TEST_F(ParamsSetupVer2LogicTest, OkDuringThePasswordChangeAbandonsIt)
+{
+    OpenReady();
+    dialogs.passwords = {"ny"};
+    logic->OnChangePassword();
+    logic->OnOk();
+    ReceiveSession();
+    EXPECT_EQ(SentCommands(), (std::vector<uint16_t>{V2_REQUEST, V2_REQUEST, V2_SET_PARAMETERS}));
+}
+
+TEST_F(ParamsSetupVer2LogicTest, ResetOnlyExplainsInEveryState)
+{
+    logic->Open();
+    sender.datagrams.clear();
+    logic->OnResetDevice();
+    ASSERT_EQ(prompter.Shown().size(), 1u);
+    EXPECT_EQ(prompter.Shown()[0].caption, Utf8("Nulstil enhed"));
+    EXPECT_TRUE(prompter.Shown()[0].text.startsWith(Utf8("RQ58 kan nulstilles")));
+    EXPECT_TRUE(prompter.Shown()[0].text.contains(Utf8("sekunder indenfor de første 30 sekunder")));
+    EXPECT_TRUE(sender.datagrams.empty());
+    EXPECT_EQ(logic->State(), ExchangeState::Opening);
+}
+
+TEST_F(ParamsSetupVer2LogicTest, CancelStopsTheTimerAndSendsNothing)
+{
+    OpenReady();
+    logic->OnOk();
+    sender.datagrams.clear();
+    logic->OnCancel();
+    EXPECT_EQ(form.result, std::optional<bool>(false));
+    EXPECT_FALSE(timer.running);
+    EXPECT_TRUE(sender.datagrams.empty());
+    ReceiveSession(); // a late reply reaches a closed dialog
+    EXPECT_TRUE(sender.datagrams.empty());
+}
+
+TEST_F(ParamsSetupVer2LogicTest, LikeThisPcButtons)
+{
+    OpenReady();
+    form.controls.ip = "10.0.0.77";
+    logic->OnAddressLikePc();
+    EXPECT_EQ(form.controls.ip, "192.168.1.77");
+    EXPECT_EQ(form.controls.netmask, "255.255.255.0");
+    EXPECT_EQ(form.controls.gateway, "192.168.1.1");
+
+    logic->OnDnsLikePc();
+    EXPECT_EQ(form.controls.dns1, "192.0.2.53");
+    EXPECT_EQ(form.controls.dns2, "192.0.2.54");
+}
+
+TEST_F(ParamsSetupVer2LogicTest, PcWithOneOrNoDnsServer)
+{
+    for (const auto& servers : {std::vector<std::string>{"192.0.2.53"}, std::vector<std::string>{}}) {
+        Harness t;
+        t.pcDns = servers;
+        t.OpenReady();
+        t.form.controls.dns1 = t.form.controls.dns2 = "x";
+        t.logic->OnDnsLikePc();
+        EXPECT_EQ(t.form.controls.dns1, servers.empty() ? "" : servers[0]);
+        EXPECT_EQ(t.form.controls.dns2, "");
+    }
+}
+
+TEST_F(ParamsSetupVer2LogicTest, WebPageOpensTheTypedAddressOnlyWithFixedAddressChosen)
+{
+    OpenReady();
+    form.controls.ip = "10.1.2.3";
+    logic->OnWebPage();
+    form.controls.addressMode = 1;
+    logic->OnWebPage();
+    EXPECT_EQ(opened, (std::vector<std::string>{"192.168.1.107", "10.1.2.3"}));
+}
+
+} // namespace
+} // namespace quarnel::test
