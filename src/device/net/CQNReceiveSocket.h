@@ -3,11 +3,10 @@
 #include "device/net/CQNSocket.h"
 #include "device/net/DatagramSource.h"
 
-#include <QByteArray>
-#include <QObject>
-
 #include <cstdint>
 #include <deque>
+#include <QByteArray>
+#include <QObject>
 
 class QUdpSocket;
 

@@ -1,0 +1,39 @@
+#include "device/net/CQNSocket.h"
+
+#include <QHostAddress>
+#include <QUdpSocket>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
+namespace quarnel {
+
+bool CQNSocket::SendBroadcast(const AdapterInfo& adapter, const uint8_t* data, size_t length)
+{
+    if (data == nullptr || length == 0 || length > DATAGRAM_BUFFER_SIZE) {
+        return true;
+    }
+    const QHostAddress local(QString::fromStdString(adapter.address));
+    if (local.protocol() != QAbstractSocket::IPv4Protocol) {
+        return true;
+    }
+
+    QUdpSocket socket;
+    if (!socket.bind(local, REQUEST_PORT)) {
+        return true;
+    }
+    // Qt allows broadcast on its UDP sockets already; say so explicitly so the send never depends
+    // on that default.
+    const int on = 1;
+    ::setsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_BROADCAST,
+                 reinterpret_cast<const char*>(&on), sizeof on);
+    socket.writeDatagram(reinterpret_cast<const char*>(data), static_cast<qint64>(length),
+                         QHostAddress(QHostAddress::Broadcast), REQUEST_PORT);
+    socket.close();
+    return true;
+}
+
+} // namespace quarnel

@@ -1,0 +1,432 @@
+#include "discovery/core/CQuarnelView.h"
+
+#include "device/ComProtocolVer2.h"
+#include "device/net/CQNReceiveSocket.h"
+#include "device/net/CQNSocket.h"
+#include "device/V1Messages.h"
+#include "discovery/core/Clock.h"
+#include "discovery/core/DialogFrameSink.h"
+#include "discovery/core/GatewayListPort.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+
+namespace quarnel {
+
+namespace {
+
+constexpr uint8_t MAGIC = 0xF3;
+constexpr uint8_t MAGIC_V1 = 0xF4;
+constexpr uint8_t MAGIC_V2 = 0xF5;
+constexpr long LOGIN_ANSWER_LENGTH = 13;
+constexpr long V1_STATUS_FRAME = static_cast<long>(V1_STATUS_FRAME_LENGTH);
+constexpr size_t V1_STATUS_BYTES = V1_STATUS_FRAME_LENGTH - V1_HEADER_LENGTH;
+// Zero bytes kept after the datagram: every fixed-offset read a frame at the very end of a full
+// datagram makes (a v1 status reply reads 80 bytes from its magic) lands on them instead of past
+// the buffer, and reads as zero as the protocol expects.
+constexpr size_t READ_SLACK = 128;
+
+constexpr const char* NO_MAC_TEXT = "Data kunne ikke sendes, da MAC-adressen ikke kunne findes.\n"
+                                    "Hvis problemet fortsætter, prøv da at frigøre flere ressourcer.";
+constexpr const char* NO_MAC_CAPTION = "Fejl ved sending";
+constexpr const char* NO_ANSWER_CAPTION = "Ingen forbindelse";
+constexpr const char* NO_ANSWER_TEXT =
+    "Ingen svar fra gateway.\r\n\r\n"
+    "Enheder der skal opsættes via Quarnel, skal sidde på samme subnet som denne computer.\r\n\r\n"
+    "Vær sikker på, der er valgt det rigtige netkort i drop-down listen på forsiden.\r\n"
+    "Tjek også, at der er åbnet i firewallen for indgående data via UDP-protokollen.";
+constexpr const char* UNKNOWN_NAME = "<--Navn ukendt-->";
+
+} // namespace
+
+CQuarnelView::CQuarnelView(QObject* parent) : QObject(parent), m_protocol(std::make_unique<ComProtocolVer2>())
+{
+    m_refreshTimer.setInterval(REFRESH_INTERVAL_MS);
+    m_noAnswerTimer.setInterval(NO_ANSWER_TIMEOUT_MS);
+    m_noAnswerTimer.setSingleShot(true);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &CQuarnelView::OnRefreshTick);
+    connect(&m_noAnswerTimer, &QTimer::timeout, this, &CQuarnelView::OnNoAnswerTimeout);
+
+    m_protocol->SetSender(&Sender());
+    m_protocol->SetClock([this] { return ClockSeconds(); });
+    m_protocol->SetStatusTarget([this](std::unique_ptr<ComServerVer2> record) {
+        // A dialog's copy of the protocol object reports here too. While a dialog is open it may be
+        // using the record stored under this key, so the table must not change under it.
+        if (m_activeDialog != nullptr) {
+            return;
+        }
+        AddOrReplaceDevice(std::move(record));
+        StampGroupTitle();
+    });
+}
+
+CQuarnelView::~CQuarnelView() = default;
+
+void CQuarnelView::SetPrompter(Prompter* prompter)
+{
+    m_prompter = prompter;
+}
+void CQuarnelView::SetGatewayList(GatewayListPort* list)
+{
+    m_list = list;
+}
+void CQuarnelView::SetNetworkInformation(NetworkInformation* information)
+{
+    m_information = information;
+}
+void CQuarnelView::SetProgressDialog(std::function<void()> showModal)
+{
+    m_showProgress = std::move(showModal);
+}
+void CQuarnelView::SetPause(std::function<void(int)> pause)
+{
+    m_pause = std::move(pause);
+}
+
+void CQuarnelView::SetSender(DatagramSender* sender)
+{
+    m_sender = sender;
+    m_protocol->SetSender(&Sender());
+}
+
+void CQuarnelView::SetClock(const Clock* clock)
+{
+    m_clock = clock;
+}
+
+DatagramSender& CQuarnelView::Sender() const
+{
+    if (m_sender != nullptr) {
+        return *m_sender;
+    }
+    if (!m_ownSender) {
+        m_ownSender = std::make_unique<CQNSocket>();
+    }
+    return *m_ownSender;
+}
+
+const Clock& CQuarnelView::TheClock() const
+{
+    if (m_clock != nullptr) {
+        return *m_clock;
+    }
+    if (!m_ownClock) {
+        m_ownClock = std::make_unique<SystemClock>();
+    }
+    return *m_ownClock;
+}
+
+int64_t CQuarnelView::ClockSeconds() const
+{
+    return TheClock().SecondsSinceEpoch();
+}
+
+bool CQuarnelView::OpenReceiveSocket()
+{
+    if (!m_receiveSocket) {
+        m_receiveSocket = std::make_unique<CQNReceiveSocket>();
+        m_receiveSocket->SetHandler(
+            [this](const uint8_t* data, size_t length) { OnSocketData(data, length); });
+    }
+    return m_receiveSocket->IsOpen() || m_receiveSocket->Open(REPLY_PORT);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Adapters and PC information
+
+void CQuarnelView::ReadPcInformation()
+{
+    m_adapters.clear();
+    m_chosenIndex = -1;
+    if (m_information == nullptr) {
+        return;
+    }
+
+    const AdapterList list = m_information->ReadAdapters();
+    switch (list.status) {
+    case AdapterListStatus::NoMemory:
+        Prompt(QStringLiteral("Fejl ved allokering af hukommelse"), {}, PromptIcon::Warning);
+        return;
+    case AdapterListStatus::NoMemoryRetry:
+        Prompt(QStringLiteral("Fejl ved allokering af hukommelse (2)"), {}, PromptIcon::Warning);
+        return;
+    case AdapterListStatus::Failed:
+        Prompt(QStringLiteral("GetAdaptersInfo returned %1").arg(list.code), {}, PromptIcon::Warning);
+        break;
+    case AdapterListStatus::Exception:
+        Prompt(QStringLiteral("Exception fanget i GetAdaptersInfo - GetLastError: %1").arg(list.code), {},
+               PromptIcon::Warning);
+        break;
+    case AdapterListStatus::Ok:
+        for (const NetworkAdapter& adapter : list.adapters) {
+            // An adapter without an IPv4 address cannot send; it gets no number.
+            if (adapter.info.address != "0.0.0.0") {
+                m_adapters.emplace(static_cast<int>(m_adapters.size()), adapter);
+            }
+        }
+        if (!m_adapters.empty()) {
+            m_chosenIndex = 0;
+        }
+        break;
+    }
+
+    std::string domain = m_information->DnsDomain();
+    if (domain.empty()) {
+        domain = m_information->NetBiosName();
+    }
+    m_domainText = QString::fromStdString(domain);
+    const auto name = m_information->ComputerName();
+    m_pcName = name ? QString::fromStdString(*name) : QString::fromUtf8(UNKNOWN_NAME);
+}
+
+std::optional<AdapterInfo> CQuarnelView::GetChosenAdapter() const
+{
+    const auto found = m_adapters.find(m_chosenIndex);
+    if (found == m_adapters.end()) {
+        return std::nullopt;
+    }
+    return found->second.info;
+}
+
+void CQuarnelView::OnAdapterChanged(int index)
+{
+    m_chosenIndex = index;
+    const auto adapter = GetChosenAdapter();
+    if (!adapter) {
+        return;
+    }
+    m_shownAdapter = *adapter;
+    emit AdapterShown();
+    StartSearchWithProgress();
+}
+
+QStringList CQuarnelView::PcDnsServers() const
+{
+    QStringList servers;
+    if (m_information == nullptr) {
+        return servers;
+    }
+    if (const auto found = m_information->DnsServers()) {
+        for (const std::string& server : *found) {
+            servers.append(QString::fromStdString(server));
+        }
+    }
+    return servers;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search and sending
+
+void CQuarnelView::StartSearch()
+{
+    if (m_list != nullptr) {
+        m_list->ClearRows();
+    }
+    m_devices.clear();
+    if (!m_refreshTimer.isActive()) {
+        m_refreshTimer.start();
+    }
+    if (const auto adapter = GetChosenAdapter()) {
+        m_protocol->SetAdapter(*adapter);
+        m_protocol->SendStatusRequest();
+    }
+    if (m_pause) {
+        m_pause(SEARCH_PAUSE_MS);
+    } else {
+        QThread::msleep(SEARCH_PAUSE_MS);
+    }
+    SendV1Message(V1_STATUS_REQUEST, nullptr, 0, true, true);
+}
+
+void CQuarnelView::StartSearchWithProgress()
+{
+    if (m_list != nullptr) {
+        m_list->ClearRows();
+    }
+    StartSearch();
+    if (m_showProgress) {
+        m_showProgress();
+    }
+}
+
+void CQuarnelView::SendV1Message(uint16_t code, const uint8_t* payload, uint16_t length, bool broadcast,
+                                 bool armTimer)
+{
+    // A longer payload would not fit the 1500-byte datagram; no caller sends one.
+    if (length > V1_MAX_DATA_LENGTH || (payload == nullptr && length != 0)) {
+        return;
+    }
+    MacAddress mac = BROADCAST_MAC;
+    if (!broadcast) {
+        const auto key = m_list != nullptr ? m_list->SelectedKey() : std::nullopt;
+        if (!key) {
+            Prompt(QString::fromUtf8(NO_MAC_TEXT), QString::fromUtf8(NO_MAC_CAPTION), PromptIcon::Warning);
+            return;
+        }
+        const auto found = m_devices.find(*key);
+        mac = found != m_devices.end() ? found->second->m_mac : MacAddress{};
+    }
+    if (const auto adapter = GetChosenAdapter()) {
+        const std::vector<uint8_t> frame = BuildV1Frame(code, mac, payload, length);
+        if (!frame.empty()) {
+            Sender().SendBroadcast(*adapter, frame.data(), frame.size());
+        }
+    }
+    if (armTimer) {
+        m_noAnswerTimer.start();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Receiving
+
+void CQuarnelView::OnSocketData(const uint8_t* datagram, size_t length)
+{
+    // Each call scans its own copy: a modal dialog opened from inside this dispatch runs nested
+    // calls, which must not touch the bytes this one is still scanning.
+    std::array<uint8_t, DATAGRAM_BUFFER_SIZE + READ_SLACK> buffer{};
+    if (m_noAnswerTimer.isActive()) {
+        m_noAnswerTimer.stop();
+    }
+    const size_t size = datagram != nullptr ? std::min(length, DATAGRAM_BUFFER_SIZE) : 0;
+    if (size > 0) {
+        std::memcpy(buffer.data(), datagram, size);
+    }
+
+    size_t at = 0;
+    while (at < size) {
+        const uint8_t* p = buffer.data() + at;
+        const long n = static_cast<long>(size - at);
+        long used = 1;
+        if (p[0] == MAGIC && p[1] == MAGIC_V1) {
+            used = DispatchV1(p, n);
+        } else if (p[0] == MAGIC && p[1] == MAGIC_V2) {
+            used = DispatchV2(p, n);
+        }
+        at += static_cast<size_t>(std::max(used, 1L));
+    }
+    m_listDirty = true;
+}
+
+long CQuarnelView::DispatchV1(const uint8_t* p, long n)
+{
+    if (m_activeDialog != nullptr) {
+        // Queued, as the dialogs expect: the copy outlives this call, and the hand-over is dropped
+        // if the dialog is gone by the time it would run.
+        DialogFrameSink* const sink = m_activeDialog;
+        const QByteArray frame(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
+        QObject* const context = sink->FrameSinkContext();
+        if (context != nullptr) {
+            QMetaObject::invokeMethod(
+                context, [sink, frame] { sink->OnV1Frame(frame); }, Qt::QueuedConnection);
+        }
+        return n;
+    }
+
+    const uint16_t code = static_cast<uint16_t>((p[4] << 8) | p[5]);
+    switch (code) {
+    case V1_ANSWER:
+        HandleLoginAnswer(p, n);
+        return std::min(n, LOGIN_ANSWER_LENGTH);
+    case V1_STATUS_REPLY: {
+        const size_t available = n > 12 ? std::min(static_cast<size_t>(n - 12), V1_STATUS_BYTES) : 0;
+        AddOrReplaceDevice(DecodeV1Status(p + V1_HEADER_LENGTH, available));
+        StampGroupTitle();
+        return std::min(n, V1_STATUS_FRAME);
+    }
+    default:
+        // An unknown command: the rest of the datagram cannot be trusted to hold frames.
+        return n;
+    }
+}
+
+long CQuarnelView::DispatchV2(const uint8_t* p, long n)
+{
+    if (m_activeDialog != nullptr) {
+        m_activeDialog->OnV2Frame(p + 2, static_cast<size_t>(n - 2));
+        return n;
+    }
+    return 2 + static_cast<long>(m_protocol->ParseFrame(p + 2, static_cast<size_t>(n - 2)));
+}
+
+void CQuarnelView::HandleLoginAnswer(const uint8_t* p, long n)
+{
+    // With no row ever selected there is no gateway to accept an answer from (an all-zero MAC
+    // must not pass for "none").
+    if (n < LOGIN_ANSWER_LENGTH || m_selectedMacText.isEmpty()) {
+        return;
+    }
+    const MacAddress selected = ParseMacText(m_selectedMacText.toStdString());
+    if (!std::equal(selected.begin(), selected.end(), p + 6)) {
+        return;
+    }
+    const char letter = static_cast<char>(p[12]);
+    if (letter == V1_ANSWER_PROTECTED || letter == V1_ANSWER_ACCEPTED || letter == V1_ANSWER_WRONG_PASSWORD) {
+        emit LoginAnswerReceived(letter);
+    }
+}
+
+void CQuarnelView::StampGroupTitle()
+{
+    if (m_list != nullptr) {
+        m_list->SetGroupTitle(
+            TheClock().LocalNow().toString(QStringLiteral("'Gateways  (opdateret 'yyyy-MM-dd  HH:mm:ss')'")));
+    }
+}
+
+void CQuarnelView::AddOrReplaceDevice(std::unique_ptr<ComServerVer1> record)
+{
+    if (!record) {
+        return;
+    }
+    const uint32_t key = DeviceKey(*record);
+    m_devices[key] = std::move(record);
+}
+
+ComServerVer1* CQuarnelView::SelectedDevice() const
+{
+    const auto key = m_list != nullptr ? m_list->SelectedKey() : std::nullopt;
+    if (!key) {
+        return nullptr;
+    }
+    const auto found = m_devices.find(*key);
+    return found != m_devices.end() ? found->second.get() : nullptr;
+}
+
+void CQuarnelView::SetSelectedMacText(const QString& macText)
+{
+    m_selectedMacText = macText;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timers
+
+void CQuarnelView::OnRefreshTick()
+{
+    if (!m_listDirty) {
+        return;
+    }
+    m_listDirty = false;
+    if (m_list != nullptr) {
+        m_list->RebuildList();
+    }
+}
+
+void CQuarnelView::OnNoAnswerTimeout()
+{
+    m_noAnswerTimer.stop();
+    Prompt(QString::fromUtf8(NO_ANSWER_TEXT), QString::fromUtf8(NO_ANSWER_CAPTION), PromptIcon::Warning);
+}
+
+void CQuarnelView::Prompt(const QString& text, const QString& caption, PromptIcon icon)
+{
+    if (m_prompter != nullptr) {
+        m_prompter->Show(PromptMessage{text, caption, icon, PromptButtons::Ok});
+    }
+}
+
+} // namespace quarnel

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "device/AdapterInfo.h"
+#include "device/ComServerVer1.h"
+#include "discovery/core/DeviceTable.h"
+#include "discovery/core/NetworkInformation.h"
+#include "discovery/core/Prompter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+namespace quarnel {
+
+class Clock;
+class ComProtocolVer2;
+class CQNReceiveSocket;
+class DatagramSender;
+class DialogFrameSink;
+class GatewayListPort;
+
+// Usable adapters keyed by their number: their position in the adapter choice.
+using AdapterTable = std::map<int, NetworkAdapter>;
+
+// The main view's logic without widgets: adapter choice, the search cycle, the dispatch of every
+// received datagram, the device table, the refresh tick and the no-answer warning. The desktop
+// window and the command-line tool both drive it; everything outside it comes in through seams.
+//
+// One thread. Message boxes and the progress dialog run nested event loops, so datagrams and timer
+// ticks are handled while they are open; the search relies on that.
+class CQuarnelView final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int REFRESH_INTERVAL_MS = 300;
+    static constexpr int NO_ANSWER_TIMEOUT_MS = 3000;
+    static constexpr int SEARCH_PAUSE_MS = 25;
+
+    explicit CQuarnelView(QObject* parent = nullptr);
+    ~CQuarnelView() override;
+
+    CQuarnelView(const CQuarnelView&) = delete;
+    CQuarnelView& operator=(const CQuarnelView&) = delete;
+
+    // --- Seams. None is owned; each must outlive the view. Unset seams: no prompts, no list,
+    // no adapters, the real UDP sender, the system clock, no progress dialog, a real 25 ms pause.
+    void SetPrompter(Prompter* prompter);
+    void SetGatewayList(GatewayListPort* list);
+    void SetNetworkInformation(NetworkInformation* information);
+    void SetSender(DatagramSender* sender);
+    void SetClock(const Clock* clock);
+    // Shows the search progress dialog modally and returns when it closes.
+    void SetProgressDialog(std::function<void()> showModal);
+    // Blocks the thread for the pause between the two requests of a search.
+    void SetPause(std::function<void(int milliseconds)> pause);
+
+    // --- Start-up.
+    // Opens the socket on which the gateways' answers arrive and feeds it to OnSocketData.
+    // False when the port cannot be bound (not reported to the user: the no-answer message follows).
+    bool OpenReceiveSocket();
+    // Fills the adapter table, PC name and domain from the network-information seam, showing the
+    // error messages where the system fails. Chooses adapter 0 when there is one (no search yet).
+    void ReadPcInformation();
+
+    // --- Adapters and PC information.
+    const AdapterTable& Adapters() const { return m_adapters; }
+    // Position of the adapter choice (-1: nothing chosen).
+    int ChosenAdapterIndex() const { return m_chosenIndex; }
+    // The information of the chosen adapter, or none; evaluated afresh every time.
+    std::optional<AdapterInfo> GetChosenAdapter() const;
+    // The user picked adapter `index`: remembers it, shows its texts (AdapterShown) and searches
+    // with the progress dialog. With no such adapter nothing else happens.
+    void OnAdapterChanged(int index);
+    // Texts of the adapter chosen last by OnAdapterChanged: what the IP, netmask and gateway fields
+    // show. Empty texts before the first choice.
+    const AdapterInfo& ShownAdapter() const { return m_shownAdapter; }
+    const QString& PcName() const { return m_pcName; }
+    const QString& DomainText() const { return m_domainText; }
+    // The PC's IPv4 DNS servers, read now; empty when the system cannot say.
+    QStringList PcDnsServers() const;
+
+    // --- Search and sending.
+    void StartSearch();
+    void StartSearchWithProgress();
+    // Sends one v1 frame: to every gateway with `broadcast`, else to the selected row's gateway.
+    // `length` above 1488 is refused (nothing is sent, the timer is not armed).
+    void SendV1Message(uint16_t code, const uint8_t* payload, uint16_t length, bool broadcast, bool armTimer);
+
+    // --- Receiving.
+    // Dispatches one datagram (cut to 1500 bytes) from a private copy of its bytes.
+    void OnSocketData(const uint8_t* datagram, size_t length);
+    // Takes ownership; replaces (and frees) a record stored under the same DeviceKey.
+    void AddOrReplaceDevice(std::unique_ptr<ComServerVer1> record);
+
+    const DeviceTable& Devices() const { return m_devices; }
+    // The record of the selected row (or of the only row), or none.
+    ComServerVer1* SelectedDevice() const;
+    // MAC text of the row that most recently became selected; the list sets it.
+    const QString& SelectedMacText() const { return m_selectedMacText; }
+    void SetSelectedMacText(const QString& macText);
+
+    // The v2 protocol object the search uses; the v2 dialog works on a copy of it.
+    ComProtocolVer2& Protocol() { return *m_protocol; }
+    const ComProtocolVer2& Protocol() const { return *m_protocol; }
+    // The sender every request goes through (the one set, or the view's own UDP sender).
+    DatagramSender& Sender() const;
+
+    // --- Dialog hand-over. While set, every frame goes to the dialog and the table does not change.
+    DialogFrameSink* ActiveDialogWindow() const { return m_activeDialog; }
+    void SetActiveDialogWindow(DialogFrameSink* dialog) { m_activeDialog = dialog; }
+
+    // --- Timers (the event loop drives them; exposed so tests can drive them too).
+    bool IsListDirty() const { return m_listDirty; }
+    bool IsRefreshTimerActive() const { return m_refreshTimer.isActive(); }
+    bool IsNoAnswerTimerActive() const { return m_noAnswerTimer.isActive(); }
+    void OnRefreshTick();
+    void OnNoAnswerTimeout();
+
+signals:
+    // A v1 log-in answer from the selected gateway: 'K' protected, 'G' open, 'A' wrong password.
+    // Emitted from inside the dispatch; a receiver may open modal dialogs.
+    void LoginAnswerReceived(char letter);
+    // OnAdapterChanged showed new adapter texts (ShownAdapter).
+    void AdapterShown();
+
+private:
+    // Each returns the bytes its frame consumed, p pointing at the magic and n bytes to the end of
+    // the datagram.
+    long DispatchV1(const uint8_t* p, long n);
+    long DispatchV2(const uint8_t* p, long n);
+    void HandleLoginAnswer(const uint8_t* p, long n);
+    void StampGroupTitle();
+    void Prompt(const QString& text, const QString& caption, PromptIcon icon);
+    const Clock& TheClock() const;
+    int64_t ClockSeconds() const;
+
+    Prompter* m_prompter = nullptr;
+    GatewayListPort* m_list = nullptr;
+    NetworkInformation* m_information = nullptr;
+    DatagramSender* m_sender = nullptr;
+    const Clock* m_clock = nullptr;
+    std::function<void()> m_showProgress;
+    std::function<void(int)> m_pause;
+
+    mutable std::unique_ptr<DatagramSender> m_ownSender;
+    mutable std::unique_ptr<Clock> m_ownClock;
+    std::unique_ptr<ComProtocolVer2> m_protocol;
+    std::unique_ptr<CQNReceiveSocket> m_receiveSocket;
+
+    AdapterTable m_adapters;
+    int m_chosenIndex = -1;
+    AdapterInfo m_shownAdapter;
+    QString m_pcName;
+    QString m_domainText;
+
+    DeviceTable m_devices;
+    QString m_selectedMacText;
+    DialogFrameSink* m_activeDialog = nullptr;
+    bool m_listDirty = false;
+    QTimer m_refreshTimer;
+    QTimer m_noAnswerTimer;
+};
+
+} // namespace quarnel

@@ -1,0 +1,64 @@
+#include "discovery/core/GatewayColumns.h"
+
+#include "device/ComServerVer1.h"
+#include "device/Cp1252.h"
+
+#include <array>
+
+namespace quarnel {
+
+namespace {
+
+const std::array<const char*, GATEWAY_COLUMN_COUNT> HEADERS = {
+    "Type",       "Beskrivelse", "ID-nummer", "Software", "Revision", "MAC adresse",
+    "IP adresse", "Netmaske",    "Gateway",   "Port",     "Oppetid",  "Kryptering",
+};
+
+std::string ColumnBytes(const ComServerVer1& record, int column)
+{
+    switch (column) {
+    case COLUMN_TYPE:
+        return record.GetTypeName();
+    case COLUMN_DESCRIPTION:
+        return record.m_description;
+    case COLUMN_ID_NUMBER:
+        return record.GetIdText();
+    case COLUMN_SOFTWARE:
+        return record.GetSoftwareText();
+    case COLUMN_REVISION:
+        return record.GetRevisionText();
+    case COLUMN_MAC:
+        return record.GetMacText();
+    case COLUMN_IP:
+        return record.GetIpText();
+    case COLUMN_NETMASK:
+        return record.GetNetmaskText();
+    case COLUMN_GATEWAY:
+        return record.GetGatewayText();
+    case COLUMN_PORT:
+        return record.GetPortText();
+    case COLUMN_UPTIME:
+        return record.GetUptimeText();
+    case COLUMN_ENCRYPTION:
+        return record.GetEncryptionText();
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+QString GatewayColumnHeader(int column)
+{
+    if (column < 0 || column >= GATEWAY_COLUMN_COUNT) {
+        return {};
+    }
+    return QString::fromUtf8(HEADERS[static_cast<size_t>(column)]);
+}
+
+QString GatewayColumnText(const ComServerVer1& record, int column)
+{
+    return QString::fromStdString(Cp1252ToUtf8(ColumnBytes(record, column)));
+}
+
+} // namespace quarnel

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <QString>
+
+namespace quarnel {
+
+// What the search logic asks of the gateway list. The desktop list implements it with its model
+// and view; the command-line tool and the tests with simple fakes.
+class GatewayListPort
+{
+public:
+    virtual ~GatewayListPort() = default;
+
+    // Removes every row (the table is about to be emptied).
+    virtual void ClearRows() = 0;
+    // Throws the rows away and refills them from the view's DeviceTable.
+    virtual void RebuildList() = 0;
+    // DeviceKey of the first selected row; with no selection, of the only row when the list holds
+    // exactly one; otherwise none.
+    virtual std::optional<uint32_t> SelectedKey() const = 0;
+    // Title of the box around the list ("Gateways", later with the update stamp).
+    virtual void SetGroupTitle(const QString& title) = 0;
+
+protected:
+    GatewayListPort() = default;
+    GatewayListPort(const GatewayListPort&) = default;
+    GatewayListPort& operator=(const GatewayListPort&) = default;
+};
+
+} // namespace quarnel
