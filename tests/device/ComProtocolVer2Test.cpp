@@ -1,0 +1,389 @@
+#include "device/ComProtocolVer2.h"
+
+#include "device/ParameterElements.h"
+#include "protocol/PasswordHash.h"
+#include "protocol/SecureFrame.h"
+#include "RecordingSender.h"
+#include "WorkedExamples.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace quarnel {
+namespace {
+
+using examples::V2_STATUS_FRAME;
+using testing::RecordingSender;
+
+const MacAddress GATEWAY{0x00, 0x11, 0x22, 0x33, 0x44, 0xAA};
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values)
+{
+    std::vector<uint8_t> out;
+    for (const int v : values) {
+        out.push_back(static_cast<uint8_t>(v));
+    }
+    return out;
+}
+
+class ComProtocolVer2Test : public ::testing::Test
+{
+protected:
+    ComProtocolVer2Test()
+    {
+        FrameSetNonceSource(nullptr, nullptr);
+        protocol.SetAdapter({"192.0.2.1", "192.0.2.254", "255.255.255.0", "Testkort"});
+        protocol.SetSender(&sender);
+        protocol.SetStatusTarget(
+            [this](std::unique_ptr<ComServerVer2> record) { records.push_back(std::move(record)); });
+        protocol.SetClock([this] { return seconds; });
+    }
+
+    size_t Parse(const std::vector<uint8_t>& bytes)
+    {
+        return protocol.ParseFrame(bytes.data(), bytes.size());
+    }
+
+    RecordingSender sender;
+    ComProtocolVer2 protocol;
+    std::vector<std::unique_ptr<ComServerVer2>> records;
+    int64_t seconds = 1'600'000'000;
+};
+
+TEST_F(ComProtocolVer2Test, StatusAndSessionRequests)
+{
+    EXPECT_TRUE(protocol.SendStatusRequest());
+    EXPECT_TRUE(protocol.SendSessionRequest(GATEWAY));
+    ASSERT_EQ(sender.sent.size(), 2u);
+    EXPECT_EQ(sender.sent[0].bytes, Bytes({0xF3, 0xF5, 0x02, 0x06, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x11,
+                                           0x30, 0x00, 0x01, 0x01}));
+    EXPECT_EQ(sender.sent[1].bytes, Bytes({0xF3, 0xF5, 0x02, 0x06, 0x00, 0x11, 0x22, 0x33, 0x44, 0xAA, 0x11,
+                                           0x30, 0x00, 0x01, 0x02}));
+    EXPECT_EQ(sender.sent[0].adapter.address, "192.0.2.1");
+}
+
+TEST_F(ComProtocolVer2Test, SendPlainReportsBuilderAndSenderFailures)
+{
+    const std::vector<uint8_t> fits(1500 - 14, 0x11);
+    EXPECT_TRUE(protocol.SendPlain(V2_ACK, fits.data(), fits.size(), &GATEWAY));
+    const std::vector<uint8_t> tooLong(1500 - 13, 0x11);
+    EXPECT_FALSE(protocol.SendPlain(V2_ACK, tooLong.data(), tooLong.size(), &GATEWAY));
+    EXPECT_FALSE(protocol.SendPlain(V2_ACK, nullptr, 1));
+    EXPECT_EQ(sender.sent.size(), 1u);
+
+    sender.result = false;
+    EXPECT_FALSE(protocol.SendStatusRequest());
+    ComProtocolVer2 unconnected;
+    EXPECT_FALSE(unconnected.SendStatusRequest());
+}
+
+// Secure frames are checked the way the gateway checks them: with the slot loaded from the key it is
+// expected to use, at a time equal to the session value.
+struct SecureCase
+{
+    const char* name;
+    std::array<uint8_t, 20> knownHash;
+    uint8_t slot;
+};
+
+TEST_F(ComProtocolVer2Test, ParameterSetUsesTheKeyChoice)
+{
+    V2SessionReply session;
+    ASSERT_TRUE(ParseV2SessionReply(Bytes({0, 0, 0, 0, 0, 0, 0, 7, 0x5F, 0x5E, 0x10, 0x00, 0,  1,
+                                           2, 3, 4, 5, 6, 7, 8, 9, 10,   11,   12,   13,   14, 15})
+                                        .data(),
+                                    28, session));
+    std::array<uint8_t, 20> hash1234{};
+    PasswordHash("1234", hash1234.data());
+
+    ComServerVer2 record;
+    record.m_mac = GATEWAY;
+    record.m_description = "Lager";
+    record.m_hostname = "RQ58-0A1B2C";
+    record.m_regKind = REG_HOSTNAME;
+    record.m_port = 7211;
+    const auto elements = EncodeParameterSet(record);
+
+    const SecureCase cases[] = {{"no password", {}, SLOT_SESSION},
+                                {"password 1234", hash1234, SLOT_PASSWORD}};
+    for (const auto& c : cases) {
+        const V2KeyChoice key = ChooseV2Key(c.knownHash, session);
+        ASSERT_EQ(key.slot, c.slot) << c.name;
+        sender.sent.clear();
+        ASSERT_TRUE(protocol.SendParameterSet(record, key.key.data(), key.slot, session.sessionValue))
+            << c.name;
+        ASSERT_EQ(sender.sent.size(), 1u);
+        std::vector<uint8_t> frame = sender.sent[0].bytes;
+        ASSERT_EQ(frame.size(), 14u + 1 + 20 + elements.size());
+        EXPECT_EQ(std::vector<uint8_t>(frame.begin(), frame.begin() + 12),
+                  Bytes({0xF3, 0xF5, 0x02, 0x06, 0x00, 0x11, 0x22, 0x33, 0x44, 0xAA, 0x23, 0x00}));
+        EXPECT_EQ(frame[14], c.slot) << c.name;
+
+        const std::array<uint8_t, 16> expectedKey =
+            c.slot == SLOT_SESSION ? session.sessionKey
+                                   : std::array<uint8_t, 16>{0x7f, 0xba, 0xb6, 0x2a, 0x04, 0x4d, 0xf8, 0x3f,
+                                                             0xbe, 0x4d, 0x54, 0xe5, 0xec, 0x49, 0xfc, 0xbc};
+        ASSERT_EQ(KeySlotLoad(c.slot, expectedKey.data()), 0);
+        SecureFrameCheck check;
+        ASSERT_EQ(FrameVerifySecure(check, frame.data(), frame.size(), 1, c.slot, session.sessionValue),
+                  SECURE_OK)
+            << c.name;
+        EXPECT_EQ(std::vector<uint8_t>(check.data, check.data + check.dataLength), elements) << c.name;
+
+        // The other slot's key does not open it.
+        const int otherSlot = c.slot == SLOT_SESSION ? SLOT_PASSWORD : SLOT_SESSION;
+        const auto& otherKey = c.slot == SLOT_SESSION ? key.key : session.sessionKey;
+        std::vector<uint8_t> again = sender.sent[0].bytes;
+        ASSERT_EQ(KeySlotLoad(otherSlot, c.slot == SLOT_SESSION ? hash1234.data() : otherKey.data()), 0);
+        SecureFrameCheck wrong;
+        EXPECT_EQ(FrameVerifySecure(wrong, again.data(), again.size(), 1, otherSlot, session.sessionValue),
+                  SECURE_BAD_MAC)
+            << c.name;
+    }
+}
+
+TEST_F(ComProtocolVer2Test, KeySetAndPasswordFrameLengths)
+{
+    const std::array<uint8_t, 16> key{1};
+    const uint8_t slot = SLOT_PASSWORD;
+    const std::array<uint8_t, V2_KEY_SET_LENGTH> keySet{};
+    const std::array<uint8_t, 20> newHash{};
+    ASSERT_TRUE(protocol.SendSecure(V2_SET_KEYS, &slot, 1, keySet.data(), keySet.size(), slot, &GATEWAY,
+                                    key.data(), 1000));
+    ASSERT_TRUE(protocol.SendSecure(V2_SET_PASSWORD, &slot, 1, newHash.data(), newHash.size(), slot, &GATEWAY,
+                                    key.data(), 1000));
+    ASSERT_EQ(sender.sent.size(), 2u);
+    EXPECT_EQ(sender.sent[0].bytes[12] << 8 | sender.sent[0].bytes[13], 57);
+    EXPECT_EQ(sender.sent[1].bytes[12] << 8 | sender.sent[1].bytes[13], 41);
+}
+
+TEST_F(ComProtocolVer2Test, SecureFramesOnlyLeaveWithTheSessionOrPasswordSlot)
+{
+    const std::array<uint8_t, 16> key{1};
+    for (const uint8_t slot : std::initializer_list<uint8_t>{0, 3, 4, 5}) {
+        EXPECT_FALSE(protocol.SendSecure(V2_SET_KEYS, &slot, 1, nullptr, 0, slot, &GATEWAY, key.data(), 1))
+            << int{slot};
+    }
+    const uint8_t slot = SLOT_SESSION;
+    EXPECT_FALSE(protocol.SendSecure(V2_SET_KEYS, &slot, 1, nullptr, 0, slot, &GATEWAY, nullptr, 1));
+    const std::vector<uint8_t> tooLong(1500, 0);
+    EXPECT_FALSE(protocol.SendSecure(V2_SET_PARAMETERS, &slot, 1, tooLong.data(), tooLong.size(), slot,
+                                     &GATEWAY, key.data(), 1));
+    EXPECT_TRUE(sender.sent.empty());
+}
+
+// Before each secure frame the C generator is seeded from the clock, so within one second every
+// frame adds the same increment to the nonce counter; the increment is that of the seeded generator.
+TEST_F(ComProtocolVer2Test, NonceComesFromTheGeneratorSeededWithTheClock)
+{
+    std::srand(static_cast<unsigned>(seconds));
+    uint64_t increment = 0;
+    for (int k = 0; k < 8; ++k) {
+        increment += static_cast<uint64_t>(std::rand() % 255) << (8 * k);
+    }
+    const auto nonceOf = [](const std::vector<uint8_t>& frame) {
+        uint64_t nonce = 0;
+        for (int k = 7; k >= 0; --k) {
+            nonce = nonce << 8 | frame[15 + static_cast<size_t>(k)];
+        }
+        return nonce;
+    };
+    const std::array<uint8_t, 16> key{};
+    const uint8_t slot = SLOT_SESSION;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(protocol.SendSecure(V2_SET_KEYS, &slot, 1, nullptr, 0, slot, &GATEWAY, key.data(), 5));
+    }
+    ASSERT_EQ(sender.sent.size(), 3u);
+    const uint64_t n0 = nonceOf(sender.sent[0].bytes);
+    const uint64_t n1 = nonceOf(sender.sent[1].bytes);
+    const uint64_t n2 = nonceOf(sender.sent[2].bytes);
+    EXPECT_EQ(n1 - n0, increment);
+    EXPECT_EQ(n2 - n1, increment);
+}
+
+TEST(V2SessionReply, ParsesTheReplyAndRefusesACutOne)
+{
+    const auto payload =
+        Bytes({0xA1, 0xB2, 0xC3, 0xD4, 0x00, 0x00, 0x01, 0x02, 0x5F, 0x5E, 0x10, 0x00, 0,  1,
+               2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14, 15});
+    V2SessionReply reply;
+    ASSERT_TRUE(ParseV2SessionReply(payload.data(), payload.size(), reply));
+    EXPECT_EQ(reply.PasswordCheckValue(), 0xA1B2C3D4u);
+    EXPECT_TRUE(reply.HasPassword());
+    EXPECT_EQ(reply.keyCheck, 0x0102u);
+    EXPECT_EQ(reply.sessionValue, 0x5F5E1000u);
+    EXPECT_EQ(reply.sessionKey[15], 15);
+    for (size_t cut = 0; cut < V2_SESSION_REPLY_LENGTH; ++cut) {
+        const std::vector<uint8_t> shorter(payload.begin(),
+                                           payload.begin() + static_cast<std::ptrdiff_t>(cut));
+        V2SessionReply untouched;
+        EXPECT_FALSE(ParseV2SessionReply(shorter.data(), shorter.size(), untouched)) << cut;
+        EXPECT_EQ(untouched.sessionValue, 0u);
+    }
+}
+
+TEST_F(ComProtocolVer2Test, DecodesTheStatusReplyExample)
+{
+    const std::vector<uint8_t> frame(V2_STATUS_FRAME.begin(), V2_STATUS_FRAME.end());
+    EXPECT_EQ(Parse(frame), 310u);
+    const V2Header& header = protocol.LastHeader();
+    EXPECT_EQ(header.mode, 2);
+    EXPECT_EQ(header.addressLength, 6);
+    EXPECT_EQ(header.command, V2_STATUS_REPLY);
+    EXPECT_EQ(header.payloadLength, 298);
+    ASSERT_EQ(records.size(), 1u);
+    const ComServerVer2& r = *records[0];
+
+    EXPECT_EQ(r.m_productCode, "PIC");
+    EXPECT_EQ(r.m_type, 3);
+    EXPECT_EQ(r.m_pid, 135);
+    EXPECT_EQ(r.GetSoftwareText(), "PIC135-2.0");
+    EXPECT_EQ(r.GetRevisionText(), "2017-04-24");
+    EXPECT_EQ(r.m_description, "Angiv hvor enheden st\xE5r opsat");
+    EXPECT_EQ(r.m_hostname, "RQ58-11336E");
+    EXPECT_EQ(r.m_domain, "");
+    EXPECT_EQ(r.m_regKind, REG_HOSTNAME);
+    EXPECT_EQ(r.m_regText, "");
+    EXPECT_EQ(r.GetMacText(), "00:1e:c0:11:33:6e");
+    EXPECT_EQ(r.m_netFlags, 0);
+    EXPECT_TRUE(r.UsesDhcp());
+    EXPECT_TRUE(r.UsesAutoDns());
+    EXPECT_EQ(r.GetStaticIpText(), "10.10.10.10");
+    EXPECT_EQ(r.GetStaticNetmaskText(), "255.255.255.0");
+    EXPECT_EQ(r.GetStaticGatewayText(), "10.10.10.99");
+    EXPECT_EQ(r.GetIpText(), "192.168.1.107");
+    EXPECT_EQ(r.GetNetmaskText(), "255.255.255.0");
+    EXPECT_EQ(r.GetGatewayText(), "192.168.1.99");
+    EXPECT_EQ(r.GetDns1Text(), "8.8.8.8");
+    EXPECT_EQ(r.GetDns2Text(), "8.8.4.4");
+    EXPECT_EQ(r.GetCurrentDns1Text(), "192.168.1.1");
+    EXPECT_EQ(r.GetCurrentDns2Text(), "0.0.0.0");
+    EXPECT_EQ(r.m_port, 7211);
+    EXPECT_EQ(r.m_status13, 60);
+    EXPECT_EQ(r.m_uptime, 304u);
+    EXPECT_EQ(r.GetUptimeText(), "0:05:04");
+    EXPECT_EQ(r.m_status15, 1493972999u); // the bytes 59 0C 38 07
+    EXPECT_EQ(r.m_passwordCheck, 0xA1B2C3D4u);
+    EXPECT_EQ(r.m_keyCheck, 0x0F1E2D3Cu);
+    EXPECT_EQ(r.GetEncryptionText(), "Ja");
+    EXPECT_EQ(r.m_counters, (std::array<uint64_t, 8>{91, 128019, 6350, 5836222, 3, 0, 66, 0}));
+    EXPECT_EQ(r.m_moduleKind, 2);
+    EXPECT_EQ(r.m_moduleCode, "PIC");
+    EXPECT_EQ(r.m_modulePid, 0x0135);
+    EXPECT_EQ(r.m_moduleVersion, 0x0200);
+    EXPECT_EQ(r.m_moduleYear, 0x2017);
+    EXPECT_EQ(r.m_moduleMonth, 3);
+    EXPECT_EQ(r.m_moduleDay, 6);
+    EXPECT_EQ(r.m_variant, 3);
+    EXPECT_EQ(r.GetTypeName(), "RQ58 v2 (med PT44)");
+    EXPECT_EQ(r.m_idNumber, 0x1234);
+    EXPECT_EQ(r.GetIdText(), "1234");
+    EXPECT_EQ(r.m_generation, 1);
+}
+
+TEST_F(ComProtocolVer2Test, IdentityBlockSetsTheTypeFromTheProductCode)
+{
+    struct Case
+    {
+        std::vector<uint8_t> identity;
+        uint8_t type;
+        uint16_t pid;
+        const char* name;
+    };
+    const Case cases[] = {
+        {Bytes({'P', 'i', 'c', 0x01, 0x36, 2, 0, 0x20, 0x17, 1, 1}), 3, 136, "RQ13"},
+        {Bytes({'T', 'O', 'T', 0x99, 0x99, 2, 0, 0x20, 0x17, 1, 1}), 2, 9999, "RQ58 v1"},
+        {Bytes({'X', 'Y', 'Z', 0x01, 0x35, 2, 0, 0x20, 0x17, 1, 1}), 0, 135, "<Ukendt>"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> frame = Bytes({2, 6, 1, 2, 3, 4, 5, 6, 0x11, 0x40, 0, 11});
+        frame.insert(frame.end(), c.identity.begin(), c.identity.end());
+        frame.insert(frame.end(), {0x15, 0x02, 0x00, 0x04});
+        records.clear();
+        EXPECT_EQ(Parse(frame), frame.size());
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0]->m_type, c.type);
+        EXPECT_EQ(records[0]->m_pid, c.pid);
+        EXPECT_EQ(records[0]->GetTypeName(), c.name);
+    }
+}
+
+TEST_F(ComProtocolVer2Test, OtherCommandsYieldOnlyTheirHeader)
+{
+    const auto ack = Bytes({2, 6, 1, 2, 3, 4, 5, 6, 0x10, 0x10, 0, 0, 0xF3, 0xF5});
+    EXPECT_EQ(Parse(ack), 12u);
+    EXPECT_EQ(protocol.LastHeader().command, V2_ACK);
+    EXPECT_EQ(protocol.LastHeader().mac, (MacAddress{1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(records.empty());
+
+    // Six address bytes are read whatever the mode.
+    const auto modeZero = Bytes({0, 0, 9, 9, 9, 9, 9, 9, 0x11, 0x50, 0, 28});
+    EXPECT_EQ(Parse(modeZero), 12u);
+    EXPECT_EQ(protocol.LastHeader().command, V2_SESSION_REPLY);
+    EXPECT_EQ(protocol.LastHeader().mac, (MacAddress{9, 9, 9, 9, 9, 9}));
+}
+
+// Every cut of the example, in an allocation of exactly the cut length: the header and identity bytes
+// that did not arrive read as zero, only whole elements are decoded, and the count never passes the cut.
+TEST_F(ComProtocolVer2Test, EveryCutOfTheStatusReplyDecodesWhatArrived)
+{
+    for (size_t cut = 0; cut <= V2_STATUS_FRAME.size(); ++cut) {
+        const std::vector<uint8_t> bytes(V2_STATUS_FRAME.begin(), V2_STATUS_FRAME.begin() + cut);
+        records.clear();
+        const size_t consumed = protocol.ParseFrame(bytes.data(), bytes.size());
+        EXPECT_EQ(consumed, cut) << cut;
+        if (cut < 10) {
+            EXPECT_TRUE(records.empty()) << cut;
+            continue;
+        }
+        ASSERT_EQ(records.size(), 1u) << cut;
+        const ComServerVer2& r = *records[0];
+        EXPECT_EQ(r.m_type == 3, cut >= 15) << cut;
+        EXPECT_EQ(r.m_revDay == 0x24, cut >= 23) << cut;
+        EXPECT_EQ(r.m_description.empty(), cut < 54) << cut; // 23 + 2 + 29
+        EXPECT_EQ(r.m_idNumber == 0x1234, cut >= 307) << cut;
+        EXPECT_EQ(r.m_variant == 3, cut >= 301) << cut;
+    }
+}
+
+TEST_F(ComProtocolVer2Test, HeaderCutShortReadsAsZero)
+{
+    const auto cut = Bytes({2, 6, 1, 2, 3, 4, 5, 6, 0x11});
+    size_t consumed = 0;
+    protocol.ParseHeader(cut.data(), cut.size(), consumed);
+    EXPECT_EQ(consumed, cut.size());
+    EXPECT_EQ(protocol.LastHeader().command, 0x1100);
+    EXPECT_EQ(protocol.LastHeader().payloadLength, 0);
+    consumed = 0;
+    protocol.ParseHeader(nullptr, 12, consumed);
+    EXPECT_EQ(consumed, 0u);
+    EXPECT_EQ(protocol.LastHeader().mode, 0);
+}
+
+// A frame that begins in the last bytes of a full 1500-byte datagram: its header and identity block run
+// past the datagram, which must read as zero without reading past the buffer.
+TEST_F(ComProtocolVer2Test, FrameAtTheEndOfAFullDatagram)
+{
+    for (size_t tail = 10; tail <= 40; ++tail) {
+        std::vector<uint8_t> datagram(1500, 0x00);
+        std::copy(V2_STATUS_FRAME.begin(), V2_STATUS_FRAME.begin() + static_cast<std::ptrdiff_t>(tail),
+                  datagram.end() - static_cast<std::ptrdiff_t>(tail));
+        records.clear();
+        EXPECT_EQ(protocol.ParseFrame(datagram.data() + 1500 - tail, tail), tail);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0]->m_mac, MacAddress{});
+    }
+}
+
+TEST_F(ComProtocolVer2Test, CopiesKeepAdapterSenderAndTarget)
+{
+    ComProtocolVer2 copy = protocol;
+    EXPECT_TRUE(copy.SendStatusRequest());
+    EXPECT_EQ(sender.sent.size(), 1u);
+    EXPECT_EQ(copy.Adapter().description, "Testkort");
+    copy.ParseFrame(V2_STATUS_FRAME.data(), V2_STATUS_FRAME.size());
+    EXPECT_EQ(records.size(), 1u);
+}
+
+} // namespace
+} // namespace quarnel

@@ -1,0 +1,298 @@
+#include "device/ParameterElements.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace quarnel {
+namespace {
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values)
+{
+    std::vector<uint8_t> out;
+    for (const int v : values) {
+        out.push_back(static_cast<uint8_t>(v));
+    }
+    return out;
+}
+
+std::vector<uint8_t> Element(uint8_t type, const std::string& text)
+{
+    std::vector<uint8_t> out{type, static_cast<uint8_t>(text.size())};
+    out.insert(out.end(), text.begin(), text.end());
+    return out;
+}
+
+size_t Decode(ComServerVer2& record, const std::vector<uint8_t>& list)
+{
+    return DecodeElements(record, list.data(), list.size());
+}
+
+// The element types in a parameter set, in order.
+std::vector<int> TypesOf(const std::vector<uint8_t>& list)
+{
+    std::vector<int> types;
+    for (size_t i = 0; i + 1 < list.size(); i += 2u + list[i + 1]) {
+        types.push_back(list[i]);
+    }
+    return types;
+}
+
+TEST(ParameterElements, SingleElements)
+{
+    ComServerVer2 r;
+    EXPECT_EQ(Decode(r, Bytes({0x0C, 0x02, 0x1C, 0x2B})), 4u);
+    EXPECT_EQ(r.m_port, 7211);
+
+    Decode(r, Bytes({0x0B, 0x08, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(r.m_currentDns1, 0x01020304u);
+    EXPECT_EQ(r.m_currentDns2, 0x05060708u);
+    Decode(r, Bytes({0x0B, 0x04, 9, 9, 9, 9}));
+    EXPECT_EQ(r.m_currentDns1, 0x09090909u);
+    EXPECT_EQ(r.m_currentDns2, 0u);
+
+    Decode(r, Bytes({0x11, 0x04, 0, 0, 0, 1}));
+    EXPECT_TRUE(r.m_encryption);
+    Decode(r, Bytes({0x11, 0x04, 0, 0, 0, 0}));
+    EXPECT_FALSE(r.m_encryption);
+
+    Decode(r, Bytes({0x15, 0x02, 0x00, 0x04}));
+    EXPECT_EQ(r.m_variant, 4);
+    Decode(r, Bytes({0x15, 0x02, 0x00, 0x05}));
+    EXPECT_EQ(r.m_variant, 4);
+    Decode(r, Bytes({0x15, 0x02, 0x01, 0x01}));
+    EXPECT_EQ(r.m_variant, 4);
+
+    r.m_moduleCode = "OLD";
+    Decode(r, Bytes({0x12, 0x01, 0x01}));
+    EXPECT_EQ(r.m_moduleKind, 1);
+    EXPECT_EQ(r.m_moduleCode, "OLD");
+
+    Decode(r, Bytes({0x16, 0x04, 0x8A, 0x31, 0x00, 0xAB}));
+    EXPECT_EQ(r.m_idNumber, 0x00AB);
+}
+
+TEST(ParameterElements, MacElementTakesUpToSixBytes)
+{
+    ComServerVer2 r;
+    Decode(r, Bytes({0x06, 0x06, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(r.m_mac, (MacAddress{1, 2, 3, 4, 5, 6}));
+    Decode(r, Bytes({0x06, 0x02, 9, 8}));
+    EXPECT_EQ(r.m_mac, (MacAddress{9, 8, 3, 4, 5, 6}));
+    Decode(r, Bytes({0x06, 0x07, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(r.m_mac, MacAddress{});
+}
+
+TEST(ParameterElements, RegistrationAddressKinds)
+{
+    ComServerVer2 r;
+    Decode(r, Element(4, "\x01server.local"));
+    EXPECT_EQ(r.m_regKind, REG_HOSTNAME);
+    EXPECT_EQ(r.m_regText, "server.local");
+
+    Decode(r, Bytes({0x04, 0x05, 0x02, 10, 0, 0, 1}));
+    EXPECT_EQ(r.m_regKind, REG_IPV4);
+    EXPECT_EQ(r.m_regText, "");
+    EXPECT_EQ(r.m_regIpv4, (std::array<uint8_t, 4>{10, 0, 0, 1}));
+    EXPECT_EQ(r.GetRegAddressText(), "10.0.0.1");
+
+    auto v6 = Bytes({0x04, 0x11, 0x03, 0x20, 0x01, 0x0D, 0xB8});
+    v6.resize(2 + 0x11, 0);
+    v6.back() = 1;
+    Decode(r, v6);
+    EXPECT_EQ(r.m_regKind, REG_IPV6);
+    EXPECT_EQ(r.m_regIpv4, (std::array<uint8_t, 4>{}));
+    EXPECT_EQ(r.GetRegAddressText(), "2001:0db8:0000:0000:0000:0000:0000:0001");
+
+    // An address value shorter than its kind needs is not taken.
+    Decode(r, Bytes({0x04, 0x03, 0x02, 10, 0}));
+    EXPECT_EQ(r.m_regKind, REG_IPV6);
+}
+
+// Well-formed elements keep decoding; an element cut by the end of the data stops the list, and a fixed
+// layout that declares too few bytes is skipped, in both cases without touching the record's field.
+TEST(ParameterElements, MalformedListsDecodeWhatIsWhole)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> list;
+        size_t consumed;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {"empty", {}, 0, 1},
+        {"lone type byte", Bytes({0x0C}), 1, 1},
+        {"value cut", Bytes({0x0C, 0x02, 0x1C}), 3, 1},
+        {"declared past the end", Bytes({0x01, 0xFF, 'a', 'b'}), 4, 1},
+        {"short port skipped", Bytes({0x0C, 0x01, 0x1C, 0x0C, 0x02, 0x00, 0x50}), 7, 80},
+        {"long port reads its first two", Bytes({0x0C, 0x03, 0x00, 0x51, 0xEE}), 5, 81},
+        {"unknown types skipped",
+         Bytes({0x14, 0x01, 0xAA, 0x00, 0x00, 0xFF, 0x01, 0x00, 0x0C, 0x02, 0x00, 0x52}), 12, 82},
+        {"good then cut", Bytes({0x0C, 0x02, 0x00, 0x53, 0x0E, 0x04, 0x00}), 7, 83},
+    };
+    for (const auto& c : cases) {
+        ComServerVer2 r;
+        r.m_port = 1;
+        r.m_uptime = 7;
+        // An exact-size copy so that a read past the end shows under the sanitizers.
+        const std::vector<uint8_t> exact(c.list);
+        EXPECT_EQ(DecodeElements(r, exact.data(), exact.size()), c.consumed) << c.name;
+        EXPECT_EQ(r.m_port, c.port) << c.name;
+        EXPECT_EQ(r.m_uptime, 7u) << c.name;
+    }
+
+    const std::vector<uint8_t> shortFixed[] = {
+        Bytes({0x08, 0x0B, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),
+        Bytes({0x09, 0x04, 1, 2, 3, 4}),
+        Bytes({0x0A, 0x04, 1, 2, 3, 4}),
+        Bytes({0x0B, 0x03, 1, 2, 3}),
+        Bytes({0x0E, 0x03, 1, 2, 3}),
+        Bytes({0x13, 0x08, 1, 2, 3, 4, 5, 6, 7, 8}),
+        Bytes({0x12, 0x05, 2, 'X', 'Y', 'Z', 1}),
+        Bytes({0x16, 0x02, 0x12, 0x34}),
+    };
+    for (const auto& list : shortFixed) {
+        ComServerVer2 r;
+        Decode(r, list);
+        EXPECT_EQ(r.m_staticIp, 0u);
+        EXPECT_EQ(r.m_ip, 0u);
+        EXPECT_EQ(r.m_dns1, 0u);
+        EXPECT_EQ(r.m_currentDns1, 0u);
+        EXPECT_EQ(r.m_uptime, 0u);
+        EXPECT_EQ(r.m_counters[0], 0u);
+        EXPECT_EQ(r.m_moduleCode, "");
+        EXPECT_EQ(r.m_idNumber, 0);
+    }
+}
+
+TEST(ParameterElements, EncodesTheParameterSetExample)
+{
+    ComServerVer2 r;
+    r.m_description = "Lager";
+    r.m_hostname = "RQ58-0A1B2C";
+    r.m_regKind = REG_HOSTNAME;
+    r.m_port = 7211;
+    EXPECT_EQ(EncodeParameterSet(r), Bytes({0x01, 0x05, 0x4C, 0x61, 0x67, 0x65, 0x72, 0x07, 0x01, 0x00, 0x02,
+                                            0x0B, 0x52, 0x51, 0x35, 0x38, 0x2D, 0x30, 0x41, 0x31, 0x42, 0x32,
+                                            0x43, 0x03, 0x00, 0x04, 0x01, 0x01, 0x0C, 0x02, 0x1C, 0x2B}));
+}
+
+TEST(ParameterElements, ParameterSetFollowsTheFlags)
+{
+    ComServerVer2 r;
+    r.m_regKind = REG_HOSTNAME;
+    EXPECT_EQ(TypesOf(EncodeParameterSet(r)), (std::vector<int>{1, 7, 2, 3, 4, 12}));
+    r.m_netFlags = FLAG_STATIC_IP;
+    EXPECT_EQ(TypesOf(EncodeParameterSet(r)), (std::vector<int>{1, 7, 2, 3, 4, 8, 12}));
+    r.m_netFlags = FLAG_STATIC_DNS;
+    EXPECT_EQ(TypesOf(EncodeParameterSet(r)), (std::vector<int>{1, 7, 2, 3, 4, 10, 12}));
+
+    r.m_netFlags = FLAG_STATIC_IP | FLAG_STATIC_DNS | 0x01;
+    r.m_staticIp = 0x0A0A0A0A;
+    r.m_staticNetmask = 0xFFFFFF00;
+    r.m_staticGateway = 0x0A0A0A63;
+    r.m_dns1 = 0x08080808;
+    r.m_dns2 = 0x08080404;
+    const auto list = EncodeParameterSet(r);
+    EXPECT_EQ(TypesOf(list), (std::vector<int>{1, 7, 2, 3, 4, 8, 10, 12}));
+    ComServerVer2 back;
+    EXPECT_EQ(Decode(back, list), list.size());
+    EXPECT_EQ(back.m_netFlags, 0xC1);
+    EXPECT_EQ(back.GetStaticIpText(), "10.10.10.10");
+    EXPECT_EQ(back.GetStaticNetmaskText(), "255.255.255.0");
+    EXPECT_EQ(back.GetStaticGatewayText(), "10.10.10.99");
+    EXPECT_EQ(back.GetDns1Text(), "8.8.8.8");
+    EXPECT_EQ(back.GetDns2Text(), "8.8.4.4");
+}
+
+TEST(ParameterElements, TextsAreCutToTheirLengthByte)
+{
+    ComServerVer2 r;
+    r.m_description = std::string(40, 'd');
+    r.m_hostname = std::string(300, 'h');
+    r.m_domain = std::string(256, 'x');
+    r.m_regKind = REG_HOSTNAME;
+    r.m_regText = std::string(255, 'r');
+    const auto list = EncodeParameterSet(r);
+
+    ComServerVer2 back;
+    ASSERT_EQ(Decode(back, list), list.size());
+    EXPECT_EQ(back.m_description, std::string(32, 'd'));
+    EXPECT_EQ(back.m_hostname, std::string(44, 'h'));
+    EXPECT_EQ(back.m_domain, "");
+    // The kind byte shares the length byte: a 255-character text loses its last character rather than
+    // leaving a length that disagrees with the bytes behind it.
+    EXPECT_EQ(back.m_regKind, REG_HOSTNAME);
+    EXPECT_EQ(back.m_regText, std::string(254, 'r'));
+    EXPECT_EQ(TypesOf(list), (std::vector<int>{1, 7, 2, 3, 4, 12}));
+
+    for (const int kind : {REG_IPV4, REG_IPV6, 0, 9}) {
+        r.m_regKind = kind;
+        r.m_regIpv4 = {192, 0, 2, 7};
+        r.m_regIpv6.fill(0xEE);
+        ComServerVer2 again;
+        const auto encoded = EncodeParameterSet(r);
+        ASSERT_EQ(Decode(again, encoded), encoded.size()) << kind;
+        EXPECT_EQ(again.m_regKind, kind);
+        EXPECT_EQ(again.GetRegAddressText(), r.GetRegAddressText()) << kind;
+    }
+}
+
+TEST(ParameterElements, ParseIpv4Text)
+{
+    struct Case
+    {
+        const char* text;
+        uint32_t address;
+    };
+    const Case cases[] = {
+        {"192.168.1.107", 0xC0A8016B}, {"", 0},
+        {"10.1", 0x0A010000},          {"1.2.3.300", 0x0102042C},
+        {"1.2.3.4.5", 0x01020304},     {"a.b.c.d", 0},
+        {"12x.3", 0x0C030000},         {"-1.0.0.0", 0xFF000000},
+        {"0.0.0.-1", 0xFFFFFFFF},      {"255.255.255.255", 0xFFFFFFFF},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseIpv4Text(c.text), c.address) << c.text;
+    }
+}
+
+TEST(ParameterElements, ParseRegAddressText)
+{
+    struct Case
+    {
+        std::string text;
+        int kind;
+        std::string shown;
+    };
+    const std::string ipv6 = "2001:0db8:0000:0000:0000:0000:0000:0001";
+    const Case cases[] = {
+        {"10.0.0.1", REG_IPV4, "10.0.0.1"},
+        {"server.local", REG_HOSTNAME, "server.local"},
+        {".a.b.c", REG_HOSTNAME, ".a.b.c"},
+        {"1.2.3.", REG_IPV4, "1.2.3.0"},
+        {"", REG_HOSTNAME, ""},
+        {"a.b", REG_HOSTNAME, "a.b"},
+        {ipv6, REG_IPV6, ipv6},
+        {"2001:0DB8:ABCD:0000:0000:0000:0000:00FF", REG_IPV6, "2001:0db8:abcd:0000:0000:0000:0000:00ff"},
+        {std::string(39, 'h'), REG_HOSTNAME, std::string(39, 'h')},
+        // Colons in place but a group that is not hex: not an address, kept as a name.
+        {"2001:0db8:0000:0000:0000:0000:0000:00g1", REG_HOSTNAME, "2001:0db8:0000:0000:0000:0000:0000:00g1"},
+    };
+    for (const auto& c : cases) {
+        ComServerVer2 r;
+        ParseRegAddressText(r, c.text);
+        EXPECT_EQ(r.m_regKind, c.kind) << c.text;
+        EXPECT_EQ(r.GetRegAddressText(), c.shown) << c.text;
+    }
+    ComServerVer2 r;
+    ParseRegAddressText(r, ipv6);
+    EXPECT_EQ(r.m_regIpv6,
+              (std::array<uint8_t, 16>{0x20, 0x01, 0x0D, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    ParseRegAddressText(r, "10.0.0.1");
+    EXPECT_EQ(r.m_regIpv4, (std::array<uint8_t, 4>{0x0A, 0, 0, 1}));
+}
+
+} // namespace
+} // namespace quarnel
