@@ -1,0 +1,111 @@
+// Decode of the 310-byte v2 status reply against a bare copy of the same bytes, measured in the same
+// run; prints how many copies one decode costs.
+#include "device/ComProtocolVer2.h"
+#include "device/ParameterElements.h"
+#include "device/V1Messages.h"
+#include "WorkedExamples.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+using quarnel::examples::V1_STATUS_FRAME;
+using quarnel::examples::V2_STATUS_FRAME;
+
+void BM_CopyStatusReply(benchmark::State& state)
+{
+    uint8_t target[V2_STATUS_FRAME.size()];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(V2_STATUS_FRAME.data());
+        std::memcpy(target, V2_STATUS_FRAME.data(), V2_STATUS_FRAME.size());
+        benchmark::DoNotOptimize(target);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * V2_STATUS_FRAME.size()));
+}
+BENCHMARK(BM_CopyStatusReply);
+
+// The whole receive path of one reply: header, identity block, elements, a new record handed over.
+void BM_DecodeStatusReply(benchmark::State& state)
+{
+    quarnel::ComProtocolVer2 protocol;
+    std::unique_ptr<quarnel::ComServerVer2> kept;
+    protocol.SetStatusTarget(
+        [&kept](std::unique_ptr<quarnel::ComServerVer2> record) { kept = std::move(record); });
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(protocol.ParseFrame(V2_STATUS_FRAME.data(), V2_STATUS_FRAME.size()));
+        benchmark::DoNotOptimize(kept.get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * V2_STATUS_FRAME.size()));
+}
+BENCHMARK(BM_DecodeStatusReply);
+
+// The element list alone, into a record that is reused.
+void BM_DecodeElements(benchmark::State& state)
+{
+    constexpr size_t ELEMENTS = 12 + quarnel::V2_IDENTITY_LENGTH;
+    quarnel::ComServerVer2 record;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(quarnel::DecodeElements(record, V2_STATUS_FRAME.data() + ELEMENTS,
+                                                         V2_STATUS_FRAME.size() - ELEMENTS));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DecodeElements);
+
+void BM_DecodeV1Status(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto record = quarnel::DecodeV1Status(V1_STATUS_FRAME.data() + quarnel::V1_HEADER_LENGTH,
+                                              V1_STATUS_FRAME.size() - quarnel::V1_HEADER_LENGTH);
+        benchmark::DoNotOptimize(record.get());
+    }
+}
+BENCHMARK(BM_DecodeV1Status);
+
+class CollectingReporter final : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration) {
+                nanoseconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, double> nanoseconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto& t = reporter.nanoseconds;
+    const auto copy = t.find("BM_CopyStatusReply");
+    if (copy == t.end() || copy->second <= 0) {
+        return 0;
+    }
+    std::printf("\nCPU time against a bare copy of the same 310 bytes (%.1f ns):\n", copy->second);
+    for (const char* name : {"BM_DecodeStatusReply", "BM_DecodeElements"}) {
+        const auto it = t.find(name);
+        if (it != t.end()) {
+            std::printf("  %-22s %8.1f ns  %6.1fx\n", name, it->second, it->second / copy->second);
+        }
+    }
+    return 0;
+}

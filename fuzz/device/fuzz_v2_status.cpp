@@ -1,0 +1,35 @@
+// Parses arbitrary bytes as a v2 frame (from the byte after the magic), renders the record's texts and
+// checks that its parameter set survives a decode and re-encode unchanged.
+#include "device/ComProtocolVer2.h"
+#include "device/ParameterElements.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    quarnel::ComProtocolVer2 protocol;
+    std::unique_ptr<quarnel::ComServerVer2> record;
+    protocol.SetStatusTarget([&record](std::unique_ptr<quarnel::ComServerVer2> r) { record = std::move(r); });
+    const size_t consumed = protocol.ParseFrame(data, size);
+    if (consumed > size) {
+        __builtin_trap();
+    }
+    if (!record) {
+        return 0;
+    }
+    const size_t texts = record->GetTypeName().size() + record->GetIdText().size() +
+                         record->GetSoftwareText().size() + record->GetUptimeText().size() +
+                         record->GetRegAddressText().size() + record->GetDns1Text().size();
+    if (texts == 0) {
+        __builtin_trap();
+    }
+
+    const std::vector<uint8_t> encoded = quarnel::EncodeParameterSet(*record);
+    quarnel::ComServerVer2 decoded;
+    if (quarnel::DecodeElements(decoded, encoded.data(), encoded.size()) != encoded.size() ||
+        quarnel::EncodeParameterSet(decoded) != encoded) {
+        __builtin_trap();
+    }
+    return 0;
+}
