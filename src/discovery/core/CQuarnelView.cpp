@@ -48,6 +48,8 @@ CQuarnelView::CQuarnelView(QObject* parent) : QObject(parent), m_protocol(std::m
     m_refreshTimer.setInterval(REFRESH_INTERVAL_MS);
     m_noAnswerTimer.setInterval(NO_ANSWER_TIMEOUT_MS);
     m_noAnswerTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the warning is promised after three full seconds.
+    m_noAnswerTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_refreshTimer, &QTimer::timeout, this, &CQuarnelView::OnRefreshTick);
     connect(&m_noAnswerTimer, &QTimer::timeout, this, &CQuarnelView::OnNoAnswerTimeout);
 
@@ -142,6 +144,8 @@ void CQuarnelView::ReadPcInformation()
 {
     m_adapters.clear();
     m_chosenIndex = -1;
+    m_pcName.clear();
+    m_domainText.clear();
     if (m_information == nullptr) {
         return;
     }

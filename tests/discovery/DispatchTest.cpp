@@ -1,0 +1,255 @@
+#include "device/ComProtocolVer2.h"
+#include "device/V1Messages.h"
+#include "discovery/support/RecordingDialog.h"
+#include "discovery/support/ViewFixture.h"
+
+#include <memory>
+#include <QCoreApplication>
+
+namespace quarnel::test {
+namespace {
+
+const MacAddress MAC_A{0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+const MacAddress MAC_B{0x00, 0x11, 0x22, 0x33, 0x44, 0x66};
+const MacAddress MAC_A_OTHER_PREFIX{0xAA, 0xBB, 0x22, 0x33, 0x44, 0x55}; // same DeviceKey as MAC_A
+
+Bytes Junk(size_t count, uint8_t value = 0x00)
+{
+    return Bytes(count, value);
+}
+
+Bytes Prefix(const Bytes& bytes, size_t count)
+{
+    return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+struct DispatchCase
+{
+    const char* name;
+    std::vector<Bytes> datagrams;
+    std::vector<std::string> expected; // descriptions in key order
+};
+
+class DispatchTest : public ViewFixture, public ::testing::WithParamInterface<DispatchCase>
+{
+};
+
+TEST_P(DispatchTest, TableHoldsWhatTheDatagramsCarry)
+{
+    for (const Bytes& datagram : GetParam().datagrams) {
+        Receive(datagram);
+    }
+    EXPECT_EQ(Descriptions(), GetParam().expected);
+    EXPECT_TRUE(view.IsListDirty());
+}
+
+Bytes FullBufferEndingInV1Status()
+{
+    // A v1 status reply whose magic sits six bytes before the end of a full 1500-byte datagram:
+    // only its header arrives, the status reads as zeros.
+    Bytes datagram = Junk(1494, 0x20);
+    const Bytes reply = V1StatusReply(MAC_A, "cut");
+    datagram.insert(datagram.end(), reply.begin(), reply.begin() + 6);
+    return datagram;
+}
+
+Bytes OverlongDatagram()
+{
+    // Everything past byte 1500 is cut off, so the reply starting at 1490 is cut to its header.
+    Bytes datagram = Junk(1490, 0x20);
+    const Bytes reply = V1StatusReply(MAC_A, "never read");
+    datagram.insert(datagram.end(), reply.begin(), reply.end());
+    return datagram;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DispatchTest,
+    ::testing::Values(
+        DispatchCase{"TwoFramesInOneDatagram",
+                     {Join({V1StatusReply(MAC_A, "v1"), V2StatusReply(MAC_B, "v2")})},
+                     {"v1", "v2"}},
+        DispatchCase{
+            "LeadingJunkIsSkippedByteByByte",
+            {Join({Bytes{0x00, 0xF3, 0xF3, 0xF6, 0xF4, 0xF5, 0xF3}, V1StatusReply(MAC_A, "after junk")})},
+            {"after junk"}},
+        DispatchCase{"SameGatewayTwiceKeepsTheLaterReply",
+                     {V1StatusReply(MAC_A, "first"), V1StatusReply(MAC_A, "second")},
+                     {"second"}},
+        DispatchCase{"MacsDifferingInTheFirstTwoBytesShareOneEntry",
+                     {V2StatusReply(MAC_A, "first"), V1StatusReply(MAC_A_OTHER_PREFIX, "later")},
+                     {"later"}},
+        DispatchCase{"ScanResumesRightAfterTheV1Reply",
+                     {Join({V1StatusReply(MAC_A, "a"), V1StatusReply(MAC_B, "b")})},
+                     {"a", "b"}},
+        DispatchCase{"UnknownV1CodeDropsTheRestOfTheDatagram",
+                     {Join({V1Frame(0x0599, MAC_A, {1, 2}), V2StatusReply(MAC_B, "dropped")})},
+                     {}},
+        DispatchCase{"V2FrameOtherThanStatusYieldsItsHeaderOnly",
+                     {Join({V2Frame(V2_ACK, MAC_A), V1StatusReply(MAC_B, "after ack")})},
+                     {"after ack"}},
+        DispatchCase{"ShortV1ReplyReadsZerosPastItsEnd", {Prefix(V1StatusReply(MAC_A, "short"), 41)}, {"sh"}},
+        DispatchCase{"FrameAtTheEndOfAFullBuffer", {FullBufferEndingInV1Status()}, {""}},
+        DispatchCase{"DatagramLongerThanTheBufferIsCut", {OverlongDatagram()}, {""}},
+        DispatchCase{"EmptyDatagram", {Bytes{}}, {}}),
+    [](const ::testing::TestParamInfo<DispatchCase>& param) { return std::string(param.param.name); });
+
+TEST_F(ViewFixture, V1StatusReplyStampsTheGroupTitleWithTheLocalTime)
+{
+    Receive(V1StatusReply(MAC_A, "a"));
+    EXPECT_EQ(list.title, QStringLiteral("Gateways  (opdateret 2024-03-05  07:08:09)"));
+}
+
+TEST_F(ViewFixture, V2StatusReplyStampsTheGroupTitleToo)
+{
+    clock.Set(QDateTime(QDate(2031, 12, 24), QTime(23, 5, 0)));
+    Receive(V2StatusReply(MAC_B, "b"));
+    EXPECT_EQ(list.title, QStringLiteral("Gateways  (opdateret 2031-12-24  23:05:00)"));
+}
+
+TEST_F(ViewFixture, V2RecordKeepsItsGenerationAndTexts)
+{
+    Receive(V2StatusReply(MAC_B, "b", 4));
+    const auto& record = view.Devices().at(DeviceKey(MAC_B));
+    EXPECT_EQ(record->m_generation, 1);
+    EXPECT_EQ(record->GetTypeName(), "PT44-IP");
+    EXPECT_EQ(record->GetIpText(), "192.0.2.107");
+}
+
+// --- Dialog routing
+
+class DialogRoutingTest : public ViewFixture
+{
+protected:
+    DialogRoutingTest()
+    {
+        Receive(V1StatusReply(MAC_A, "listed"));
+        view.SetActiveDialogWindow(dialog.get());
+    }
+
+    std::unique_ptr<RecordingDialog> dialog = std::make_unique<RecordingDialog>();
+};
+
+TEST_F(DialogRoutingTest, V1FrameIsQueuedWithACopyOfTheRestOfTheDatagram)
+{
+    const Bytes answer = V1Frame(V1_ANSWER, MAC_A, {'G'});
+    const Bytes status = V1StatusReply(MAC_B, "not for the table");
+    const Bytes datagram = Join({Bytes{0x01, 0x02}, answer, status});
+    Receive(datagram);
+
+    EXPECT_TRUE(dialog->v1Frames.empty()) << "handed over before the dispatch returned";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialog->v1Frames.size(), 1u);
+    EXPECT_EQ(dialog->v1Frames[0], QByteArray(reinterpret_cast<const char*>(datagram.data()) + 2,
+                                              static_cast<qsizetype>(datagram.size() - 2)));
+    EXPECT_TRUE(dialog->v2Frames.empty());
+    EXPECT_EQ(Descriptions(), std::vector<std::string>{"listed"});
+}
+
+TEST_F(DialogRoutingTest, V2FrameIsHandedOverAtOnceFromTheByteAfterTheMagic)
+{
+    const Bytes reply = V2StatusReply(MAC_B, "not for the table");
+    const Bytes datagram = Join({Bytes{0x07}, reply, V1StatusReply(MAC_B, "nor this")});
+    Receive(datagram);
+
+    ASSERT_EQ(dialog->v2Frames.size(), 1u);
+    EXPECT_EQ(dialog->v2Frames[0], Bytes(datagram.begin() + 3, datagram.end()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->v1Frames.empty());
+    EXPECT_EQ(Descriptions(), std::vector<std::string>{"listed"});
+}
+
+TEST_F(DialogRoutingTest, EveryDatagramStopsTheNoAnswerTimer)
+{
+    list.selectedKey = DeviceKey(MAC_A);
+    view.SendV1Message(V1_PASSWORD, BuildV1PasswordQuery().data(), 1, false, true);
+    ASSERT_TRUE(view.IsNoAnswerTimerActive());
+    Receive(Bytes{0x00});
+    EXPECT_FALSE(view.IsNoAnswerTimerActive());
+}
+
+TEST_F(DialogRoutingTest, QueuedFrameForADialogThatClosedMeanwhileIsDropped)
+{
+    Receive(V1Frame(V1_ANSWER, MAC_A, {'G'}));
+    view.SetActiveDialogWindow(nullptr);
+    dialog.reset();
+    QCoreApplication::processEvents(); // would call into the destroyed dialog
+    SUCCEED();
+}
+
+TEST_F(DialogRoutingTest, DialogsCopyOfTheProtocolCannotChangeTheTable)
+{
+    ComProtocolVer2 copy = view.Protocol();
+    const Bytes reply = V2StatusReply(MAC_A, "replaced under the dialog");
+    copy.ParseFrame(reply.data() + 2, reply.size() - 2);
+    EXPECT_EQ(Descriptions(), std::vector<std::string>{"listed"});
+}
+
+TEST_F(DialogRoutingTest, ClearingTheDialogGivesTheRepliesBackToTheView)
+{
+    view.SetActiveDialogWindow(nullptr);
+    Receive(V1StatusReply(MAC_B, "decoded again"));
+    EXPECT_EQ(Descriptions(), (std::vector<std::string>{"listed", "decoded again"}));
+}
+
+// --- Log-in answers
+
+struct LoginCase
+{
+    const char* name;
+    QString selectedMacText;
+    MacAddress sender;
+    Bytes data;
+    std::vector<char> expected;
+};
+
+class LoginAnswerTest : public ViewFixture, public ::testing::WithParamInterface<LoginCase>
+{
+};
+
+TEST_P(LoginAnswerTest, OnlyAnAnswerFromTheSelectedGatewayIsActedOn)
+{
+    std::vector<char> letters;
+    QObject::connect(&view, &CQuarnelView::LoginAnswerReceived,
+                     [&](char letter) { letters.push_back(letter); });
+    view.SetSelectedMacText(GetParam().selectedMacText);
+    Receive(V1Frame(V1_ANSWER, GetParam().sender, GetParam().data));
+    EXPECT_EQ(letters, GetParam().expected);
+}
+
+const MacAddress ZERO_MAC{};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoginAnswerTest,
+    ::testing::Values(LoginCase{"Protected", "00:11:22:33:44:55", MAC_A, {'K'}, {'K'}},
+                      LoginCase{"Open", "00:11:22:33:44:55", MAC_A, {'G'}, {'G'}},
+                      LoginCase{"WrongPassword", "00:11:22:33:44:55", MAC_A, {'A'}, {'A'}},
+                      LoginCase{"OtherLetterDoesNothing", "00:11:22:33:44:55", MAC_A, {'X'}, {}},
+                      LoginCase{"WrongMac", "00:11:22:33:44:55", MAC_B, {'G'}, {}},
+                      LoginCase{"FirstTwoMacBytesCount", "00:11:22:33:44:55", MAC_A_OTHER_PREFIX, {'G'}, {}},
+                      LoginCase{"ShorterThan13Bytes", "00:11:22:33:44:55", MAC_A, {}, {}},
+                      LoginCase{"NoRowEverSelected", "", ZERO_MAC, {'G'}, {}}),
+    [](const ::testing::TestParamInfo<LoginCase>& param) { return std::string(param.param.name); });
+
+TEST_F(ViewFixture, LoginAnswerConsumesThirteenBytesAndTheScanGoesOn)
+{
+    view.SetSelectedMacText("00:11:22:33:44:55");
+    int answers = 0;
+    QObject::connect(&view, &CQuarnelView::LoginAnswerReceived, [&](char) { ++answers; });
+    Receive(Join({V1Frame(V1_ANSWER, MAC_A, {'G'}), V1StatusReply(MAC_B, "after the answer")}));
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(Descriptions(), std::vector<std::string>{"after the answer"});
+}
+
+TEST_F(ViewFixture, NestedDispatchFromInsideAnAnswerLeavesTheOuterBytesAlone)
+{
+    // The outcome of a log-in answer opens a modal dialog whose loop dispatches further datagrams
+    // before the outer dispatch goes on with the rest of its own datagram.
+    view.SetSelectedMacText("00:11:22:33:44:55");
+    const Bytes nested = Join({Junk(13, 0xEE), V1StatusReply(MAC_A, "nested")});
+    QObject::connect(&view, &CQuarnelView::LoginAnswerReceived, [&](char) { Receive(nested); });
+    Receive(Join({V1Frame(V1_ANSWER, MAC_A, {'K'}), V1StatusReply(MAC_B, "outer")}));
+    EXPECT_EQ(Descriptions(), (std::vector<std::string>{"nested", "outer"}));
+}
+
+} // namespace
+} // namespace quarnel::test

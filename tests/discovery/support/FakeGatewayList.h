@@ -1,0 +1,24 @@
+#pragma once
+
+#include "discovery/core/GatewayListPort.h"
+
+#include <QString>
+
+namespace quarnel::test {
+
+// A list without rows: the test says which key is selected and counts what the logic asked.
+class FakeGatewayList final : public GatewayListPort
+{
+public:
+    void ClearRows() override { ++clears; }
+    void RebuildList() override { ++rebuilds; }
+    std::optional<uint32_t> SelectedKey() const override { return selectedKey; }
+    void SetGroupTitle(const QString& text) override { title = text; }
+
+    std::optional<uint32_t> selectedKey;
+    QString title = QStringLiteral("Gateways");
+    int clears = 0;
+    int rebuilds = 0;
+};
+
+} // namespace quarnel::test
