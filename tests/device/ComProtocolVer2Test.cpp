@@ -7,7 +7,9 @@
 #include "WorkedExamples.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace quarnel {
 namespace {
@@ -38,6 +40,8 @@ protected:
             [this](std::unique_ptr<ComServerVer2> record) { records.push_back(std::move(record)); });
         protocol.SetClock([this] { return seconds; });
     }
+
+    ~ComProtocolVer2Test() override { FrameSetNonceSource(nullptr, nullptr); }
 
     size_t Parse(const std::vector<uint8_t>& bytes)
     {
@@ -199,6 +203,83 @@ TEST_F(ComProtocolVer2Test, NonceComesFromTheGeneratorSeededWithTheClock)
     const uint64_t n2 = nonceOf(sender.sent[2].bytes);
     EXPECT_EQ(n1 - n0, increment);
     EXPECT_EQ(n2 - n1, increment);
+}
+
+std::vector<uint8_t> FromHex(const std::string& hex)
+{
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        out.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    }
+    return out;
+}
+
+void FixedNonce(void* context, uint8_t nonce[SECURE_NONCE_SIZE])
+{
+    const auto* fixed = static_cast<const std::vector<uint8_t>*>(context);
+    std::copy(fixed->begin(), fixed->end(), nonce);
+}
+
+// The complete secure frames of the known-answer file, sent through the protocol object with the nonce
+// fixed.
+TEST_F(ComProtocolVer2Test, SendsTheKnownSecureFramesByteForByte)
+{
+    std::ifstream file("tests/data/testvectors/secure_frames.tsv");
+    ASSERT_TRUE(file) << "run from the source tree";
+    std::string line;
+    int rows = 0;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        std::string name, command, slot, key, nonce, session, data, frame;
+        ASSERT_TRUE(std::getline(fields, name, '\t') && std::getline(fields, command, '\t') &&
+                    std::getline(fields, slot, '\t') && std::getline(fields, key, '\t') &&
+                    std::getline(fields, nonce, '\t') && std::getline(fields, session, '\t') &&
+                    std::getline(fields, data, '\t') && std::getline(fields, frame, '\t'));
+        ++rows;
+        std::vector<uint8_t> fixedNonce = FromHex(nonce);
+        FrameSetNonceSource(FixedNonce, &fixedNonce);
+        const auto slotByte = static_cast<uint8_t>(std::stoul(slot));
+        const auto keyBytes = FromHex(key);
+        const auto dataBytes = FromHex(data);
+        sender.sent.clear();
+        EXPECT_TRUE(protocol.SendSecure(static_cast<uint16_t>(std::stoul(command, nullptr, 16)), &slotByte, 1,
+                                        dataBytes.data(), dataBytes.size(), slotByte, &GATEWAY,
+                                        keyBytes.data(),
+                                        static_cast<uint32_t>(std::stoul(session, nullptr, 16))))
+            << name;
+        FrameSetNonceSource(nullptr, nullptr);
+        ASSERT_EQ(sender.sent.size(), 1u);
+        EXPECT_EQ(sender.sent[0].bytes, FromHex(frame)) << name;
+    }
+    EXPECT_EQ(rows, 4);
+}
+
+// A parameter set is the secure V2_SET_PARAMETERS frame of the record's element list, slot byte as the
+// clear part, to the record's MAC address.
+TEST_F(ComProtocolVer2Test, ParameterSetIsTheSecureFrameOfTheEncodedRecord)
+{
+    ComServerVer2 record;
+    record.m_mac = {0x02, 0x00, 0x5E, 0x10, 0x20, 0x30};
+    record.m_description = "Lager";
+    record.m_netFlags = FLAG_STATIC_IP | FLAG_STATIC_DNS;
+    record.m_port = 7211;
+    const std::array<uint8_t, 16> key{9, 8, 7};
+    const std::vector<uint8_t> elements = EncodeParameterSet(record);
+    std::vector<uint8_t> fixedNonce{1, 2, 3, 4, 5, 6, 7, 8};
+    for (const uint8_t slot : std::initializer_list<uint8_t>{SLOT_SESSION, SLOT_PASSWORD}) {
+        sender.sent.clear();
+        FrameSetNonceSource(FixedNonce, &fixedNonce);
+        ASSERT_TRUE(protocol.SendParameterSet(record, key.data(), slot, 0x5F5E1000));
+        ASSERT_TRUE(protocol.SendSecure(V2_SET_PARAMETERS, &slot, 1, elements.data(), elements.size(), slot,
+                                        &record.m_mac, key.data(), 0x5F5E1000));
+        FrameSetNonceSource(nullptr, nullptr);
+        ASSERT_EQ(sender.sent.size(), 2u);
+        EXPECT_EQ(sender.sent[0].bytes, sender.sent[1].bytes);
+        EXPECT_EQ(sender.sent[0].bytes.size(), 14u + 1 + 20 + elements.size());
+    }
 }
 
 TEST(V2SessionReply, ParsesTheReplyAndRefusesACutOne)
