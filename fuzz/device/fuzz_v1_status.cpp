@@ -1,4 +1,5 @@
-// Decodes arbitrary bytes as the status of a v1 status reply and renders every text the list shows.
+// Decodes arbitrary bytes as the status of a v1 status reply and renders every text the list shows;
+// reads them as a whole v1 answer and key reply too.
 #include "device/V1Messages.h"
 
 #include <cstddef>
@@ -15,5 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (record->m_description.size() > 32 || total == 0) {
         __builtin_trap();
     }
+    const auto key = quarnel::DecodeV1KeyReply(data, size);
+    if (key && key->size() > quarnel::V1_KEY_TEXT_LENGTH) {
+        __builtin_trap();
+    }
+    (void)quarnel::ReadV1Frame(data, size);
     return 0;
 }

@@ -55,9 +55,10 @@ std::vector<uint8_t> EncodeParameterSet(const ComServerVer2& record);
 // ignored, and a part above 255 carries into the octet before it.
 uint32_t ParseIpv4Text(std::string_view text);
 
-// Sets the registration address from typed text: eight colon-separated groups of four hex digits make
-// an IPv6 address, other 39-character texts and texts that are not three dots' worth of address a
-// host name, texts with exactly three dots (not leading) an IPv4 address.
+// Sets the registration address from typed text, first rule that applies: 39 characters forming eight
+// colon-separated groups of four hex digits make an IPv6 address (the text is kept too); any other
+// 39-character text is a host name; a text with exactly three dots that does not begin with a dot is an
+// IPv4 address; anything else, the empty text included, is a host name.
 void ParseRegAddressText(ComServerVer2& record, std::string_view text);
 
 } // namespace quarnel

@@ -226,6 +226,27 @@ std::unique_ptr<ComServerVer1> DecodeV1Status(const uint8_t* status, size_t leng
     return record;
 }
 
+V1FrameView ReadV1Frame(const uint8_t* frame, size_t length)
+{
+    const ByteReader in(frame, length);
+    V1FrameView view;
+    view.command = in.U16(4);
+    for (size_t i = 0; i < view.mac.size(); ++i) {
+        view.mac[i] = in.U8(6 + i);
+    }
+    view.letter = in.U8(V1_HEADER_LENGTH);
+    return view;
+}
+
+std::optional<std::string> DecodeV1KeyReply(const uint8_t* frame, size_t length)
+{
+    const ByteReader in(frame, length);
+    if (in.U8(V1_HEADER_LENGTH) != V1_KEY_REPLY_KEY) {
+        return std::nullopt;
+    }
+    return in.ZeroEndedText(V1_HEADER_LENGTH + 1, V1_KEY_TEXT_LENGTH);
+}
+
 size_t ParseMacText(std::string_view text, uint8_t* out, size_t count)
 {
     if (out == nullptr) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -73,6 +74,21 @@ std::optional<uint32_t> ParseInetAddrText(std::string_view text);
 // Decodes the status bytes of a V1_STATUS_REPLY (frame byte 12 on). Bytes beyond `length` read as
 // zero, so a short reply still yields a record; nothing beyond `length` is read.
 std::unique_ptr<ComServerVer1> DecodeV1Status(const uint8_t* status, size_t length);
+
+// What receivers look at in a received v1 frame (from its magic): the command of bytes 4-5, the
+// answering gateway's MAC address of bytes 6-11 and the letter of byte 12. Bytes missing at the end read
+// as zero; nothing beyond `length` is read.
+struct V1FrameView
+{
+    uint16_t command = 0;
+    MacAddress mac{};
+    uint8_t letter = 0;
+};
+V1FrameView ReadV1Frame(const uint8_t* frame, size_t length);
+
+// The key text of a V1_KEY_REPLY frame (from its magic): bytes 13-28 up to the first zero byte, at most
+// 16 characters. Nullopt when byte 12 is not V1_KEY_REPLY_KEY.
+std::optional<std::string> DecodeV1KeyReply(const uint8_t* frame, size_t length);
 
 // Reads up to `count` (at most 6) bytes from a text of two-digit hex groups with one separator
 // between them; returns the number of bytes written. A group with a character that is not a hex

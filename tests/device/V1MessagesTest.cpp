@@ -107,6 +107,41 @@ TEST(V1Messages, SetParametersPutsAddressesLastOctetFirstAndPortLittleEndian)
     EXPECT_EQ(std::vector<uint8_t>(cut.begin(), cut.begin() + 32), TextField(std::string(31, 'd'), 32));
 }
 
+TEST(V1Messages, ReadsAnswersAndKeyReplies)
+{
+    const MacAddress mac{0x00, 0x0C, 0x4D, 0x0A, 0x1B, 0x2C};
+    const auto answer = BuildV1Frame(V1_ANSWER, mac, Bytes({'K'}));
+    const V1FrameView view = ReadV1Frame(answer.data(), answer.size());
+    EXPECT_EQ(view.command, V1_ANSWER);
+    EXPECT_EQ(view.mac, mac);
+    EXPECT_EQ(view.letter, 'K');
+    const V1FrameView cut = ReadV1Frame(answer.data(), 5);
+    EXPECT_EQ(cut.command, 0x0500);
+    EXPECT_EQ(cut.mac, MacAddress{});
+    EXPECT_EQ(cut.letter, 0);
+
+    struct Case
+    {
+        std::vector<uint8_t> data;
+        size_t keep; // bytes of the frame that arrived
+        std::optional<std::string> key;
+    };
+    const Case cases[] = {
+        {Concat({Bytes({'S'}), TextField("0123456789ABCDEF", 16)}), 29, "0123456789ABCDEF"},
+        {Concat({Bytes({'S'}), TextField("abc", 16)}), 29, "abc"},
+        {Concat({Bytes({'S'}), TextField("0123456789ABCDEF", 16), Bytes({'X'})}), 30, "0123456789ABCDEF"},
+        {Concat({Bytes({'S'}), TextField("0123456789ABCDEF", 16)}), 20, "0123456"},
+        {Concat({Bytes({'S'}), TextField("abc", 16)}), 12, std::nullopt},
+        {Concat({Bytes({'G'}), TextField("abc", 16)}), 29, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto frame = BuildV1Frame(V1_KEY_REPLY, mac, c.data);
+        const std::vector<uint8_t> arrived(frame.begin(),
+                                           frame.begin() + static_cast<std::ptrdiff_t>(c.keep));
+        EXPECT_EQ(DecodeV1KeyReply(arrived.data(), arrived.size()), c.key) << c.keep;
+    }
+}
+
 TEST(V1Messages, InetAddrRules)
 {
     struct Case
