@@ -1,0 +1,52 @@
+#pragma once
+
+#include "device/ComProtocolVer2.h"
+#include "protocol/SecureFrame.h"
+#include "RecordingSender.h"
+
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace quarnel::testing {
+
+inline const MacAddress GATEWAY{0x00, 0x11, 0x22, 0x33, 0x44, 0xAA};
+
+inline std::vector<uint8_t> Bytes(std::initializer_list<int> values)
+{
+    std::vector<uint8_t> out;
+    for (const int v : values) {
+        out.push_back(static_cast<uint8_t>(v));
+    }
+    return out;
+}
+
+// A protocol object on a test adapter that records what it sends and keeps the records it decodes.
+class ComProtocolVer2Test : public ::testing::Test
+{
+protected:
+    ComProtocolVer2Test()
+    {
+        FrameSetNonceSource(nullptr, nullptr);
+        protocol.SetAdapter({"192.0.2.1", "192.0.2.254", "255.255.255.0", "Testkort"});
+        protocol.SetSender(&sender);
+        protocol.SetStatusTarget(
+            [this](std::unique_ptr<ComServerVer2> record) { records.push_back(std::move(record)); });
+        protocol.SetClock([this] { return seconds; });
+    }
+
+    ~ComProtocolVer2Test() override { FrameSetNonceSource(nullptr, nullptr); }
+
+    size_t Parse(const std::vector<uint8_t>& bytes)
+    {
+        return protocol.ParseFrame(bytes.data(), bytes.size());
+    }
+
+    RecordingSender sender;
+    ComProtocolVer2 protocol;
+    std::vector<std::unique_ptr<ComServerVer2>> records;
+    int64_t seconds = 1'600'000'000;
+};
+
+} // namespace quarnel::testing
