@@ -45,6 +45,13 @@ void CSearchPromptDialog::showEvent(QShowEvent* event)
     m_timer->start();
 }
 
+void CSearchPromptDialog::done(int result)
+{
+    // However the dialog ends, its timer ends with it.
+    m_timer->stop();
+    QDialog::done(result);
+}
+
 void CSearchPromptDialog::Tick()
 {
     m_progress->setValue(m_counter);

@@ -24,6 +24,8 @@ public:
     QProgressBar* ProgressBar() const { return m_progress; }
     QTimer* TickTimer() const { return m_timer; }
 
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -27,8 +27,8 @@ struct V1ParameterDialogInput
 
 // The configuration dialogs live in a layer above the gateway list; the list's device actions
 // reach them through these hooks, which the application fills in at start-up. An empty hook
-// means "dialog not available": the action then does nothing beyond what it does before and
-// after the dialog (the v1 parameter dialog's search still runs).
+// means the dialog is not available: the action that would open it does nothing, and no search
+// follows.
 struct ConfigDialogHooks
 {
     // The v2 parameter dialog for a record the device table keeps owning while the dialog

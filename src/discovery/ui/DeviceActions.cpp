@@ -1,0 +1,120 @@
+#include "discovery/ui/DeviceActions.h"
+
+#include "device/ComServerVer2.h"
+#include "device/V1Messages.h"
+#include "discovery/core/CQuarnelView.h"
+#include "discovery/core/GatewayColumns.h"
+#include "discovery/core/Prompter.h"
+#include "discovery/ui/GatewayList.h"
+#include "discovery/ui/GatewayListModel.h"
+#include "discovery/ui/UrlOpener.h"
+
+#include <QHostAddress>
+
+namespace quarnel {
+
+DeviceActions::DeviceActions(CQuarnelView& view, GatewayList& list, Prompter& prompter, UrlOpener& urlOpener,
+                             QObject* parent)
+    : QObject(parent), m_view(view), m_list(list), m_prompter(prompter), m_urlOpener(urlOpener)
+{
+    connect(&m_view, &CQuarnelView::LoginAnswerReceived, this, &DeviceActions::OnLoginAnswer);
+}
+
+void DeviceActions::NothingSelected(const QString& text)
+{
+    m_prompter.Show({text, QStringLiteral("Ingenting valgt"), PromptIcon::None, PromptButtons::Ok});
+}
+
+void DeviceActions::Edit()
+{
+    ComServerVer1* record = m_view.SelectedDevice();
+    if (record == nullptr) {
+        NothingSelected(QStringLiteral("Der skal vælges en gateway på listen"));
+        return;
+    }
+    if (record->m_generation == 1) {
+        auto* v2 = dynamic_cast<ComServerVer2*>(record);
+        if (v2 != nullptr && m_hooks.openV2 && m_hooks.openV2(m_dialogParent, *v2)) {
+            m_view.StartSearch();
+        }
+        return;
+    }
+    // A v1 gateway first says whether it wants a password; the answer decides what opens.
+    const uint8_t query = V1_SUB_FETCH;
+    m_view.SendV1Message(V1_PASSWORD, &query, 1, false, true);
+}
+
+void DeviceActions::OnLoginAnswer(char letter)
+{
+    switch (static_cast<uint8_t>(letter)) {
+    case V1_ANSWER_PROTECTED:
+        if (m_hooks.openV1Login && m_hooks.openV1Login(m_dialogParent, m_view.SelectedMacText())) {
+            OpenV1ParameterDialog();
+        }
+        break;
+    case V1_ANSWER_ACCEPTED:
+        OpenV1ParameterDialog();
+        break;
+    case V1_ANSWER_WRONG_PASSWORD:
+        m_prompter.Show({QStringLiteral("Adgangskode er forkert"), QStringLiteral("Fejl i adgangskode"),
+                         PromptIcon::Error, PromptButtons::Ok});
+        break;
+    default:
+        break;
+    }
+}
+
+void DeviceActions::OpenV1ParameterDialog()
+{
+    const ComServerVer1* record = m_view.SelectedDevice();
+    if (record == nullptr) {
+        NothingSelected(QStringLiteral("Der skal vælges en gateway på listen"));
+        return;
+    }
+    if (record->m_type != 2) {
+        m_prompter.Show({QStringLiteral("Ukendt software i enhed"), QStringLiteral("Ukendt enhed"),
+                         PromptIcon::None, PromptButtons::Ok});
+        return;
+    }
+    if (!m_hooks.openV1Parameters) {
+        return;
+    }
+    V1ParameterDialogInput input;
+    input.description = record->m_description;
+    input.ipText = record->GetIpText();
+    input.netmaskText = record->GetNetmaskText();
+    input.gatewayText = record->GetGatewayText();
+    input.macText = record->GetMacText();
+    input.port = record->m_port;
+    if (m_pcFields) {
+        std::tie(input.pcNetmask, input.pcGateway) = m_pcFields();
+    }
+    m_hooks.openV1Parameters(m_dialogParent, input);
+    m_view.StartSearch();
+}
+
+void DeviceActions::WebPage()
+{
+    const std::optional<int> row = m_list.SelectedOrOnlyRow();
+    if (!row) {
+        NothingSelected(QStringLiteral("Der skal vælges en Gateway på listen"));
+        return;
+    }
+    OpenWebAddress(m_list.Model().Row(*row).texts[COLUMN_IP]);
+}
+
+void DeviceActions::OpenWebAddress(const QString& address)
+{
+    // The address comes from a gateway's reply; only a plain IPv4 address becomes a host name,
+    // so nothing else can reach the browser.
+    const QHostAddress host(address);
+    if (host.isNull() || host.protocol() != QAbstractSocket::IPv4Protocol) {
+        return;
+    }
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(host.toString());
+    m_urlOpener.Open(url);
+}
+
+} // namespace quarnel

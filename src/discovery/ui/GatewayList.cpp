@@ -1,0 +1,186 @@
+#include "discovery/ui/GatewayList.h"
+
+#include "device/ComServerVer1.h"
+#include "discovery/core/CQuarnelView.h"
+#include "discovery/ui/CListCtrlEx.h"
+#include "discovery/ui/GatewayListModel.h"
+
+#include <algorithm>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+
+namespace quarnel {
+
+namespace {
+
+constexpr qsizetype WIDTH_CACHE_LIMIT = 50000;
+
+} // namespace
+
+GatewayList::GatewayList(CQuarnelView& view, CListCtrlEx* table, QCheckBox* showGateways,
+                         QCheckBox* showPt44Ip, QGroupBox* group, QObject* parent)
+    : QObject(parent), m_view(view), m_table(table), m_showGateways(showGateways), m_showPt44Ip(showPt44Ip),
+      m_group(group), m_model(new GatewayListModel(this))
+{
+    m_table->setModel(m_model);
+    m_table->AddLinkColumn(COLUMN_IP);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setShowGrid(true);
+    m_table->setWordWrap(false);
+    m_table->setTextElideMode(Qt::ElideRight);
+    m_table->setIconSize(QSize(16, 16));
+    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setMinimumSectionSize(8);
+    const QFontMetrics headerMetrics(header->font());
+    for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
+        header->resizeSection(column, headerMetrics.horizontalAdvance(GatewayColumnHeader(column)) +
+                                          HEADER_EXTRA_WIDTH);
+    }
+    connect(header, &QHeaderView::sectionClicked, this, &GatewayList::SortByColumn);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &GatewayList::OnSelectionChanged);
+
+    m_showGateways->setChecked(true);
+    m_showPt44Ip->setChecked(false);
+    connect(m_showGateways, &QCheckBox::toggled, this, &GatewayList::RebuildList);
+    connect(m_showPt44Ip, &QCheckBox::toggled, this, &GatewayList::RebuildList);
+}
+
+void GatewayList::ClearRows()
+{
+    if (m_table) {
+        m_model->Clear();
+    }
+}
+
+void GatewayList::RebuildList()
+{
+    if (!m_table || !m_showGateways || !m_showPt44Ip) {
+        return;
+    }
+    const bool showGateways = m_showGateways->isChecked();
+    const bool showPt44Ip = m_showPt44Ip->isChecked();
+
+    // Rows go in at the top in key order, so before sorting the list runs from the highest key.
+    const DeviceTable& devices = m_view.Devices();
+    std::vector<GatewayRow> rows;
+    rows.reserve(devices.size());
+    for (auto it = devices.rbegin(); it != devices.rend(); ++it) {
+        const ComServerVer1& record = *it->second;
+        if (!(record.IsPT44Ip() ? showPt44Ip : showGateways)) {
+            continue;
+        }
+        rows.push_back(GatewayRow::FromRecord(it->first, record));
+    }
+
+    // Columns widen to fit their longest text and never shrink.
+    QHeaderView* header = m_table->horizontalHeader();
+    std::array<int, GATEWAY_COLUMN_COUNT> widths{};
+    for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
+        widths[static_cast<size_t>(column)] = header->sectionSize(column);
+    }
+    if (m_widthCache.size() > WIDTH_CACHE_LIMIT) {
+        m_widthCache.clear();
+    }
+    const QFontMetrics metrics(m_table->font());
+    for (const GatewayRow& row : rows) {
+        for (size_t column = 0; column < widths.size(); ++column) {
+            widths[column] =
+                std::max(widths[column], TextWidth(metrics, row.texts[column]) + EXTRA_WIDTH[column]);
+        }
+    }
+    for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
+        if (widths[static_cast<size_t>(column)] != header->sectionSize(column)) {
+            header->resizeSection(column, widths[static_cast<size_t>(column)]);
+        }
+    }
+
+    GatewayListModel::SortVector(rows, m_model->SortColumn(), m_model->SortDirection());
+
+    const int currentColumn = std::max(0, m_table->currentIndex().column());
+    m_model->SetRows(std::move(rows));
+    if (const std::optional<int> row = m_model->RowOfMac(m_view.SelectedMacText())) {
+        m_table->selectionModel()->setCurrentIndex(m_model->index(*row, currentColumn),
+                                                   QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
+    }
+}
+
+std::optional<int> GatewayList::SelectedOrOnlyRow() const
+{
+    if (!m_table) {
+        return std::nullopt;
+    }
+    const QModelIndexList selected = m_table->selectionModel()->selectedRows();
+    if (!selected.isEmpty()) {
+        return selected.first().row();
+    }
+    if (m_model->rowCount() == 1) {
+        return 0;
+    }
+    return std::nullopt;
+}
+
+std::optional<uint32_t> GatewayList::SelectedKey() const
+{
+    if (const std::optional<int> row = SelectedOrOnlyRow()) {
+        return m_model->Row(*row).key;
+    }
+    return std::nullopt;
+}
+
+void GatewayList::SetGroupTitle(const QString& title)
+{
+    if (m_group) {
+        m_group->setTitle(title);
+    }
+}
+
+void GatewayList::SortByColumn(int column)
+{
+    if (column < 0 || column >= GATEWAY_COLUMN_COUNT) {
+        return;
+    }
+    const int direction = column == m_model->SortColumn() ? -m_model->SortDirection() : 1;
+    m_model->SortRows(column, direction);
+}
+
+void GatewayList::OnSelectionChanged()
+{
+    // Only a row that becomes selected counts; losing the selection keeps the remembered MAC.
+    const QModelIndexList selected = m_table->selectionModel()->selectedRows();
+    if (!selected.isEmpty()) {
+        m_view.SetSelectedMacText(m_model->Row(selected.first().row()).texts[COLUMN_MAC]);
+    }
+}
+
+int GatewayList::TextWidth(const QFontMetrics& metrics, const QString& text)
+{
+    if (text.isEmpty()) {
+        return 0;
+    }
+    const auto cached = m_widthCache.constFind(text);
+    if (cached != m_widthCache.constEnd()) {
+        return *cached;
+    }
+    const int width = metrics.horizontalAdvance(text);
+    m_widthCache.insert(text, width);
+    return width;
+}
+
+} // namespace quarnel

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "discovery/core/GatewayListPort.h"
+#include "discovery/ui/CListCtrlEx.h"
+
+#include <array>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+class QFontMetrics;
+
+namespace quarnel {
+
+class CQuarnelView;
+class GatewayListModel;
+
+// The gateway list as the search logic sees it: rows rebuilt from the view's DeviceTable through
+// the two filters, sorted by the chosen column, the selection kept by MAC text, and columns that
+// widen to fit their texts but never shrink.
+class GatewayList final : public QObject, public GatewayListPort
+{
+public:
+    // Widths added to a cell text's width when a column widens to fit it.
+    static constexpr std::array<int, 12> EXTRA_WIDTH{28, 28, 28, 28, 28, 28, 32, 12, 12, 12, 12, 12};
+    // Added to a header text's width for the initial column width (room for the sort arrow).
+    static constexpr int HEADER_EXTRA_WIDTH = 44;
+
+    GatewayList(CQuarnelView& view, CListCtrlEx* table, QCheckBox* showGateways, QCheckBox* showPt44Ip,
+                QGroupBox* group, QObject* parent = nullptr);
+
+    void ClearRows() override;
+    void RebuildList() override;
+    std::optional<uint32_t> SelectedKey() const override;
+    void SetGroupTitle(const QString& title) override;
+
+    // The header click: the same column again flips the direction, another column sorts ascending.
+    void SortByColumn(int column);
+
+    GatewayListModel& Model() const { return *m_model; }
+    CListCtrlEx* Table() const { return m_table; }
+    // The selected row, or the only row when none is selected and the list holds exactly one.
+    std::optional<int> SelectedOrOnlyRow() const;
+
+private:
+    void OnSelectionChanged();
+    int TextWidth(const QFontMetrics& metrics, const QString& text);
+
+    CQuarnelView& m_view;
+    QPointer<CListCtrlEx> m_table;
+    QPointer<QCheckBox> m_showGateways;
+    QPointer<QCheckBox> m_showPt44Ip;
+    QPointer<QGroupBox> m_group;
+    GatewayListModel* m_model = nullptr;
+    // Pixel widths of texts already measured; cell texts repeat from one rebuild to the next.
+    QHash<QString, int> m_widthCache;
+};
+
+} // namespace quarnel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "discovery/core/GatewayColumns.h"
+
+#include <array>
+#include <cstdint>
+#include <QString>
+
+namespace quarnel {
+
+class ComServerVer1;
+
+// One list row: the record's key and what the row shows and sorts by, taken from the record
+// when the list is rebuilt.
+struct GatewayRow
+{
+    uint32_t key = 0;    // the record's DeviceKey
+    uint32_t uptime = 0; // seconds
+    uint32_t ip = 0;     // first octet in the most significant byte
+    std::array<QString, GATEWAY_COLUMN_COUNT> texts;
+
+    static GatewayRow FromRecord(uint32_t key, const ComServerVer1& record);
+};
+
+// Sign of the order of a against b in `column`, ascending: uptime by seconds, the IP address
+// octet by octet from the last octet, every other column by its text regardless of case.
+int CompareRows(const GatewayRow& a, const GatewayRow& b, int column);
+
+} // namespace quarnel

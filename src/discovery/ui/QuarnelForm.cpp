@@ -1,0 +1,202 @@
+#include "discovery/ui/QuarnelForm.h"
+
+#include "discovery/core/CQuarnelView.h"
+#include "discovery/ui/CListCtrlEx.h"
+#include "discovery/ui/DeviceActions.h"
+#include "discovery/ui/DialogUnits.h"
+#include "discovery/ui/GatewayList.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace quarnel {
+
+namespace {
+
+QLineEdit* ReadOnlyField(QWidget* parent, const QString& name)
+{
+    auto* field = new QLineEdit(parent);
+    field->setReadOnly(true);
+    field->setAccessibleName(name);
+    return field;
+}
+
+QLabel* LabelFor(QWidget* parent, const QString& text, QWidget* buddy)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+QuarnelForm::QuarnelForm(CQuarnelView& view, Prompter& prompter, UrlOpener& urlOpener, QWidget* parent)
+    : QWidget(parent), m_view(view)
+{
+    const DialogUnits units(font());
+    QWidget* pcGroup = BuildPcGroup();
+
+    m_showGateways = new QCheckBox(QStringLiteral("Vis gateways"), this);
+    m_showPt44Ip = new QCheckBox(QStringLiteral("Vis PT44-IP der ikke er gateway"), this);
+
+    m_gatewaysGroup = new QGroupBox(QStringLiteral("Gateways"), this);
+    m_table = new CListCtrlEx(m_gatewaysGroup);
+    m_table->setAccessibleName(QStringLiteral("Gateways"));
+    auto* listLayout = new QVBoxLayout(m_gatewaysGroup);
+    listLayout->setContentsMargins(units.X(3), units.Y(4), units.X(3), units.Y(3));
+    listLayout->addWidget(m_table);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(units.X(4), units.Y(4), units.X(4), units.Y(4));
+    layout->setSpacing(units.Y(4));
+    layout->addWidget(pcGroup);
+    layout->addSpacing(units.Y(2));
+    layout->addWidget(m_showGateways);
+    layout->addWidget(m_showPt44Ip);
+    layout->addWidget(m_gatewaysGroup, 1);
+
+    m_list = new GatewayList(m_view, m_table, m_showGateways, m_showPt44Ip, m_gatewaysGroup, this);
+    m_actions = new DeviceActions(m_view, *m_list, prompter, urlOpener, this);
+    m_actions->SetDialogParent(this);
+    m_actions->SetPcFieldsReader([this]() { return std::make_pair(m_netmask->text(), m_gateway->text()); });
+
+    m_contextMenu = new QMenu(this);
+    QAction* refresh = m_contextMenu->addAction(QStringLiteral("Genopfrisk"));
+    QAction* edit = m_contextMenu->addAction(QStringLiteral("Ret i parametre"));
+    connect(refresh, &QAction::triggered, this, [this]() {
+        if (m_searchCommand) {
+            m_searchCommand->trigger();
+        }
+    });
+    connect(edit, &QAction::triggered, this, [this]() {
+        if (m_editCommand) {
+            m_editCommand->trigger();
+        }
+    });
+
+    connect(m_table, &QWidget::customContextMenuRequested, this, &QuarnelForm::ShowContextMenu);
+    connect(m_table, &QAbstractItemView::doubleClicked, m_actions, &DeviceActions::Edit);
+    connect(m_table, &CListCtrlEx::EditRequested, m_actions, &DeviceActions::Edit);
+    connect(m_table, &CListCtrlEx::LinkClicked, m_actions, &DeviceActions::WebPage);
+    connect(&m_view, &CQuarnelView::AdapterShown, this, &QuarnelForm::ShowChosenAdapter);
+
+    setTabOrder(m_pcName, m_adapters);
+    setTabOrder(m_adapters, m_ip);
+    setTabOrder(m_ip, m_netmask);
+    setTabOrder(m_netmask, m_gateway);
+    setTabOrder(m_gateway, m_domain);
+    setTabOrder(m_domain, m_showGateways);
+    setTabOrder(m_showGateways, m_showPt44Ip);
+    setTabOrder(m_showPt44Ip, m_table);
+}
+
+QuarnelForm::~QuarnelForm() = default;
+
+QWidget* QuarnelForm::BuildPcGroup()
+{
+    const DialogUnits units(font());
+    auto* group = new QGroupBox(QStringLiteral("Denne PC"), this);
+    m_pcName = ReadOnlyField(group, QStringLiteral("PC navn"));
+    m_adapters = new QComboBox(group);
+    m_adapters->setAccessibleName(QStringLiteral("Netværkskort"));
+    m_adapters->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_ip = ReadOnlyField(group, QStringLiteral("IP adresse"));
+    m_netmask = ReadOnlyField(group, QStringLiteral("Netmaske"));
+    m_gateway = ReadOnlyField(group, QStringLiteral("Gateway"));
+    m_domain = ReadOnlyField(group, QStringLiteral("Domæne"));
+
+    for (QLineEdit* field : {m_ip, m_netmask, m_gateway, m_domain}) {
+        field->setFixedWidth(units.X(68));
+    }
+    m_pcName->setFixedWidth(units.X(128));
+    m_adapters->setFixedWidth(units.X(316));
+
+    // The labels of the two rows share a column so that both rows' first fields line up; the
+    // rest of each row follows with the gaps of the original form.
+    auto* firstRow = new QHBoxLayout;
+    firstRow->setSpacing(units.X(4));
+    firstRow->addWidget(m_pcName);
+    firstRow->addSpacing(units.X(19));
+    firstRow->addWidget(LabelFor(group, QStringLiteral("Netværkskort:"), m_adapters));
+    firstRow->addWidget(m_adapters);
+    firstRow->addStretch(1);
+
+    auto* secondRow = new QHBoxLayout;
+    secondRow->setSpacing(units.X(4));
+    secondRow->addWidget(m_ip);
+    secondRow->addSpacing(units.X(38));
+    secondRow->addWidget(LabelFor(group, QStringLiteral("Netmaske:"), m_netmask));
+    secondRow->addWidget(m_netmask);
+    secondRow->addSpacing(units.X(43));
+    secondRow->addWidget(LabelFor(group, QStringLiteral("Gateway:"), m_gateway));
+    secondRow->addWidget(m_gateway);
+    secondRow->addSpacing(units.X(43));
+    secondRow->addWidget(LabelFor(group, QStringLiteral("Domæne:"), m_domain));
+    secondRow->addWidget(m_domain);
+    secondRow->addStretch(1);
+
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(units.X(15), units.Y(6), units.X(8), units.Y(6));
+    grid->setHorizontalSpacing(units.X(4));
+    grid->setVerticalSpacing(units.Y(5));
+    grid->addWidget(LabelFor(group, QStringLiteral("PC navn:"), m_pcName), 0, 0);
+    grid->addLayout(firstRow, 0, 1);
+    grid->addWidget(LabelFor(group, QStringLiteral("IP adresse:"), m_ip), 1, 0);
+    grid->addLayout(secondRow, 1, 1);
+    grid->setColumnStretch(1, 1);
+    return group;
+}
+
+void QuarnelForm::SetCommands(QAction* search, QAction* edit)
+{
+    m_searchCommand = search;
+    m_editCommand = edit;
+}
+
+void QuarnelForm::ShowPcInformation()
+{
+    m_pcName->setText(m_view.PcName());
+    m_domain->setText(m_view.DomainText());
+    disconnect(m_adapters, nullptr, this, nullptr);
+    m_adapters->clear();
+    for (const auto& [number, adapter] : m_view.Adapters()) {
+        m_adapters->insertItem(m_adapters->count(), QString::fromStdString(adapter.info.description));
+    }
+    if (m_adapters->count() > 0) {
+        m_adapters->setCurrentIndex(0);
+    }
+    connect(m_adapters, &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_view.OnAdapterChanged(index); });
+}
+
+void QuarnelForm::ShowChosenAdapter()
+{
+    const AdapterInfo& adapter = m_view.ShownAdapter();
+    m_ip->setText(QString::fromStdString(adapter.address));
+    m_netmask->setText(QString::fromStdString(adapter.netmask));
+    m_gateway->setText(QString::fromStdString(adapter.gateway));
+}
+
+void QuarnelForm::ShowContextMenu(const QPoint& viewportPos)
+{
+    if (!m_table->viewport()->rect().contains(viewportPos)) {
+        return;
+    }
+    m_contextMenu->popup(m_table->viewport()->mapToGlobal(viewportPos));
+}
+
+QSize QuarnelForm::DesignSize() const
+{
+    const DialogUnits units(font());
+    return {units.X(857), units.Y(299)};
+}
+
+} // namespace quarnel

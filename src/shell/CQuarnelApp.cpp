@@ -1,0 +1,183 @@
+#include "shell/CQuarnelApp.h"
+
+#include "discovery/core/CQuarnelView.h"
+#include "discovery/core/GatewayColumns.h"
+#include "discovery/core/NetworkInformation.h"
+#include "discovery/ui/CSearchPromptDialog.h"
+#include "discovery/ui/DeviceActions.h"
+#include "discovery/ui/GatewayList.h"
+#include "discovery/ui/MessageBoxPrompter.h"
+#include "discovery/ui/QuarnelForm.h"
+#include "discovery/ui/UrlOpener.h"
+#include "shell/BuildDate.h"
+#include "shell/CMainFrame.h"
+#include "shell/CQNAbout.h"
+#include "shell/CRevisionLog.h"
+#include "shell/FirewallCheck.h"
+
+#include <algorithm>
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QScreen>
+
+namespace quarnel {
+
+CQuarnelApp::CQuarnelApp(AppSeams seams, QObject* parent) : QObject(parent), m_seams(std::move(seams))
+{
+    if (m_seams.prompter == nullptr) {
+        m_ownPrompter = std::make_unique<MessageBoxPrompter>();
+        m_seams.prompter = m_ownPrompter.get();
+    }
+    if (m_seams.urlOpener == nullptr) {
+        m_ownUrlOpener = std::make_unique<DesktopUrlOpener>();
+        m_seams.urlOpener = m_ownUrlOpener.get();
+    }
+    if (m_seams.firewall == nullptr) {
+        m_ownFirewall = std::make_unique<AllowedFirewall>();
+        m_seams.firewall = m_ownFirewall.get();
+    }
+    if (m_seams.networkInformation == nullptr) {
+        m_ownNetworkInformation = CreateSystemNetworkInformation();
+        m_seams.networkInformation = m_ownNetworkInformation.get();
+    }
+}
+
+CQuarnelApp::~CQuarnelApp()
+{
+    delete m_frame; // the form and its list refer to the view, so they go first
+}
+
+bool CQuarnelApp::InitInstance()
+{
+    m_view = std::make_unique<CQuarnelView>();
+    m_view->SetPrompter(m_seams.prompter);
+    m_view->SetNetworkInformation(m_seams.networkInformation);
+    if (m_seams.sender != nullptr) {
+        m_view->SetSender(m_seams.sender);
+    }
+    if (m_seams.clock != nullptr) {
+        m_view->SetClock(m_seams.clock);
+    }
+    if (m_seams.pause) {
+        m_view->SetPause(m_seams.pause);
+    }
+
+    m_frame = new CMainFrame;
+    m_frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_form = new QuarnelForm(*m_view, *m_seams.prompter, *m_seams.urlOpener, m_frame);
+    m_frame->setCentralWidget(m_form);
+    m_form->SetCommands(m_frame->SearchAction(), m_frame->EditAction());
+    if (auto* boxes = dynamic_cast<MessageBoxPrompter*>(m_seams.prompter)) {
+        boxes->SetParent(m_frame);
+    }
+    m_view->SetGatewayList(&m_form->List());
+    m_view->SetProgressDialog([this]() {
+        // Before the main window shows, the dialog stands alone.
+        RunSearchPrompt(m_frame && m_frame->isVisible() ? m_frame.data() : nullptr);
+    });
+    if (m_seams.makeHooks) {
+        m_form->Actions().SetHooks(m_seams.makeHooks(*m_view, m_form->Actions(), m_frame));
+    }
+
+    connect(m_frame->SearchAction(), &QAction::triggered, this, &CQuarnelApp::SearchCommand);
+    connect(m_frame->EditAction(), &QAction::triggered, this, &CQuarnelApp::EditCommand);
+    connect(m_frame->AboutAction(), &QAction::triggered, this, &CQuarnelApp::AboutCommand);
+    connect(m_frame->RevisionLogAction(), &QAction::triggered, this, &CQuarnelApp::RevisionLogCommand);
+
+    ViewStartUp();
+
+    m_frame->show();
+    m_frame->FixMinimumSize();
+    m_frame->setWindowTitle(CMainFrame::Title());
+    ReadBuildDate();
+    return true;
+}
+
+void CQuarnelApp::ViewStartUp()
+{
+    FitFrameToForm();
+    // The list's columns, link column and filters were set up with the form.
+    m_view->ReadPcInformation();
+    m_form->ShowPcInformation();
+    CheckFirewall();
+    if (m_seams.openReceiveSocket) {
+        m_seams.openReceiveSocket();
+    } else {
+        m_view->OpenReceiveSocket();
+    }
+    m_form->List().SortByColumn(COLUMN_UPTIME);
+    if (m_view->ChosenAdapterIndex() >= 0) {
+        m_view->OnAdapterChanged(m_view->ChosenAdapterIndex());
+    }
+}
+
+void CQuarnelApp::FitFrameToForm()
+{
+    // The form's design size plus the window's bars, kept within the screen.
+    m_frame->adjustSize();
+    const QSize bars = m_frame->sizeHint() - m_form->sizeHint();
+    QSize wanted = m_form->DesignSize() + QSize(0, std::max(0, bars.height()));
+    if (const QScreen* screen = m_frame->screen()) {
+        wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    }
+    m_frame->resize(wanted.expandedTo(m_frame->minimumSizeHint()));
+}
+
+void CQuarnelApp::CheckFirewall()
+{
+    const QString path = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
+    if (m_seams.firewall->IsAllowed(path) || m_seams.firewall->AddRule(path)) {
+        return;
+    }
+    const QString text =
+        QStringLiteral("Der er ikke fuldt åbnet for '%1' i Windows' firewall. \r\n\r\n").arg(path) +
+        QStringLiteral("Højreklik på Quarnel og kør programmet som administrator for at forsøge at åbne i "
+                       "firewallen.\r\n\r\n") +
+        QStringLiteral(
+            "Hvis programmet allerede kører som administrator, kunne der ikke åbnes i firewallen. ") +
+        QStringLiteral(
+            "Tilføj i så fald manuelt en regel for programmet i firewallen, så der kan modtages data via "
+            "UDP-protokollen i alle profilerne (offentlig, domæne og privat).");
+    m_seams.prompter->Show({text, QString(), PromptIcon::Warning, PromptButtons::Ok});
+}
+
+bool CQuarnelApp::RunSearchPrompt(QWidget* parent)
+{
+    if (m_seams.runSearchPrompt) {
+        return m_seams.runSearchPrompt(parent);
+    }
+    CSearchPromptDialog dialog(parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void CQuarnelApp::SearchCommand()
+{
+    if (m_view == nullptr) {
+        return;
+    }
+    if (RunSearchPrompt(m_frame)) {
+        m_view->StartSearch();
+    }
+}
+
+void CQuarnelApp::EditCommand()
+{
+    if (m_form != nullptr) {
+        m_form->Actions().Edit();
+    }
+}
+
+void CQuarnelApp::AboutCommand()
+{
+    CQNAbout about(BuildDate, m_frame);
+    about.exec();
+}
+
+void CQuarnelApp::RevisionLogCommand()
+{
+    CRevisionLog log(m_frame);
+    log.exec();
+}
+
+} // namespace quarnel

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "discovery/ui/ConfigDialogHooks.h"
+
+#include <functional>
+#include <memory>
+#include <QObject>
+#include <QPointer>
+
+namespace quarnel {
+
+class CMainFrame;
+class CQuarnelView;
+class Clock;
+class DeviceActions;
+class DatagramSender;
+class FirewallCheck;
+class NetworkInformation;
+class Prompter;
+class QuarnelForm;
+class UrlOpener;
+
+// Everything the application reaches outside itself. Empty members get the real thing; tests
+// put fakes in every one, so no socket is ever opened.
+struct AppSeams
+{
+    NetworkInformation* networkInformation = nullptr;
+    DatagramSender* sender = nullptr;
+    const Clock* clock = nullptr;
+    Prompter* prompter = nullptr;
+    UrlOpener* urlOpener = nullptr;
+    FirewallCheck* firewall = nullptr;
+    // Opens the socket on which replies arrive.
+    std::function<bool()> openReceiveSocket;
+    // Runs the search progress dialog modally; true when it closed by itself (OK).
+    std::function<bool(QWidget* parent)> runSearchPrompt;
+    // The pause between the two requests of a search.
+    std::function<void(int milliseconds)> pause;
+    // The configuration dialogs; the view may be needed to build them, so they are asked for
+    // once it exists.
+    std::function<ConfigDialogHooks(CQuarnelView& view, DeviceActions& actions, QWidget* dialogParent)>
+        makeHooks;
+};
+
+// Puts the program together and starts it: main view, form and main window in the start-up
+// order the gateways' tool has always followed (the first search with its progress dialog runs
+// before the main window appears), then the window, its minimum size, title and build date.
+class CQuarnelApp final : public QObject
+{
+public:
+    explicit CQuarnelApp(AppSeams seams = {}, QObject* parent = nullptr);
+    ~CQuarnelApp() override;
+
+    // Builds and shows the main window. False when start-up cannot go on.
+    bool InitInstance();
+
+    // The commands of the main window.
+    void SearchCommand();
+    void EditCommand();
+    void AboutCommand();
+    void RevisionLogCommand();
+
+    CMainFrame* MainFrame() const { return m_frame; }
+    QuarnelForm* Form() const { return m_form; }
+    CQuarnelView& View() const { return *m_view; }
+
+private:
+    void ViewStartUp();
+    void CheckFirewall();
+    bool RunSearchPrompt(QWidget* parent);
+    void FitFrameToForm();
+
+    AppSeams m_seams;
+    std::unique_ptr<Prompter> m_ownPrompter;
+    std::unique_ptr<UrlOpener> m_ownUrlOpener;
+    std::unique_ptr<FirewallCheck> m_ownFirewall;
+    std::unique_ptr<NetworkInformation> m_ownNetworkInformation;
+    std::unique_ptr<CQuarnelView> m_view;
+    QPointer<CMainFrame> m_frame;
+    QuarnelForm* m_form = nullptr;
+};
+
+} // namespace quarnel

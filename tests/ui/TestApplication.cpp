@@ -1,0 +1,411 @@
+// The assembled application with fakes behind every seam: start-up order, the search and edit
+// commands, the v1 log-in exchange and the device actions' messages. No socket is opened.
+#include "device/V1Messages.h"
+#include "discovery/core/CQuarnelView.h"
+#include "discovery/core/GatewayColumns.h"
+#include "discovery/ui/CListCtrlEx.h"
+#include "discovery/ui/DeviceActions.h"
+#include "discovery/ui/GatewayList.h"
+#include "discovery/ui/GatewayListModel.h"
+#include "discovery/ui/QuarnelForm.h"
+#include "shell/BuildDate.h"
+#include "shell/CMainFrame.h"
+#include "shell/CQuarnelApp.h"
+#include "shell/FirewallCheck.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "UiTestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace quarnel;
+using namespace quarnel::test;
+
+namespace {
+
+class RecordingFirewall final : public FirewallCheck
+{
+public:
+    bool IsAllowed(const QString&) override
+    {
+        log->append(QStringLiteral("firewall"));
+        return allowed;
+    }
+    bool AddRule(const QString&) override { return addable; }
+
+    QStringList* log = nullptr;
+    bool allowed = true;
+    bool addable = true;
+};
+
+struct Harness
+{
+    explicit Harness(bool withAdapter = true)
+    {
+        information.log = &log;
+        sender.log = &log;
+        firewall.log = &log;
+        if (withAdapter) {
+            information.adapters.adapters = {TestAdapter()};
+        }
+        AppSeams seams;
+        seams.networkInformation = &information;
+        seams.sender = &sender;
+        seams.clock = &clock;
+        seams.prompter = &prompter;
+        seams.urlOpener = &opener;
+        seams.firewall = &firewall;
+        seams.pause = [](int) {};
+        seams.openReceiveSocket = [this]() {
+            log.append(QStringLiteral("socket"));
+            return true;
+        };
+        seams.runSearchPrompt = [this](QWidget* parent) {
+            log.append(
+                QStringLiteral("progress dialog (window %1)")
+                    .arg(app->MainFrame()->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden")));
+            promptParents.append(parent);
+            return searchPromptAnswer;
+        };
+        seams.makeHooks = [this](CQuarnelView&, DeviceActions&, QWidget*) {
+            ConfigDialogHooks hooks;
+            hooks.openV2 = [this](QWidget*, ComServerVer2& record) {
+                log.append(QStringLiteral("v2 dialog %1").arg(MacText(record)));
+                return v2DialogResult;
+            };
+            hooks.openV1Login = [this](QWidget*, const QString& mac) {
+                log.append(QStringLiteral("v1 login %1").arg(mac));
+                return loginResult;
+            };
+            hooks.openV1Parameters = [this](QWidget*, const V1ParameterDialogInput& input) {
+                log.append(QStringLiteral("v1 dialog %1").arg(QString::fromStdString(input.macText)));
+                v1Input = input;
+                return true;
+            };
+            return hooks;
+        };
+        app = std::make_unique<CQuarnelApp>(std::move(seams));
+    }
+
+    CQuarnelView& view() { return app->View(); }
+    QuarnelForm& form() { return *app->Form(); }
+    GatewayListModel& model() { return form().List().Model(); }
+
+    // Fills the list with gateways as if they had answered, and selects a row by MAC (or none).
+    void ShowGateways(std::vector<std::unique_ptr<ComServerVer1>> records, const QString& selectMac = {})
+    {
+        for (auto& record : records) {
+            view().AddOrReplaceDevice(std::move(record));
+        }
+        form().List().RebuildList();
+        if (const auto row = model().RowOfMac(selectMac)) {
+            form().Table()->selectRow(*row);
+        }
+        sender.sent.clear();
+        log.clear();
+    }
+
+    void Answer(const MacAddress& mac, char letter)
+    {
+        const uint8_t payload = static_cast<uint8_t>(letter);
+        const std::vector<uint8_t> frame = BuildV1Frame(V1_ANSWER, mac, &payload, 1);
+        view().OnSocketData(frame.data(), frame.size());
+    }
+
+    QStringList log;
+    FakeNetworkInformation information;
+    RecordingSender sender;
+    FixedClock clock;
+    ScriptedPrompter prompter;
+    RecordingUrlOpener opener;
+    RecordingFirewall firewall;
+    bool searchPromptAnswer = true;
+    bool v2DialogResult = true;
+    bool loginResult = true;
+    QList<QWidget*> promptParents;
+    V1ParameterDialogInput v1Input;
+    std::unique_ptr<CQuarnelApp> app;
+};
+
+std::vector<std::unique_ptr<ComServerVer1>> Records(std::unique_ptr<ComServerVer1> a,
+                                                    std::unique_ptr<ComServerVer1> b = nullptr)
+{
+    std::vector<std::unique_ptr<ComServerVer1>> records;
+    records.push_back(std::move(a));
+    if (b) {
+        records.push_back(std::move(b));
+    }
+    return records;
+}
+
+} // namespace
+
+class TestApplication final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startUpRunsInOrderAndShowsTheWindowLast()
+    {
+        BuildDate = {};
+        Harness h;
+        QVERIFY(h.app->InitInstance());
+        // Adapters, firewall, socket, then the first search (v2 and v1 requests) and its
+        // progress dialog, all before the main window appears.
+        QCOMPARE(h.log, (QStringList{"adapters", "firewall", "socket", "send 15", "send 12",
+                                     "progress dialog (window hidden)"}));
+        QCOMPARE(h.promptParents, QList<QWidget*>{nullptr});
+        CMainFrame* frame = h.app->MainFrame();
+        QVERIFY(frame->isVisible());
+        QCOMPARE(frame->windowTitle(), QStringLiteral("Quarnel - Konfigurering af gateways"));
+        QCOMPARE(frame->minimumSize(), frame->size());
+        QVERIFY(BuildDate.year > 2000 && BuildDate.month >= 1 && BuildDate.day >= 1);
+
+        QuarnelForm& form = h.form();
+        QCOMPARE(form.PcNameField()->text(), QStringLiteral("VAERKSTED-PC"));
+        QCOMPARE(form.DomainField()->text(), QStringLiteral("lager.example"));
+        QCOMPARE(form.AdapterChoice()->currentText(), QStringLiteral("Testnet (veth0)"));
+        QCOMPARE(form.IpField()->text(), QStringLiteral("192.0.2.1"));
+        QCOMPARE(form.NetmaskField()->text(), QStringLiteral("255.255.255.0"));
+        QCOMPARE(form.GatewayField()->text(), QStringLiteral("192.0.2.254"));
+        QCOMPARE(h.model().SortColumn(), int(COLUMN_UPTIME));
+        QCOMPARE(h.model().SortDirection(), 1);
+    }
+
+    void startUpWithoutAdapterSearchesNothing()
+    {
+        Harness h(false);
+        QVERIFY(h.app->InitInstance());
+        QCOMPARE(h.log, (QStringList{"adapters", "firewall", "socket"}));
+        QVERIFY(h.sender.sent.empty());
+    }
+
+    void firewallThatStaysClosedIsReported()
+    {
+        Harness h;
+        h.firewall.allowed = false;
+        h.firewall.addable = false;
+        QVERIFY(h.app->InitInstance());
+        QCOMPARE(h.prompter.Shown().size(), size_t(1));
+        const PromptMessage& shown = h.prompter.Shown().front();
+        QVERIFY(shown.text.startsWith(QStringLiteral("Der er ikke fuldt åbnet for '")));
+        QVERIFY(shown.text.endsWith(QStringLiteral("(offentlig, domæne og privat).")));
+        QCOMPARE(shown.icon, PromptIcon::Warning);
+        QVERIFY(shown.caption.isEmpty());
+    }
+
+    void minimumSizeHoldsAgainstShrinking()
+    {
+        Harness h;
+        h.app->InitInstance();
+        CMainFrame* frame = h.app->MainFrame();
+        const QSize first = frame->size();
+        frame->resize(first.width() / 2, first.height() / 2);
+        QCOMPARE(frame->size(), first);
+        frame->resize(first.width() + 50, first.height() + 40); // no maximum
+        QCOMPARE(frame->size(), first + QSize(50, 40));
+    }
+
+    void searchCommandSearchesOnlyAfterTheDialogsOk()
+    {
+        Harness h;
+        h.app->InitInstance();
+        h.sender.sent.clear();
+        h.searchPromptAnswer = false; // Escape or the close box
+        h.app->MainFrame()->SearchAction()->trigger();
+        QVERIFY(h.sender.sent.empty());
+        h.searchPromptAnswer = true;
+        h.app->MainFrame()->SearchAction()->trigger();
+        QCOMPARE(h.sender.sent.size(), size_t(2));
+        QCOMPARE(h.promptParents.last(), static_cast<QWidget*>(h.app->MainFrame()));
+    }
+
+    void editOnV1SendsOneQueryAndActsOnTheSelectedGatewaysAnswer()
+    {
+        Harness h;
+        h.app->InitInstance();
+        auto first = V1Record(1);
+        auto second = V1Record(2);
+        const MacAddress firstMac = first->m_mac;
+        const MacAddress secondMac = second->m_mac;
+        const QString firstMacText = MacText(*first);
+        h.ShowGateways(Records(std::move(first), std::move(second)), firstMacText);
+
+        h.app->MainFrame()->EditAction()->trigger();
+        QCOMPARE(h.sender.sent.size(), size_t(1));
+        const std::vector<uint8_t>& query = h.sender.sent.front().bytes;
+        QCOMPARE(query.size(), size_t(13));
+        QCOMPARE(query, BuildV1Frame(V1_PASSWORD, firstMac, std::vector<uint8_t>{'F'}));
+        QVERIFY(h.view().IsNoAnswerTimerActive());
+
+        h.Answer(secondMac, 'G'); // another gateway: nothing
+        QVERIFY(!h.log.join(',').contains(QStringLiteral("dialog")));
+
+        h.sender.sent.clear();
+        h.Answer(firstMac, 'G');
+        QCOMPARE(h.log.filter(QStringLiteral("dialog")),
+                 QStringList{QStringLiteral("v1 dialog ") + firstMacText});
+        QCOMPARE(h.v1Input.ipText, std::string("192.0.2.1"));
+        QCOMPARE(h.v1Input.port, uint16_t(7272));
+        QCOMPARE(h.v1Input.pcNetmask, QStringLiteral("255.255.255.0"));
+        QCOMPARE(h.v1Input.pcGateway, QStringLiteral("192.0.2.254"));
+        QCOMPARE(h.sender.sent.size(), size_t(2)); // a new search after the dialog
+    }
+
+    void loginAnswerOutcomes_data()
+    {
+        QTest::addColumn<char>("letter");
+        QTest::addColumn<bool>("loginSucceeds");
+        QTest::addColumn<QStringList>("dialogs");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("K, log-in ok") << 'K' << true << QStringList{"v1 login", "v1 dialog"} << QString();
+        QTest::newRow("K, log-in cancelled") << 'K' << false << QStringList{"v1 login"} << QString();
+        QTest::newRow("A") << 'A' << true << QStringList{} << QStringLiteral("Adgangskode er forkert");
+        QTest::newRow("other letter") << 'X' << true << QStringList{} << QString();
+    }
+    void loginAnswerOutcomes()
+    {
+        QFETCH(char, letter);
+        QFETCH(bool, loginSucceeds);
+        QFETCH(QStringList, dialogs);
+        QFETCH(QString, message);
+        Harness h;
+        h.app->InitInstance();
+        auto record = V1Record(1);
+        const MacAddress mac = record->m_mac;
+        const QString macText = MacText(*record);
+        h.ShowGateways(Records(std::move(record)), macText);
+        h.loginResult = loginSucceeds;
+        h.Answer(mac, letter);
+        QStringList opened;
+        for (const QString& entry : h.log) {
+            if (entry.startsWith(QStringLiteral("v1 "))) {
+                QCOMPARE(entry.section(' ', 2), macText);
+                opened.append(entry.section(' ', 0, 1));
+            }
+        }
+        QCOMPARE(opened, dialogs);
+        if (message.isEmpty()) {
+            QVERIFY(h.prompter.Shown().empty());
+        } else {
+            QCOMPARE(h.prompter.Shown().size(), size_t(1));
+            QCOMPARE(h.prompter.Shown().front().text, message);
+            QCOMPARE(h.prompter.Shown().front().caption, QStringLiteral("Fejl i adgangskode"));
+            QCOMPARE(h.prompter.Shown().front().icon, PromptIcon::Error);
+        }
+    }
+
+    void answerIsIgnoredWhileNoRowWasEverSelected()
+    {
+        Harness h;
+        h.app->InitInstance();
+        auto record = V1Record(1);
+        const MacAddress mac = record->m_mac;
+        h.ShowGateways(Records(std::move(record)));
+        h.form().Actions().Edit(); // the only row gets the query ...
+        QCOMPARE(h.sender.sent.size(), size_t(1));
+        h.Answer(mac, 'G'); // ... but its answer is not acted on
+        QVERIFY(h.log.filter(QStringLiteral("dialog")).isEmpty());
+    }
+
+    void editOnV2OpensItsDialogWithoutSending()
+    {
+        Harness h;
+        h.app->InitInstance();
+        auto record = V2Record(5);
+        const QString mac = MacText(*record);
+        h.ShowGateways(Records(std::move(record)), mac);
+
+        h.v2DialogResult = false;
+        const QPoint cell = h.form().Table()->visualRect(h.model().index(0, COLUMN_TYPE)).center();
+        QTest::mouseClick(h.form().Table()->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(h.form().Table()->viewport(), Qt::LeftButton, {}, cell);
+        QCOMPARE(h.log, QStringList{QStringLiteral("v2 dialog ") + mac});
+        QVERIFY(h.sender.sent.empty()); // Cancel: no search
+        QCOMPARE(h.model().rowCount(), 1);
+
+        h.v2DialogResult = true;
+        h.form().Actions().Edit();
+        QCOMPARE(h.sender.sent.size(), size_t(2)); // OK: a new search
+    }
+
+    void actionMessages_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("v1Type");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("edit, nothing selected") << 2 << 2 << "edit"
+                                                << "Der skal vælges en gateway på listen"
+                                                << "Ingenting valgt";
+        QTest::newRow("edit, empty list") << 0 << 2 << "edit"
+                                          << "Der skal vælges en gateway på listen"
+                                          << "Ingenting valgt";
+        QTest::newRow("web page, nothing selected") << 2 << 2 << "web"
+                                                    << "Der skal vælges en Gateway på listen"
+                                                    << "Ingenting valgt";
+        QTest::newRow("v1 dialog, unknown software") << 1 << 7 << "v1 dialog"
+                                                     << "Ukendt software i enhed"
+                                                     << "Ukendt enhed";
+    }
+    void actionMessages()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, v1Type);
+        QFETCH(QString, action);
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+        Harness h;
+        h.app->InitInstance();
+        std::vector<std::unique_ptr<ComServerVer1>> records;
+        for (int i = 0; i < rows; ++i) {
+            auto record = V1Record(static_cast<uint8_t>(i + 1));
+            record->m_type = static_cast<uint8_t>(v1Type);
+            records.push_back(std::move(record));
+        }
+        h.ShowGateways(std::move(records));
+        DeviceActions& actions = h.form().Actions();
+        if (action == QLatin1String("edit")) {
+            actions.Edit();
+        } else if (action == QLatin1String("web")) {
+            actions.WebPage();
+        } else {
+            actions.OpenV1ParameterDialog();
+        }
+        QCOMPARE(h.prompter.Shown().size(), size_t(1));
+        QCOMPARE(h.prompter.Shown().front().text, text);
+        QCOMPARE(h.prompter.Shown().front().caption, caption);
+        QVERIFY(h.sender.sent.empty());
+        QVERIFY(h.opener.opened.isEmpty());
+    }
+
+    void webAddressIsOnlyEverAnIpv4Host_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("address") << "192.0.2.7"
+                                 << "http://192.0.2.7";
+        QTest::newRow("not an address") << "evil.example/x?y"
+                                        << "";
+        QTest::newRow("scheme smuggled") << "192.0.2.7@evil.example"
+                                         << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void webAddressIsOnlyEverAnIpv4Host()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, opened);
+        Harness h;
+        h.app->InitInstance();
+        h.form().Actions().OpenWebAddress(address);
+        QCOMPARE(h.opener.opened, opened.isEmpty() ? QStringList{} : QStringList{opened});
+    }
+};
+
+QTEST_MAIN(TestApplication)
+#include "TestApplication.moc"

@@ -1,0 +1,345 @@
+// The gateway list driven through the real widgets: filters, sorting, the remembered selection,
+// column widths, the link column and the context menu.
+#include "discovery/core/CQuarnelView.h"
+#include "discovery/core/GatewayColumns.h"
+#include "discovery/ui/CListCtrlEx.h"
+#include "discovery/ui/GatewayList.h"
+#include "discovery/ui/GatewayListModel.h"
+#include "discovery/ui/QuarnelForm.h"
+#include "discovery/ui/QuarnelIcons.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "UiTestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quarnel;
+using namespace quarnel::test;
+
+namespace {
+
+struct Fixture
+{
+    Fixture() : form(view, prompter, opener)
+    {
+        view.SetGatewayList(&form.List());
+        view.SetPrompter(&prompter);
+        view.SetSender(&sender);
+        view.SetPause([](int) {});
+        form.resize(1200, 500);
+        form.show();
+    }
+
+    void Add(std::unique_ptr<ComServerVer1> record) { view.AddOrReplaceDevice(std::move(record)); }
+    GatewayList& list() { return form.List(); }
+    GatewayListModel& model() { return form.List().Model(); }
+    QStringList Column(int column)
+    {
+        QStringList texts;
+        for (const GatewayRow& row : model().Rows()) {
+            texts.append(row.texts[static_cast<size_t>(column)]);
+        }
+        return texts;
+    }
+    QPoint CellCentre(int row, int column)
+    {
+        return form.Table()->visualRect(model().index(row, column)).center();
+    }
+    void Select(int row)
+    {
+        QTest::mouseClick(form.Table()->viewport(), Qt::LeftButton, {}, CellCentre(row, COLUMN_TYPE));
+    }
+
+    CQuarnelView view;
+    ScriptedPrompter prompter;
+    RecordingUrlOpener opener;
+    RecordingSender sender;
+    QuarnelForm form;
+};
+
+QImage IconImage(const QVariant& icon)
+{
+    return icon.value<QIcon>().pixmap(16, 16).toImage();
+}
+
+} // namespace
+
+class TestGatewayList final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void columnsHaveTheirHeadersAndStartWide()
+    {
+        Fixture f;
+        const QStringList expected{"Type",     "Beskrivelse", "ID-nummer",  "Software",
+                                   "Revision", "MAC adresse", "IP adresse", "Netmaske",
+                                   "Gateway",  "Port",        "Oppetid",    "Kryptering"};
+        QCOMPARE(f.model().columnCount(), 12);
+        const QFontMetrics metrics(f.form.Table()->horizontalHeader()->font());
+        for (int column = 0; column < 12; ++column) {
+            QCOMPARE(f.model().headerData(column, Qt::Horizontal).toString(), expected.at(column));
+            QCOMPARE(f.form.Table()->horizontalHeader()->sectionSize(column),
+                     metrics.horizontalAdvance(expected.at(column)) + 44);
+        }
+        QVERIFY(f.form.ShowGatewaysBox()->isChecked());
+        QVERIFY(!f.form.ShowPt44IpBox()->isChecked());
+    }
+
+    void filtersChooseRowsAtOnce_data()
+    {
+        QTest::addColumn<bool>("gateways");
+        QTest::addColumn<bool>("pt44ip");
+        QTest::addColumn<QStringList>("types");
+        QTest::newRow("start") << true << false << QStringList{"RQ58 v1", "RQ58 v2"};
+        QTest::newRow("both") << true << true << QStringList{"PT44-IP", "RQ58 v1", "RQ58 v2"};
+        QTest::newRow("pt44 only") << false << true << QStringList{"PT44-IP"};
+        QTest::newRow("none") << false << false << QStringList{};
+    }
+    void filtersChooseRowsAtOnce()
+    {
+        QFETCH(bool, gateways);
+        QFETCH(bool, pt44ip);
+        QFETCH(QStringList, types);
+        Fixture f;
+        f.Add(V1Record(1));
+        f.Add(V2Record(2));
+        f.Add(V2Record(3, 4));
+        f.list().RebuildList();
+        // Clicking a box rebuilds at once; no refresh tick is involved.
+        if (f.form.ShowGatewaysBox()->isChecked() != gateways) {
+            QCheckBox* box = f.form.ShowGatewaysBox();
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
+        }
+        if (f.form.ShowPt44IpBox()->isChecked() != pt44ip) {
+            f.form.ShowPt44IpBox()->click();
+        }
+        QStringList shown = f.Column(COLUMN_TYPE);
+        shown.sort();
+        QCOMPARE(shown, types);
+    }
+
+    void sortCases_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QList<quint32>>("values"); // IP, uptime or port of rows 1, 2, ...
+        QTest::addColumn<QList<int>>("ascending");  // row numbers in expected ascending order
+        const quint32 ip192_20 = 0xC0A80114;
+        const quint32 ip192_100 = 0xC0A80164;
+        const quint32 ip10_1_8 = 0x0A000108;
+        const quint32 ip10_0_9 = 0x0A000009;
+        QTest::newRow("ip by host part")
+            << int(COLUMN_IP) << QList<quint32>{ip192_100, ip192_20} << QList<int>{2, 1};
+        QTest::newRow("ip last octet first")
+            << int(COLUMN_IP) << QList<quint32>{ip10_0_9, ip10_1_8} << QList<int>{2, 1};
+        QTest::newRow("uptime by seconds not text")
+            << int(COLUMN_UPTIME) << QList<quint32>{2 * 86400, 86399} << QList<int>{2, 1};
+        QTest::newRow("uptime beyond 2^31 stays consistent")
+            << int(COLUMN_UPTIME) << QList<quint32>{0xFFFFFFF0u, 1, 0x80000000u} << QList<int>{2, 3, 1};
+        QTest::newRow("port as text") << int(COLUMN_PORT) << QList<quint32>{7272, 10001} << QList<int>{2, 1};
+    }
+    void sortCases()
+    {
+        QFETCH(int, column);
+        QFETCH(QList<quint32>, values);
+        QFETCH(QList<int>, ascending);
+        Fixture f;
+        for (int i = 0; i < values.size(); ++i) {
+            auto record = V1Record(static_cast<uint8_t>(i + 1));
+            record->m_description = "row " + std::to_string(i + 1);
+            if (column == COLUMN_IP) {
+                record->m_ip = values.at(i);
+            } else if (column == COLUMN_UPTIME) {
+                record->m_uptime = values.at(i);
+            } else {
+                record->m_port = static_cast<uint16_t>(values.at(i));
+            }
+            f.Add(std::move(record));
+        }
+        f.list().RebuildList();
+        QStringList expected;
+        for (int row : ascending) {
+            expected.append(QStringLiteral("row %1").arg(row));
+        }
+        QHeaderView* header = f.form.Table()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        QCOMPARE(f.Column(COLUMN_DESCRIPTION), expected);
+        // The same header again: descending; the rows also stay sorted through a rebuild.
+        f.list().SortByColumn(column);
+        f.list().RebuildList();
+        std::reverse(expected.begin(), expected.end());
+        QCOMPARE(f.Column(COLUMN_DESCRIPTION), expected);
+    }
+
+    void headerArrowFollowsSortColumnAndDirection()
+    {
+        Fixture f;
+        f.list().SortByColumn(COLUMN_UPTIME);
+        const QImage down = SortAscendingIcon().pixmap(16, 16).toImage();
+        const QImage up = SortDescendingIcon().pixmap(16, 16).toImage();
+        QCOMPARE(IconImage(f.model().headerData(COLUMN_UPTIME, Qt::Horizontal, Qt::DecorationRole)), down);
+        f.list().SortByColumn(COLUMN_UPTIME);
+        QCOMPARE(f.model().SortDirection(), -1);
+        QCOMPARE(IconImage(f.model().headerData(COLUMN_UPTIME, Qt::Horizontal, Qt::DecorationRole)), up);
+        // Another column: ascending, and only that header carries the arrow.
+        f.list().SortByColumn(COLUMN_PORT);
+        QCOMPARE(f.model().SortDirection(), 1);
+        QCOMPARE(IconImage(f.model().headerData(COLUMN_PORT, Qt::Horizontal, Qt::DecorationRole)), down);
+        for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
+            if (column != COLUMN_PORT) {
+                QVERIFY(!f.model().headerData(column, Qt::Horizontal, Qt::DecorationRole).isValid());
+            }
+        }
+    }
+
+    void selectionSurvivesRebuildsSortsAndANewSearch()
+    {
+        Fixture f;
+        f.view.OnAdapterChanged(-1); // no adapter: searches send nothing
+        for (uint8_t n = 1; n <= 3; ++n) {
+            f.Add(V1Record(n));
+        }
+        f.list().SortByColumn(COLUMN_DESCRIPTION);
+        f.list().RebuildList();
+        f.Select(1);
+        const QString chosen = f.Column(COLUMN_MAC).at(1);
+        QCOMPARE(f.view.SelectedMacText(), chosen);
+
+        f.list().RebuildList();
+        f.list().SortByColumn(COLUMN_DESCRIPTION); // now descending: the row moves
+        QCOMPARE(f.model().Row(f.list().SelectedOrOnlyRow().value()).texts[COLUMN_MAC], chosen);
+
+        // A new search empties the list; the MAC is remembered, and the row is selected again
+        // when its gateway answers.
+        f.view.StartSearch();
+        QCOMPARE(f.model().rowCount(), 0);
+        QCOMPARE(f.view.SelectedMacText(), chosen);
+        f.Add(V1Record(3));
+        f.list().RebuildList();
+        QVERIFY(f.form.Table()->selectionModel()->selectedRows().isEmpty());
+        f.Add(V1Record(2));
+        f.list().RebuildList();
+        const auto selected = f.form.Table()->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(f.model().Row(selected.first().row()).texts[COLUMN_MAC], chosen);
+    }
+
+    void selectedKeyIsTheSelectedOrTheOnlyRow()
+    {
+        Fixture f;
+        QCOMPARE(f.list().SelectedKey(), std::nullopt);
+        f.Add(V1Record(7));
+        f.list().RebuildList();
+        QCOMPARE(f.list().SelectedKey(), std::optional<uint32_t>(0x4A000007)); // the only row (MAC bytes 2-5)
+        f.Add(V1Record(8));
+        f.list().RebuildList();
+        QCOMPARE(f.list().SelectedKey(), std::nullopt); // two rows, none selected
+        f.Select(0);
+        QCOMPARE(f.list().SelectedKey(), std::optional<uint32_t>(f.model().Row(0).key));
+    }
+
+    void columnsWidenToFitAndNeverShrink()
+    {
+        Fixture f;
+        QHeaderView* header = f.form.Table()->horizontalHeader();
+        const int before = header->sectionSize(COLUMN_DESCRIPTION);
+        auto record = V1Record(1);
+        record->m_description = std::string(60, 'W');
+        f.Add(std::move(record));
+        f.list().RebuildList();
+        const int wide = header->sectionSize(COLUMN_DESCRIPTION);
+        QCOMPARE(wide, f.form.Table()->fontMetrics().horizontalAdvance(QString(60, QLatin1Char('W'))) + 28);
+        QVERIFY(wide > before);
+        f.view.StartSearch();
+        f.Add(V1Record(2));
+        f.list().RebuildList();
+        QCOMPARE(header->sectionSize(COLUMN_DESCRIPTION), wide);
+    }
+
+    void linkClickOpensTheRowsWebPage()
+    {
+        Fixture f;
+        f.Add(V1Record(1, 0xC0000214)); // 192.0.2.20
+        f.Add(V1Record(2, 0xC000020A)); // 192.0.2.10
+        f.list().RebuildList();
+        const int row = static_cast<int>(f.Column(COLUMN_IP).indexOf(QStringLiteral("192.0.2.20")));
+        QTest::mouseClick(f.form.Table()->viewport(), Qt::LeftButton, {}, f.CellCentre(row, COLUMN_IP));
+        QCOMPARE(f.opener.opened, QStringList{QStringLiteral("http://192.0.2.20")});
+        QCOMPARE(f.list().SelectedOrOnlyRow(), std::optional<int>(row));
+        // Clicks in other columns only select.
+        QTest::mouseClick(f.form.Table()->viewport(), Qt::LeftButton, {}, f.CellCentre(1 - row, COLUMN_MAC));
+        QCOMPARE(f.opener.opened.size(), 1);
+    }
+
+    void handPointerFollowsTheColumnWhereverItIs()
+    {
+        Fixture f;
+        f.Add(V1Record(1));
+        f.list().RebuildList();
+        CListCtrlEx* table = f.form.Table();
+        QHeaderView* header = table->horizontalHeader();
+        QVERIFY(table->IsOverLink(f.CellCentre(0, COLUMN_IP)));
+        QVERIFY(!table->IsOverLink(f.CellCentre(0, COLUMN_MAC)));
+        QVERIFY(!table->IsOverLink(QPoint(f.CellCentre(0, COLUMN_IP).x(), table->viewport()->height() - 2)));
+
+        // Dragged to the front: the hand goes with the column.
+        header->moveSection(header->visualIndex(COLUMN_IP), 0);
+        QVERIFY(table->IsOverLink(QPoint(5, f.CellCentre(0, COLUMN_IP).y())));
+        QVERIFY(!table->IsOverLink(f.CellCentre(0, COLUMN_TYPE)));
+
+        // Scrolled sideways: still the cell under the pointer.
+        table->resize(300, table->height());
+        table->horizontalScrollBar()->setValue(40);
+        const QPoint cell = f.CellCentre(0, COLUMN_IP);
+        QVERIFY(table->IsOverLink(cell));
+        QTest::mouseMove(table->viewport(), cell);
+        QCOMPARE(table->viewport()->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseMove(table->viewport(), f.CellCentre(0, COLUMN_TYPE));
+        QCOMPARE(table->viewport()->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void contextMenuSendsTheMainWindowsCommands()
+    {
+        Fixture f;
+        QAction search(QStringLiteral("search"));
+        QAction edit(QStringLiteral("edit"));
+        QSignalSpy searched(&search, &QAction::triggered);
+        QSignalSpy edited(&edit, &QAction::triggered);
+        f.form.SetCommands(&search, &edit);
+
+        f.form.ShowContextMenu(QPoint(10, 10));
+        QMenu* menu = f.form.ContextMenu();
+        QVERIFY(menu->isVisible());
+        const QList<QAction*> items = menu->actions();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0)->text(), QStringLiteral("Genopfrisk"));
+        QCOMPARE(items.at(1)->text(), QStringLiteral("Ret i parametre"));
+        items.at(0)->trigger();
+        items.at(1)->trigger();
+        QCOMPARE(searched.count(), 1);
+        QCOMPARE(edited.count(), 1);
+        menu->hide();
+
+        f.form.ShowContextMenu(QPoint(-5, 10)); // outside the list
+        QVERIFY(!menu->isVisible());
+    }
+
+    void groupTitleAndStampFromV1Replies()
+    {
+        Fixture f;
+        QCOMPARE(f.form.GatewaysGroup()->title(), QStringLiteral("Gateways"));
+        f.list().SetGroupTitle(QStringLiteral("Gateways  (opdateret 2024-03-05  14:07:09)"));
+        QCOMPARE(f.form.GatewaysGroup()->title(),
+                 QStringLiteral("Gateways  (opdateret 2024-03-05  14:07:09)"));
+    }
+};
+
+QTEST_MAIN(TestGatewayList)
+#include "TestGatewayList.moc"

@@ -1,0 +1,296 @@
+// The shell's own pieces: build date, about box, revision log, progress dialog, single
+// instance and the main window's commands.
+#include "discovery/ui/CSearchPromptDialog.h"
+#include "discovery/ui/MessageBoxPrompter.h"
+#include "shell/BuildDate.h"
+#include "shell/CMainFrame.h"
+#include "shell/CQNAbout.h"
+#include "shell/CRevisionLog.h"
+#include "shell/RevisionLogText.h"
+#include "shell/SingleInstance.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLocalSocket>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+
+using namespace quarnel;
+
+class TestShell final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void buildDateParses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("day");
+        QTest::newRow("compiler form") << "Jun 12 2020" << 2020 << 6 << 12;
+        QTest::newRow("space-padded day") << "Jan  2 2021" << 2021 << 1 << 2;
+        QTest::newRow("leap day") << "Feb 29 2024" << 2024 << 2 << 29;
+        QTest::newRow("Danish month") << "Okt 5 2020" << 2020 << 10 << 5;
+        QTest::newRow("Danish May") << "maj 17 2019" << 2019 << 5 << 17;
+        QTest::newRow("no such day") << "Feb 30 2020" << -1 << -1 << -1;
+        QTest::newRow("no month") << "Foo 12 2020" << -1 << -1 << -1;
+        QTest::newRow("empty") << "" << -1 << -1 << -1;
+    }
+    void buildDateParses()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, day);
+        const QByteArray bytes = text.toUtf8();
+        QCOMPARE(ParseBuildDate(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))),
+                 (BuildDateRecord{year, month, day}));
+    }
+
+    void aboutBoxShowsTheRevision_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<QString>("revision");
+        QTest::newRow("two-digit month and day") << 2020 << 6 << 12 << "2020-06-12";
+        QTest::newRow("unreadable") << -1 << -1 << -1 << "Ukendt";
+    }
+    void aboutBoxShowsTheRevision()
+    {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, day);
+        QFETCH(QString, revision);
+        CQNAbout about({year, month, day});
+        QCOMPARE(about.windowTitle(), QStringLiteral("Om Quarnel"));
+        QCOMPARE(about.RevisionLabel()->text(), revision);
+        QStringList texts;
+        for (const QLabel* label : about.findChildren<QLabel*>()) {
+            texts.append(label->text());
+        }
+        QVERIFY(texts.contains(QStringLiteral("Quarnel Version 1.0")));
+        QVERIFY(texts.contains(QStringLiteral("Revision: ")));
+        const auto ok = about.findChild<QPushButton*>();
+        QCOMPARE(ok->text(), QStringLiteral("&OK"));
+        QVERIFY(ok->isDefault());
+    }
+
+    void revisionLogMakesExactlyTheSixDatesBold()
+    {
+        const RevisionLogContent content = BuildRevisionLogText();
+        QVERIFY(content.text.startsWith(
+            QStringLiteral("Revisionslog for Quarnel og RQ58\r\n\r\n2002-03-25   (RQ58)")));
+        QVERIFY(content.text.endsWith(QStringLiteral("forsøges det at åbne den.\r\n")));
+
+        CRevisionLog log;
+        QCOMPARE(log.windowTitle(), QStringLiteral("Revisionslog"));
+        QStringList bold;
+        QString regularSample;
+        for (QTextBlock block = log.TextField()->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (fragment.charFormat().fontWeight() == QFont::Bold) {
+                    bold.append(fragment.text());
+                } else {
+                    regularSample += fragment.text();
+                }
+            }
+        }
+        QCOMPARE(bold, (QStringList{"2002-03-25", "2002-06-04", "2002-10-08", "2003-01-22", "2014-05-28",
+                                    "2019-09-03"}));
+        QVERIFY(regularSample.contains(QStringLiteral("   (Quarnel og RQ58 v2)")));
+        QVERIFY(regularSample.contains(
+            QStringLiteral("er ældre end 2003-01-22, kommer"))); // a date in the text stays regular
+        QVERIFY(log.TextField()->isReadOnly());
+        QVERIFY(log.TextField()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    }
+
+    void revisionLogKeepsOkCentredAtTheBottom()
+    {
+        CRevisionLog log;
+        log.show();
+        for (const QSize size : {QSize(900, 700), QSize(420, 300), QSize(1301, 555)}) {
+            log.resize(size);
+            QTest::qWait(0);
+            const QRect text = log.TextField()->geometry();
+            const QRect ok = log.OkButton()->geometry();
+            const int margin = text.left();
+            QVERIFY(qAbs(ok.center().x() - log.width() / 2) <= 1);
+            QCOMPARE(log.height() - ok.bottom() - 1, margin);
+            QCOMPARE(log.width() - text.right() - 1, margin);
+            QCOMPARE(ok.top() - text.bottom() - 1, margin);
+        }
+    }
+
+    void progressDialogClosesItselfWithOkAfterFiftyTicks()
+    {
+        CSearchPromptDialog dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Søg efter gateways"));
+        QCOMPARE(dialog.ProgressBar()->maximum(), 50);
+        QCOMPARE(dialog.TickTimer()->interval(), 20);
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        dialog.show();
+        for (int tick = 0; tick < 49; ++tick) {
+            dialog.Tick();
+        }
+        QCOMPARE(dialog.ProgressBar()->value(), 48);
+        QVERIFY(finished.isEmpty());
+        dialog.Tick();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.TickTimer()->isActive());
+    }
+
+    void progressDialogRunsOnItsOwnTimer()
+    {
+        CSearchPromptDialog dialog;
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QVERIFY(clock.elapsed() >= 900);
+    }
+
+    void progressDialogEndsWithCancel_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("close box") << false;
+    }
+    void progressDialogEndsWithCancel()
+    {
+        QFETCH(bool, escape);
+        CSearchPromptDialog dialog;
+        QTimer::singleShot(100, &dialog, [&dialog, escape]() {
+            if (escape) {
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            } else {
+                dialog.close();
+            }
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QVERIFY(!dialog.TickTimer()->isActive());
+    }
+
+    void secondInstanceAsksTheFirstToRaiseAndStops()
+    {
+        QTemporaryDir directory;
+        SingleInstance first(directory.path());
+        QVERIFY(first.Claim());
+        QSignalSpy raised(&first, &SingleInstance::RaiseRequested);
+
+        bool secondClaimed = true;
+        SingleInstance second(directory.path());
+        // The first answers from the event loop, as it would in its own process.
+        QTimer::singleShot(0, [&]() { secondClaimed = second.Claim(2000); });
+        QVERIFY(raised.wait(3000));
+        QVERIFY(!secondClaimed);
+        QCOMPARE(raised.count(), 1);
+    }
+
+    void strangersOnTheSocketAreIgnored()
+    {
+        QTemporaryDir directory;
+        SingleInstance first(directory.path());
+        QVERIFY(first.Claim());
+        QSignalSpy raised(&first, &SingleInstance::RaiseRequested);
+        QLocalSocket stranger;
+        stranger.connectToServer(first.ServerPath());
+        QVERIFY(stranger.waitForConnected(1000));
+        stranger.write("lower\n");
+        stranger.flush();
+        QTRY_COMPARE(stranger.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(raised.count(), 0);
+    }
+
+    void bringToFrontRestoresAMinimisedWindow()
+    {
+        QWidget window;
+        window.showMinimized();
+        BringToFront(&window);
+        QVERIFY(!window.isMinimized());
+        QVERIFY(window.isVisible());
+    }
+
+    void menusCarryEveryCommand()
+    {
+        CMainFrame frame;
+        QStringList entries;
+        for (QAction* top : frame.menuBar()->actions()) {
+            entries.append(top->text());
+            for (QAction* item : top->menu()->actions()) {
+                entries.append(item->isSeparator()
+                                   ? QStringLiteral("-")
+                                   : QStringLiteral("  ") + item->text() +
+                                         (item->shortcut().isEmpty()
+                                              ? QString()
+                                              : QLatin1Char('\t') + item->shortcut().toString()));
+            }
+        }
+        QCOMPARE(entries,
+                 (QStringList{"&Filer", "  &Udskriv...\tCtrl+P", "  &Vis udskrift", "-", "  &Afslut",
+                              "Editer", "  Ret i Gateway", "&Hjælp", "  &Om Quarnel...", "  Revisionslog"}));
+        QVERIFY(!frame.PrintAction()->isEnabled());
+        QVERIFY(!frame.PrintPreviewAction()->isEnabled());
+    }
+
+    void toolbarAndPrompts()
+    {
+        CMainFrame frame;
+        QList<QAction*> expected{frame.PrintAction(),  nullptr, frame.EditAction(),
+                                 frame.SearchAction(), nullptr, frame.AboutAction()};
+        const QList<QAction*> buttons = frame.ToolBar()->actions();
+        QCOMPARE(buttons.size(), expected.size());
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            QCOMPARE(buttons.at(i)->isSeparator(), expected.at(i) == nullptr);
+            if (expected.at(i) != nullptr) {
+                QCOMPARE(buttons.at(i), expected.at(i));
+                QVERIFY(!buttons.at(i)->icon().isNull());
+            }
+        }
+        const QList<std::tuple<QAction*, QString, QString>> prompts{
+            {frame.SearchAction(), "Søg efter enheder på pc-netværket", "Søg"},
+            {frame.EditAction(), "Rediger netværksparametre for den valgte enhed", "Rediger indstillinger"},
+            {frame.RevisionLogAction(), "Viser revisionslog for Quarnel og RQ58 gateway", "Vis revisionslog"},
+            {frame.PrintAction(), "Udskriv", "Udskriv"},
+            {frame.PrintPreviewAction(), "Vis udskrift", "Vis udskrift"},
+            {frame.AboutAction(), "Vis program information", "Om Quarnel"},
+            {frame.ExitAction(), "Afslut programmet", "Afslut"},
+        };
+        for (const auto& [action, prompt, tip] : prompts) {
+            QCOMPARE(action->statusTip(), prompt);
+            QCOMPARE(action->toolTip(), tip);
+        }
+    }
+
+    void statusBarReadsOkWhenIdle()
+    {
+        CMainFrame frame;
+        frame.show();
+        QCOMPARE(frame.statusBar()->currentMessage(), QStringLiteral("Ok"));
+        frame.statusBar()->showMessage(frame.EditAction()->statusTip());
+        frame.statusBar()->clearMessage();
+        QCOMPARE(frame.statusBar()->currentMessage(), QStringLiteral("Ok"));
+        QCOMPARE(frame.CapsIndicator()->text(), QString());
+        QVERIFY(frame.CapsIndicator()->width() > 0);
+    }
+
+    void messageBoxTextsUseBareLineFeeds()
+    {
+        QCOMPARE(MessageBoxPrompter::DisplayText(QStringLiteral("a\r\n\r\nb\rc\nd")),
+                 QStringLiteral("a\n\nb\nc\nd"));
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "TestShell.moc"

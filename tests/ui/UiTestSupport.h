@@ -1,0 +1,124 @@
+#pragma once
+
+#include "device/AdapterInfo.h"
+#include "device/ComServerVer1.h"
+#include "device/ComServerVer2.h"
+#include "device/DatagramSender.h"
+#include "discovery/core/Clock.h"
+#include "discovery/core/NetworkInformation.h"
+#include "discovery/ui/UrlOpener.h"
+
+#include <cstdint>
+#include <memory>
+#include <QStringList>
+#include <QUrl>
+#include <string>
+#include <vector>
+
+namespace quarnel::test {
+
+// Records every datagram instead of sending it; nothing leaves the process.
+class RecordingSender final : public DatagramSender
+{
+public:
+    struct Sent
+    {
+        AdapterInfo adapter;
+        std::vector<uint8_t> bytes;
+    };
+
+    bool SendBroadcast(const AdapterInfo& adapter, const uint8_t* data, size_t length) override
+    {
+        sent.push_back({adapter, std::vector<uint8_t>(data, data + length)});
+        if (log != nullptr) {
+            log->append(QStringLiteral("send %1").arg(length));
+        }
+        return true;
+    }
+
+    std::vector<Sent> sent;
+    QStringList* log = nullptr;
+};
+
+class RecordingUrlOpener final : public UrlOpener
+{
+public:
+    void Open(const QUrl& url) override { opened.append(url.toString()); }
+    QStringList opened;
+};
+
+class FakeNetworkInformation final : public NetworkInformation
+{
+public:
+    AdapterList ReadAdapters() override
+    {
+        if (log != nullptr) {
+            log->append(QStringLiteral("adapters"));
+        }
+        return adapters;
+    }
+    std::optional<std::string> ComputerName() override { return std::string("VAERKSTED-PC"); }
+    std::string DnsDomain() override { return "lager.example"; }
+    std::string NetBiosName() override { return "VAERKSTED-PC"; }
+    std::optional<std::vector<std::string>> DnsServers() override
+    {
+        return std::vector<std::string>{"192.0.2.53"};
+    }
+
+    AdapterList adapters;
+    QStringList* log = nullptr;
+};
+
+class FixedClock final : public Clock
+{
+public:
+    QDateTime LocalNow() const override { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); }
+    int64_t SecondsSinceEpoch() const override { return 1709647629; }
+};
+
+inline NetworkAdapter TestAdapter()
+{
+    return {"veth0", {"192.0.2.1", "192.0.2.254", "255.255.255.0", "Testnet (veth0)"}};
+}
+
+// A gateway record; `n` makes the MAC (and so the key) unique: 00:20:4A:00:00:n.
+inline std::unique_ptr<ComServerVer1> V1Record(uint8_t n, uint32_t ip = 0xC0000200, uint32_t uptime = 60)
+{
+    auto record = std::make_unique<ComServerVer1>();
+    record->m_type = 2;
+    record->m_description = "Port " + std::to_string(n);
+    record->m_mac = {0x00, 0x20, 0x4A, 0x00, 0x00, n};
+    record->m_ip = ip == 0xC0000200 ? ip + n : ip;
+    record->m_netmask = 0xFFFFFF00;
+    record->m_gateway = 0xC00002FE;
+    record->m_port = 7272;
+    record->m_uptime = uptime;
+    record->m_swMajor = 1;
+    record->m_revYear = 0x2003;
+    record->m_revMonth = 1;
+    record->m_revDay = 22;
+    return record;
+}
+
+// variant 4 makes a PT44-IP unit.
+inline std::unique_ptr<ComServerVer2> V2Record(uint8_t n, int variant = 0)
+{
+    auto record = std::make_unique<ComServerVer2>();
+    record->m_type = 3;
+    record->m_variant = variant;
+    record->m_description = std::string("D\xF8r ") + std::to_string(n); // Windows-1252
+    record->m_mac = {0x00, 0x20, 0x4A, 0x00, 0x01, n};
+    record->m_ip = 0xC0000200 + n;
+    record->m_netmask = 0xFFFFFF00;
+    record->m_gateway = 0xC00002FE;
+    record->m_port = 7272;
+    record->m_uptime = 3600;
+    return record;
+}
+
+inline QString MacText(const ComServerVer1& record)
+{
+    return QString::fromStdString(record.GetMacText());
+}
+
+} // namespace quarnel::test
