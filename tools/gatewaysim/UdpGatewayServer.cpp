@@ -69,15 +69,23 @@ void UdpGatewayServer::Handle(const QNetworkDatagram& datagram)
 {
     const QByteArray bytes = datagram.data();
     const int64_t arrivalNs = m_clock.nsecsElapsed();
+    const QString from =
+        QStringLiteral("%1:%2").arg(datagram.senderAddress().toString()).arg(datagram.senderPort());
+    const QString adapter =
+        QNetworkInterface::interfaceNameFromIndex(static_cast<int>(datagram.interfaceIndex()));
     if (!ArrivedOnOurAdapter(datagram)) {
+        QJsonObject ignored = LogObject("in");
+        ignored["from"] = from;
+        ignored["interface"] = adapter;
+        ignored["length"] = static_cast<qint64>(bytes.size());
+        ignored["ignored"] = "arrived on an adapter not served";
+        m_log.Write(ignored);
         return;
     }
     DatagramOutcome outcome = m_engine.HandleDatagram(reinterpret_cast<const uint8_t*>(bytes.constData()),
                                                       static_cast<size_t>(bytes.size()));
-    outcome.received["from"] =
-        QStringLiteral("%1:%2").arg(datagram.senderAddress().toString()).arg(datagram.senderPort());
-    outcome.received["interface"] =
-        QNetworkInterface::interfaceNameFromIndex(static_cast<int>(datagram.interfaceIndex()));
+    outcome.received["from"] = from;
+    outcome.received["interface"] = adapter;
     if (m_options.silent) {
         outcome.received["silent"] = true;
     }
