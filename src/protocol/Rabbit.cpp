@@ -37,36 +37,72 @@ inline uint32_t G(uint32_t x, uint32_t c)
     return static_cast<uint32_t>(square ^ (square >> 32));
 }
 
-void NextState(RabbitState& s)
+// One counter and state step on words held in locals, so that the compiler keeps the whole
+// state in registers across a chunk.
+struct Words
 {
-    uint32_t carry = s.carry;
-    for (int j = 0; j < 8; ++j) {
-        const uint64_t t = static_cast<uint64_t>(s.c[j]) + kA[j] + carry;
-        s.c[j] = static_cast<uint32_t>(t);
+    uint32_t x0, x1, x2, x3, x4, x5, x6, x7;
+    uint32_t c0, c1, c2, c3, c4, c5, c6, c7;
+    uint32_t carry;
+
+    explicit Words(const RabbitState& s)
+        : x0(s.x[0]), x1(s.x[1]), x2(s.x[2]), x3(s.x[3]), x4(s.x[4]), x5(s.x[5]), x6(s.x[6]), x7(s.x[7]),
+          c0(s.c[0]), c1(s.c[1]), c2(s.c[2]), c3(s.c[3]), c4(s.c[4]), c5(s.c[5]), c6(s.c[6]), c7(s.c[7]),
+          carry(s.carry)
+    {}
+
+    void Store(RabbitState& s) const
+    {
+        s.x[0] = x0, s.x[1] = x1, s.x[2] = x2, s.x[3] = x3, s.x[4] = x4, s.x[5] = x5, s.x[6] = x6,
+        s.x[7] = x7;
+        s.c[0] = c0, s.c[1] = c1, s.c[2] = c2, s.c[3] = c3, s.c[4] = c4, s.c[5] = c5, s.c[6] = c6,
+        s.c[7] = c7;
+        s.carry = carry;
+    }
+
+    inline void AddCounter(uint32_t& c, uint32_t a)
+    {
+        const uint64_t t = static_cast<uint64_t>(c) + a + carry;
+        c = static_cast<uint32_t>(t);
         carry = static_cast<uint32_t>(t >> 32);
     }
-    s.carry = carry;
 
-    uint32_t g[8];
-    for (int j = 0; j < 8; ++j) {
-        g[j] = G(s.x[j], s.c[j]);
+    inline void Next()
+    {
+        AddCounter(c0, kA[0]);
+        AddCounter(c1, kA[1]);
+        AddCounter(c2, kA[2]);
+        AddCounter(c3, kA[3]);
+        AddCounter(c4, kA[4]);
+        AddCounter(c5, kA[5]);
+        AddCounter(c6, kA[6]);
+        AddCounter(c7, kA[7]);
+        const uint32_t g0 = G(x0, c0), g1 = G(x1, c1), g2 = G(x2, c2), g3 = G(x3, c3);
+        const uint32_t g4 = G(x4, c4), g5 = G(x5, c5), g6 = G(x6, c6), g7 = G(x7, c7);
+        x0 = g0 + Rotl(g7, 16) + Rotl(g6, 16);
+        x1 = g1 + Rotl(g0, 8) + g7;
+        x2 = g2 + Rotl(g1, 16) + Rotl(g0, 16);
+        x3 = g3 + Rotl(g2, 8) + g1;
+        x4 = g4 + Rotl(g3, 16) + Rotl(g2, 16);
+        x5 = g5 + Rotl(g4, 8) + g3;
+        x6 = g6 + Rotl(g5, 16) + Rotl(g4, 16);
+        x7 = g7 + Rotl(g6, 8) + g5;
     }
-    s.x[0] = g[0] + Rotl(g[7], 16) + Rotl(g[6], 16);
-    s.x[1] = g[1] + Rotl(g[0], 8) + g[7];
-    s.x[2] = g[2] + Rotl(g[1], 16) + Rotl(g[0], 16);
-    s.x[3] = g[3] + Rotl(g[2], 8) + g[1];
-    s.x[4] = g[4] + Rotl(g[3], 16) + Rotl(g[2], 16);
-    s.x[5] = g[5] + Rotl(g[4], 8) + g[3];
-    s.x[6] = g[6] + Rotl(g[5], 16) + Rotl(g[4], 16);
-    s.x[7] = g[7] + Rotl(g[6], 8) + g[5];
-}
 
-inline void ExtractBlock(const RabbitState& s, uint8_t* out)
+    inline void Extract(uint8_t* out) const
+    {
+        StoreLe32(out + 0, x0 ^ (x5 >> 16) ^ (x3 << 16));
+        StoreLe32(out + 4, x2 ^ (x7 >> 16) ^ (x5 << 16));
+        StoreLe32(out + 8, x4 ^ (x1 >> 16) ^ (x7 << 16));
+        StoreLe32(out + 12, x6 ^ (x3 >> 16) ^ (x1 << 16));
+    }
+};
+
+void NextState(RabbitState& s)
 {
-    StoreLe32(out + 0, s.x[0] ^ (s.x[5] >> 16) ^ (s.x[3] << 16));
-    StoreLe32(out + 4, s.x[2] ^ (s.x[7] >> 16) ^ (s.x[5] << 16));
-    StoreLe32(out + 8, s.x[4] ^ (s.x[1] >> 16) ^ (s.x[7] << 16));
-    StoreLe32(out + 12, s.x[6] ^ (s.x[3] >> 16) ^ (s.x[1] << 16));
+    Words w(s);
+    w.Next();
+    w.Store(s);
 }
 
 } // namespace
@@ -121,22 +157,26 @@ void RabbitIvSetup(RabbitState& work, const RabbitState& keyed, const uint8_t iv
     work.c[5] ^= i1;
     work.c[6] ^= i2;
     work.c[7] ^= i3;
-    for (int i = 0; i < 4; ++i) {
-        NextState(work);
-    }
+    Words w(work);
+    w.Next();
+    w.Next();
+    w.Next();
+    w.Next();
+    w.Store(work);
 }
 
 void RabbitProcess(RabbitState& state, const uint8_t* source, uint8_t* destination, size_t length)
 {
     uint8_t keystream[kChunk];
+    Words w(state);
     while (length > 0) {
         const size_t chunk = length < kChunk ? length : kChunk;
         for (size_t offset = 0; offset < chunk; offset += RABBIT_BLOCK_SIZE) {
-            NextState(state);
-            ExtractBlock(state, keystream + offset);
+            w.Next();
+            w.Extract(keystream + offset);
         }
-        // Byte-wise XOR over a local buffer: the compiler vectorises it, and reading each
-        // source byte before writing its destination keeps in-place use correct.
+        // Reading each source byte before writing its destination keeps in-place use correct;
+        // the compiler turns this loop into wide XORs.
         for (size_t i = 0; i < chunk; ++i) {
             destination[i] = static_cast<uint8_t>(source[i] ^ keystream[i]);
         }
@@ -144,6 +184,7 @@ void RabbitProcess(RabbitState& state, const uint8_t* source, uint8_t* destinati
         destination += chunk;
         length -= chunk;
     }
+    w.Store(state);
 }
 
 } // namespace quarnel

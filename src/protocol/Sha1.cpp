@@ -16,43 +16,63 @@ inline uint32_t LoadBe32(const uint8_t* p)
            static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
 }
 
+// Round functions and constants of the four groups of twenty rounds.
+template <int Group> inline uint32_t F(uint32_t b, uint32_t c, uint32_t d)
+{
+    if constexpr (Group == 0) {
+        return d ^ (b & (c ^ d));
+    } else if constexpr (Group == 2) {
+        return (b & c) + (d & (b ^ c)); // the two terms share no bit, so + is |
+    } else {
+        return b ^ c ^ d;
+    }
+}
+
+constexpr uint32_t kK[4] = {0x5A827999, 0x6ED9EBA1, 0x8F1BBCDC, 0xCA62C1D6};
+
+// Message schedule word i, kept in a rolling window of sixteen words.
+inline uint32_t W(uint32_t* w, int i)
+{
+    if (i < 16) {
+        return w[i];
+    }
+    const uint32_t word = Rotl(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
+    w[i & 15] = word;
+    return word;
+}
+
+// One round without moving the five words around: the callers rotate the argument order.
+template <int Group>
+inline void Round(uint32_t a, uint32_t& b, uint32_t c, uint32_t d, uint32_t& e, uint32_t word)
+{
+    e += Rotl(a, 5) + F<Group>(b, c, d) + kK[Group] + word;
+    b = Rotl(b, 30);
+}
+
+template <int Group>
+inline void Rounds(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, uint32_t* w)
+{
+#pragma GCC unroll 4
+    for (int i = 20 * Group; i < 20 * Group + 20; i += 5) {
+        Round<Group>(a, b, c, d, e, W(w, i));
+        Round<Group>(e, a, b, c, d, W(w, i + 1));
+        Round<Group>(d, e, a, b, c, W(w, i + 2));
+        Round<Group>(c, d, e, a, b, W(w, i + 3));
+        Round<Group>(b, c, d, e, a, W(w, i + 4));
+    }
+}
+
 void Compress(uint32_t h[5], const uint8_t* block)
 {
-    // 16-word rolling schedule instead of 80 words: less stack, same result.
     uint32_t w[16];
     for (int i = 0; i < 16; ++i) {
         w[i] = LoadBe32(block + 4 * i);
     }
     uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-    for (int i = 0; i < 80; ++i) {
-        uint32_t word;
-        if (i < 16) {
-            word = w[i];
-        } else {
-            word = Rotl(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
-            w[i & 15] = word;
-        }
-        uint32_t f, k;
-        if (i < 20) {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999;
-        } else if (i < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1;
-        } else if (i < 60) {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDC;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6;
-        }
-        const uint32_t t = Rotl(a, 5) + f + e + k + word;
-        e = d;
-        d = c;
-        c = Rotl(b, 30);
-        b = a;
-        a = t;
-    }
+    Rounds<0>(a, b, c, d, e, w);
+    Rounds<1>(a, b, c, d, e, w);
+    Rounds<2>(a, b, c, d, e, w);
+    Rounds<3>(a, b, c, d, e, w);
     h[0] += a;
     h[1] += b;
     h[2] += c;
