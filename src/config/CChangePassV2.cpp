@@ -1,0 +1,93 @@
+#include "config/CChangePassV2.h"
+
+#include "config/DialogWidgets.h"
+#include "config/ParamsVer2Rules.h"
+#include "config/ParamsVer2Texts.h"
+#include "config/SecretWipe.h"
+#include "discovery/core/Prompter.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quarnel {
+
+CChangePassV2::CChangePassV2(Prompter& prompter, QWidget* parent) : QDialog(parent), m_prompter(prompter)
+{
+    setWindowTitle(QString::fromUtf8(texts::kChangePassCaption));
+    setObjectName(QStringLiteral("changePassword"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(WrappedText(texts::kChangePassIntro, this));
+
+    auto* form = new QFormLayout;
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("newPassword"));
+    m_password->setAccessibleName(QStringLiteral("Ny adgangskode"));
+    m_confirmation = new QLineEdit(this);
+    m_confirmation->setObjectName(QStringLiteral("confirmPassword"));
+    m_confirmation->setAccessibleName(QStringLiteral("Bekræft ny adgangskode"));
+    MakeSecretField(m_password);
+    MakeSecretField(m_confirmation);
+    form->addRow(QString::fromUtf8(texts::kNewPasswordLabel), m_password);
+    form->addRow(QString::fromUtf8(texts::kConfirmPasswordLabel), m_confirmation);
+    layout->addLayout(form);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CChangePassV2::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CChangePassV2::reject);
+    layout->addWidget(buttons);
+
+    SizeForWrappedText(this, fontMetrics().averageCharWidth() * 72);
+}
+
+CChangePassV2::~CChangePassV2()
+{
+    SecretWipe(m_accepted);
+}
+
+void CChangePassV2::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_password->setFocus();
+}
+
+void CChangePassV2::accept()
+{
+    std::string password = TrimTrailingSpace(ToWire(m_password->text()));
+    std::string confirmation = TrimTrailingSpace(ToWire(m_confirmation->text()));
+    const bool same = password == confirmation;
+    SecretWipe(confirmation);
+    if (same) {
+        m_password->clear();
+        m_confirmation->clear();
+        SecretWipe(m_accepted);
+        m_accepted = std::move(password);
+        QDialog::accept();
+        return;
+    }
+    SecretWipe(password);
+    PromptMessage message;
+    message.text = QString::fromUtf8(texts::kPasswordMismatch);
+    message.caption = QString::fromUtf8(texts::kPasswordMismatchCaption);
+    message.icon = PromptIcon::Warning;
+    m_prompter.Show(message);
+    m_password->clear();
+    m_confirmation->clear();
+    m_password->setFocus();
+}
+
+std::string CChangePassV2::TakePassword()
+{
+    std::string password = std::move(m_accepted);
+    m_accepted.clear();
+    return password;
+}
+
+} // namespace quarnel

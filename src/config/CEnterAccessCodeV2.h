@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+class QLineEdit;
+
+namespace quarnel {
+
+// Asks for the access code of a gateway that reports a password. OK takes the text as it stands;
+// whether it is right is for the caller to find out.
+class CEnterAccessCodeV2 final : public QDialog
+{
+public:
+    explicit CEnterAccessCodeV2(QWidget* parent = nullptr);
+    ~CEnterAccessCodeV2() override;
+
+    // The code typed (Windows-1252 bytes), once OK closed the dialog; the dialog forgets it.
+    std::string TakeAccessCode();
+    QLineEdit* CodeEdit() const { return m_code; }
+
+    void accept() override;
+
+private:
+    QLineEdit* m_code = nullptr;
+    std::string m_accepted;
+};
+
+} // namespace quarnel

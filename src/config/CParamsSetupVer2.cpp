@@ -1,0 +1,217 @@
+#include "config/CParamsSetupVer2.h"
+
+#include "config/DialogWidgets.h"
+#include "config/ModalParamsSetupVer2Dialogs.h"
+#include "config/ParamsSetupVer2Logic.h"
+#include "config/ParamsVer2Texts.h"
+#include "config/QtReplyTimer.h"
+#include "device/ComServerVer2.h"
+
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace quarnel {
+
+CParamsSetupVer2::CParamsSetupVer2(ComServerVer2& record, ParamsSetupVer2Environment environment,
+                                   QWidget* parent)
+    : QDialog(parent), m_record(record), m_environment(std::move(environment)),
+      m_timer(std::make_unique<QtReplyTimer>())
+{
+    setObjectName(QStringLiteral("paramsSetupVer2"));
+    setWindowTitle(QString::fromUtf8(texts::kCaptionFormat).arg(FromWire(record.GetTypeName())));
+    BuildLayout(record.IsPT44Ip());
+    SetInputsEnabled(false);
+
+    ParamsSetupVer2Dialogs* dialogs = m_environment.dialogs;
+    if (dialogs == nullptr) {
+        m_ownDialogs = std::make_unique<ModalParamsSetupVer2Dialogs>(this, *m_environment.prompter);
+        dialogs = m_ownDialogs.get();
+    }
+    ParamsSetupVer2Services services;
+    services.form = this;
+    services.prompter = m_environment.prompter;
+    services.dialogs = dialogs;
+    services.timer = m_timer.get();
+    services.pcDnsServers = m_environment.pcDnsServers;
+    services.openWebAddress = m_environment.openWebAddress;
+    m_logic = std::make_unique<ParamsSetupVer2Logic>(record, m_environment.protocol, m_environment.pcNetmask,
+                                                     m_environment.pcGateway, std::move(services));
+
+    ParamsSetupVer2Logic* logic = m_logic.get();
+    connect(m_addressLikePc, &QPushButton::clicked, this, [logic] { logic->OnAddressLikePc(); });
+    connect(m_dnsLikePc, &QPushButton::clicked, this, [logic] { logic->OnDnsLikePc(); });
+    connect(m_changePassword, &QPushButton::clicked, this, [logic] { logic->OnChangePassword(); });
+    connect(m_resetDevice, &QPushButton::clicked, this, [logic] { logic->OnResetDevice(); });
+    connect(m_webPage, &QToolButton::clicked, this, [logic] { logic->OnWebPage(); });
+    connect(m_fixedIp, &QRadioButton::toggled, this, [this](bool fixed) { ApplyAddressMode(fixed); });
+    connect(m_fixedDns, &QRadioButton::toggled, this, [this](bool fixed) { ApplyDnsMode(fixed); });
+    connect(m_ok, &QPushButton::clicked, this, &CParamsSetupVer2::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &CParamsSetupVer2::reject);
+}
+
+CParamsSetupVer2::~CParamsSetupVer2()
+{
+    Unregister();
+}
+
+void CParamsSetupVer2::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_opened) {
+        m_opened = true;
+        Register();
+        m_logic->Open();
+    }
+}
+
+void CParamsSetupVer2::accept()
+{
+    m_logic->OnOk();
+}
+
+void CParamsSetupVer2::reject()
+{
+    m_logic->OnCancel();
+    if (isVisible()) {
+        done(Rejected);
+    }
+}
+
+void CParamsSetupVer2::done(int result)
+{
+    Unregister();
+    QDialog::done(result);
+}
+
+void CParamsSetupVer2::Register()
+{
+    if (m_registered || !m_environment.setActiveDialog) {
+        return;
+    }
+    m_previousDialog = m_environment.activeDialog ? m_environment.activeDialog() : nullptr;
+    m_environment.setActiveDialog(this);
+    m_registered = true;
+}
+
+void CParamsSetupVer2::Unregister()
+{
+    if (!m_registered) {
+        return;
+    }
+    m_registered = false;
+    if (!m_environment.activeDialog || m_environment.activeDialog() == this) {
+        m_environment.setActiveDialog(m_previousDialog);
+    }
+}
+
+void CParamsSetupVer2::OnV2Frame(const uint8_t* frame, size_t count)
+{
+    m_logic->OnV2Frame(frame, count);
+}
+
+void CParamsSetupVer2::OnV1Frame(const QByteArray& /*frame*/)
+{
+    m_logic->OnOtherDatagram();
+}
+
+ParamsVer2Fields CParamsSetupVer2::ReadFields() const
+{
+    ParamsVer2Fields fields;
+    fields.description = ToWire(m_description->text());
+    fields.hostname = ToWire(m_hostname->text());
+    fields.domain = ToWire(m_domain->text());
+    fields.regAddress = ToWire(m_regAddress->text());
+    fields.port = ToWire(m_port->text());
+    fields.ip = ToWire(m_ip->text());
+    fields.netmask = ToWire(m_netmask->text());
+    fields.gateway = ToWire(m_gateway->text());
+    fields.dns1 = ToWire(m_dns1->text());
+    fields.dns2 = ToWire(m_dns2->text());
+    fields.addressMode = m_fixedIp->isChecked() ? 1 : 0;
+    fields.dnsMode = m_fixedDns->isChecked() ? 1 : 0;
+    return fields;
+}
+
+void CParamsSetupVer2::ShowFields(const ParamsVer2Fields& fields)
+{
+    m_description->setText(FromWire(fields.description));
+    m_hostname->setText(FromWire(fields.hostname));
+    m_domain->setText(FromWire(fields.domain));
+    m_regAddress->setText(FromWire(fields.regAddress));
+    m_port->setText(FromWire(fields.port));
+    SetInputsEnabled(true);
+    (fields.addressMode == 1 ? m_fixedIp : m_dhcp)->setChecked(true);
+    (fields.dnsMode == 1 ? m_fixedDns : m_autoDns)->setChecked(true);
+    ApplyAddressMode(fields.addressMode == 1);
+    ApplyDnsMode(fields.dnsMode == 1);
+    QWidget* focus = focusWidget();
+    if (focus == nullptr || focus == m_ok || focus == m_cancel) {
+        m_description->setFocus();
+    }
+}
+
+void CParamsSetupVer2::SetHostnameHint(const std::string& hint)
+{
+    m_hostnameHint->setText(FromWire(hint));
+}
+
+void CParamsSetupVer2::SetAddressTexts(const AddressTexts& texts)
+{
+    m_ip->setText(FromWire(texts.ip));
+    m_netmask->setText(FromWire(texts.netmask));
+    m_gateway->setText(FromWire(texts.gateway));
+}
+
+void CParamsSetupVer2::SetDnsTexts(const std::string& dns1, const std::string& dns2)
+{
+    m_dns1->setText(FromWire(dns1));
+    m_dns2->setText(FromWire(dns2));
+}
+
+void CParamsSetupVer2::Finish(bool accepted)
+{
+    done(accepted ? Accepted : Rejected);
+}
+
+// The fields of a group follow its radio: enabled with the texts last exchanged with the logic,
+// or disabled and empty.
+void CParamsSetupVer2::ApplyAddressMode(bool fixed)
+{
+    const ParamsVer2Fields& kept = m_logic->Fields();
+    const bool enabled = fixed && m_fixedIp->isEnabled();
+    for (QWidget* w : {static_cast<QWidget*>(m_ip), static_cast<QWidget*>(m_netmask),
+                       static_cast<QWidget*>(m_gateway), static_cast<QWidget*>(m_addressLikePc)}) {
+        w->setEnabled(enabled);
+    }
+    m_ip->setText(fixed ? FromWire(kept.ip) : QString());
+    m_netmask->setText(fixed ? FromWire(kept.netmask) : QString());
+    m_gateway->setText(fixed ? FromWire(kept.gateway) : QString());
+}
+
+void CParamsSetupVer2::ApplyDnsMode(bool fixed)
+{
+    const ParamsVer2Fields& kept = m_logic->Fields();
+    const bool enabled = fixed && m_fixedDns->isEnabled();
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_dns1), static_cast<QWidget*>(m_dns2), static_cast<QWidget*>(m_dnsLikePc)}) {
+        w->setEnabled(enabled);
+    }
+    m_dns1->setText(fixed ? FromWire(kept.dns1) : QString());
+    m_dns2->setText(fixed ? FromWire(kept.dns2) : QString());
+}
+
+// Until the gateway's values arrive there is nothing to edit.
+void CParamsSetupVer2::SetInputsEnabled(bool enabled)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{m_description, m_hostname, m_hostnameHint, m_domain,
+                                                      m_regAddress, m_port, m_dhcp, m_fixedIp, m_ip,
+                                                      m_netmask, m_gateway, m_addressLikePc, m_autoDns,
+                                                      m_fixedDns, m_dns1, m_dns2, m_dnsLikePc}) {
+        w->setEnabled(enabled);
+    }
+}
+
+} // namespace quarnel

@@ -1,0 +1,59 @@
+#include "config/DialogWidgets.h"
+
+#include "device/Cp1252.h"
+
+#include <algorithm>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+
+namespace quarnel {
+
+QString ScreenText(const char* text)
+{
+    QString screen = QString::fromUtf8(text);
+    screen.replace(QStringLiteral(" \r"), QStringLiteral(" "));
+    screen.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    screen.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    while (screen.endsWith(QLatin1Char('\n'))) {
+        screen.chop(1);
+    }
+    return screen;
+}
+
+QLabel* WrappedText(const char* text, QWidget* parent)
+{
+    auto* label = new QLabel(ScreenText(text), parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QString FromWire(const std::string& bytes)
+{
+    return QString::fromStdString(Cp1252ToUtf8(bytes));
+}
+
+std::string ToWire(const QString& text)
+{
+    return Utf8ToCp1252(text.toStdString());
+}
+
+void SizeForWrappedText(QWidget* window, int width)
+{
+    const int w = std::max(width, window->sizeHint().width());
+    const int h = window->layout()->totalHeightForWidth(w);
+    window->setMinimumSize(w, h);
+    window->resize(w, h);
+}
+
+void MakeSecretField(QLineEdit* edit)
+{
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                              Qt::ImhNoAutoUppercase);
+    edit->setContextMenuPolicy(Qt::NoContextMenu);
+    edit->setDragEnabled(false);
+}
+
+} // namespace quarnel

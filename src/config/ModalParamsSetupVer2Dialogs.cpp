@@ -1,0 +1,26 @@
+#include "config/ModalParamsSetupVer2Dialogs.h"
+
+#include "config/CChangePassV2.h"
+#include "config/CEnterAccessCodeV2.h"
+
+namespace quarnel {
+
+std::optional<std::string> ModalParamsSetupVer2Dialogs::EnterAccessCode()
+{
+    CEnterAccessCodeV2 dialog(m_parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.TakeAccessCode();
+}
+
+std::optional<std::string> ModalParamsSetupVer2Dialogs::ChangePassword()
+{
+    CChangePassV2 dialog(m_prompter, m_parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.TakePassword();
+}
+
+} // namespace quarnel

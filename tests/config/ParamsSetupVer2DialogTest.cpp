@@ -1,0 +1,311 @@
+#include "config/CChangePassV2.h"
+#include "config/CColorStatic.h"
+#include "config/CEnterAccessCodeV2.h"
+#include "config/CParamsSetupVer2.h"
+#include "config/ParamsSetupVer2Logic.h"
+#include "config/ParamsVer2Texts.h"
+#include "ConfigFakes.h"
+#include "device/ParameterElements.h"
+#include "GatewayFrames.h"
+#include "support/ScriptedPrompter.h"
+
+#include <memory>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace quarnel;
+using namespace quarnel::test;
+
+namespace {
+
+const MacAddress kMac{0x00, 0x50, 0xC2, 0xAB, 0xCD, 0xEF};
+
+// A dialog for one gateway, with a recording sender and scripted prompts.
+struct DialogRun
+{
+    explicit DialogRun(int variant = 0, uint8_t flags = 0xC0)
+    {
+        record.m_type = 3;
+        record.m_variant = variant;
+        record.m_mac = kMac;
+        record.m_description = "Lager \xE6\xF8\xE5"; // Windows-1252 æøå
+        record.m_hostname = "RQ58-ABCDEF";
+        record.m_regKind = REG_HOSTNAME;
+        record.m_netFlags = flags;
+        record.m_staticIp = 0xC0A8010A;
+        record.m_staticNetmask = 0xFFFFFF00;
+        record.m_staticGateway = 0xC0A80101;
+        record.m_dns1 = 0x08080808;
+        record.m_port = 7211;
+        environment.protocol.SetAdapter({"192.0.2.1", "192.0.2.254", "255.255.255.0", "test"});
+        environment.protocol.SetSender(&sender);
+        environment.pcNetmask = "255.255.255.0";
+        environment.pcGateway = "192.168.1.1";
+        environment.pcDnsServers = [] { return std::vector<std::string>{"192.0.2.53"}; };
+        environment.activeDialog = [this] { return active; };
+        environment.setActiveDialog = [this](DialogFrameSink* sink) { active = sink; };
+        environment.prompter = &prompter;
+        environment.dialogs = &dialogs;
+        dialog = std::make_unique<CParamsSetupVer2>(record, environment);
+    }
+
+    void Receive(const std::vector<uint8_t>& frame) { active->OnV2Frame(frame.data(), frame.size()); }
+    void Fill()
+    {
+        dialog->show();
+        Receive(SessionReply(kMac, {}));
+    }
+    template <typename T> T* Find(const char* name) const
+    {
+        return dialog->findChild<T*>(QString::fromLatin1(name));
+    }
+    QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(name); }
+
+    ComServerVer2 record;
+    RecordingSender sender;
+    ScriptedPrompter prompter;
+    ScriptedDialogs dialogs;
+    DialogFrameSink* active = nullptr;
+    ParamsSetupVer2Environment environment;
+    std::unique_ptr<CParamsSetupVer2> dialog;
+};
+
+} // namespace
+
+class ParamsSetupVer2DialogTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fieldsStayEmptyAndLockedUntilTheGatewayAnswers()
+    {
+        DialogRun run;
+        QCOMPARE(run.dialog->windowTitle(), QStringLiteral("Sæt parametre for RQ58 v2"));
+        run.dialog->show();
+        QCOMPARE(run.active, static_cast<DialogFrameSink*>(run.dialog.get()));
+        QCOMPARE(run.sender.datagrams.size(), size_t{1});
+        for (const char* name : {"description", "hostname", "domain", "regAddress", "port", "ip", "dns1"}) {
+            QVERIFY2(!run.Edit(name)->isEnabled(), name);
+            QVERIFY2(run.Edit(name)->text().isEmpty(), name);
+        }
+        QVERIFY(!run.Find<QRadioButton>("dhcp")->isEnabled());
+        QVERIFY(run.Find<QPushButton>("ok")->isEnabled());
+
+        run.Receive(SessionReply(kMac, {}));
+        QCOMPARE(run.Edit("description")->text(), QStringLiteral("Lager æøå"));
+        QCOMPARE(run.Edit("hostname")->text(), QStringLiteral("RQ58-ABCDEF"));
+        QCOMPARE(run.Edit("hostname")->maxLength(), 63);
+        QCOMPARE(run.Edit("hostnameHint")->text(), QStringLiteral("(Max. 63 tegn. Default \"RQ58-ABCDEF\")"));
+        QVERIFY(run.Edit("hostnameHint")->isReadOnly());
+        QCOMPARE(run.Edit("port")->text(), QStringLiteral("7211"));
+        QVERIFY(run.Find<QRadioButton>("fixedIp")->isChecked());
+        QVERIFY(run.Find<QRadioButton>("fixedDns")->isChecked());
+        QCOMPARE(run.Edit("ip")->text(), QStringLiteral("192.168.1.10"));
+        QCOMPARE(run.Edit("dns1")->text(), QStringLiteral("8.8.8.8"));
+        QCOMPARE(run.Edit("dns2")->text(), QStringLiteral("0.0.0.0"));
+        for (const char* name : {"description", "hostname", "domain", "regAddress", "port", "ip", "dns2"}) {
+            QVERIFY2(run.Edit(name)->isEnabled(), name);
+        }
+    }
+
+    void radiosEmptyTheirGroupAndBringBackTheKeptTexts()
+    {
+        DialogRun run;
+        run.Fill();
+        run.Edit("ip")->setText(QStringLiteral("10.9.9.9")); // typed, never exchanged
+        run.Find<QRadioButton>("dhcp")->click();
+        for (const char* name : {"ip", "netmask", "gateway"}) {
+            QVERIFY2(!run.Edit(name)->isEnabled(), name);
+            QVERIFY2(run.Edit(name)->text().isEmpty(), name);
+        }
+        QVERIFY(!run.Find<QPushButton>("addressLikePc")->isEnabled());
+        run.Find<QRadioButton>("fixedIp")->click();
+        QVERIFY(run.Edit("ip")->isEnabled());
+        QCOMPARE(run.Edit("ip")->text(), QStringLiteral("192.168.1.10"));
+
+        run.Find<QRadioButton>("autoDns")->click();
+        QVERIFY(!run.Edit("dns1")->isEnabled());
+        QVERIFY(run.Edit("dns1")->text().isEmpty());
+        QVERIFY(!run.Find<QPushButton>("dnsLikePc")->isEnabled());
+        // The address radios are a group of their own.
+        QVERIFY(run.Find<QRadioButton>("fixedIp")->isChecked());
+    }
+
+    void okSavesWhatTheWidgetsShowAndAnAckCloses()
+    {
+        DialogRun run(0, 0x00);
+        run.Fill();
+        run.sender.datagrams.clear();
+        run.Edit("hostname")->clear();
+        QTest::keyClicks(run.Edit("hostname"), QStringLiteral("porten"));
+        run.Find<QRadioButton>("fixedDns")->click();
+        QTest::mouseClick(run.Find<QPushButton>("dnsLikePc"), Qt::LeftButton);
+        QCOMPARE(run.Edit("dns1")->text(), QStringLiteral("192.0.2.53"));
+        QTest::mouseClick(run.Find<QPushButton>("ok"), Qt::LeftButton);
+        QVERIFY(run.dialog->isVisible());
+        QCOMPARE(run.sender.datagrams.size(), size_t{1});
+
+        const std::array<uint8_t, 16> key{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+        run.Receive(SessionReply(kMac, {{}, 0, 5000, key}));
+        VerifySave(run, key);
+        run.Receive(GatewayFrame(kMac, V2_ACK));
+        QVERIFY(!run.dialog->isVisible());
+        QCOMPARE(run.dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(run.active, static_cast<DialogFrameSink*>(nullptr));
+    }
+
+    void cancelRestoresTheActiveDialogAndSendsNothing()
+    {
+        DialogRun run;
+        struct Other final : DialogFrameSink
+        {
+            void OnV2Frame(const uint8_t*, size_t) override {}
+            void OnV1Frame(const QByteArray&) override {}
+            QObject* FrameSinkContext() override { return nullptr; }
+        } before;
+        run.active = &before;
+        run.Fill();
+        run.sender.datagrams.clear();
+        QTest::keyClick(run.dialog.get(), Qt::Key_Escape);
+        QCOMPARE(run.dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(run.active, static_cast<DialogFrameSink*>(&before));
+        QVERIFY(run.sender.datagrams.empty());
+    }
+
+    void resetButtonOnlyExplains()
+    {
+        DialogRun run;
+        run.Fill();
+        run.sender.datagrams.clear();
+        QTest::mouseClick(run.Find<QPushButton>("resetDevice"), Qt::LeftButton);
+        QCOMPARE(run.prompter.Shown().size(), size_t{1});
+        QCOMPARE(run.prompter.Shown()[0].caption, QStringLiteral("Nulstil enhed"));
+        QVERIFY(run.sender.datagrams.empty());
+    }
+
+    void infoTextAndPt44Warning()
+    {
+        DialogRun ordinary;
+        QCOMPARE(ordinary.dialog->InfoText()->TextColor(), QColor(Qt::black));
+        QVERIFY(ordinary.dialog->InfoText()->text().contains(QStringLiteral("Opsæt nødvendige parametre")));
+        DialogRun pt44(4);
+        QCOMPARE(pt44.dialog->windowTitle(), QStringLiteral("Sæt parametre for PT44-IP"));
+        QCOMPARE(pt44.dialog->InfoText()->TextColor(), QColor(255, 0, 0));
+        QCOMPARE(pt44.dialog->InfoText()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QVERIFY(pt44.dialog->InfoText()->text().startsWith(QStringLiteral("OBS: Dette er en PT44-IP.\n")));
+        QVERIFY(pt44.dialog->InfoText()->text().endsWith(
+            QStringLiteral("skal jumperen W1 på printet monteres.")));
+    }
+
+    void groupsAndKeyboardOrder()
+    {
+        DialogRun run;
+        run.Fill();
+        QStringList titles;
+        for (const QGroupBox* group : run.dialog->findChildren<QGroupBox*>()) {
+            titles << group->title();
+        }
+        titles.sort();
+        QCOMPARE(titles, QStringList({QStringLiteral("Adgangskode"), QStringLiteral("Identifikation"),
+                                      QStringLiteral("Info"), QStringLiteral("Netværksparametre")}));
+
+        // Every control the keyboard reaches has a name a screen reader can say, in this order.
+        const QStringList expected{"description",    "hostname",      "hostnameHint", "domain", "regAddress",
+                                   "changePassword", "resetDevice",   "fixedIp",      "ip",     "netmask",
+                                   "gateway",        "addressLikePc", "fixedDns",     "dns1",   "dns2",
+                                   "dnsLikePc",      "port",          "webPage",      "ok",     "cancel"};
+        QStringList reached;
+        QWidget* w = run.Edit("description");
+        do {
+            if (w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus) &&
+                !(qobject_cast<QRadioButton*>(w) && !static_cast<QRadioButton*>(w)->isChecked())) {
+                reached << w->objectName();
+                const auto* button = qobject_cast<QAbstractButton*>(w);
+                const QString name =
+                    button != nullptr && !button->text().isEmpty() ? button->text() : w->accessibleName();
+                QVERIFY2(!name.isEmpty(), qPrintable(w->objectName()));
+            }
+            w = w->nextInFocusChain();
+        } while (w != run.Edit("description"));
+        QCOMPARE(reached, expected);
+        for (const QLabel* label : run.dialog->findChildren<QLabel*>()) {
+            if (label->buddy() != nullptr) {
+                QVERIFY(label->text().startsWith(label->buddy()->accessibleName()));
+            }
+        }
+    }
+
+    void secretFieldsAreMasked()
+    {
+        CEnterAccessCodeV2 accessCode;
+        ScriptedPrompter prompter;
+        CChangePassV2 changePassword(prompter);
+        for (const QLineEdit* edit :
+             {accessCode.CodeEdit(), changePassword.PasswordEdit(), changePassword.ConfirmationEdit()}) {
+            QCOMPARE(edit->echoMode(), QLineEdit::Password);
+            QVERIFY(edit->inputMethodHints() & Qt::ImhSensitiveData);
+        }
+    }
+
+    void accessCodeIsHandedOverAsWindowsText()
+    {
+        CEnterAccessCodeV2 dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Indtast adgangskode"));
+        dialog.CodeEdit()->setText(QStringLiteral("nøgle "));
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.CodeEdit()->text().isEmpty());
+        QCOMPARE(dialog.TakeAccessCode(), std::string("n\xF8gle "));
+        QCOMPARE(dialog.TakeAccessCode(), std::string());
+    }
+
+    void changePasswordNeedsTheSameTextTwice()
+    {
+        ScriptedPrompter prompter;
+        CChangePassV2 dialog(prompter);
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Skift adgangskode"));
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.PasswordEdit()));
+        dialog.PasswordEdit()->setText(QStringLiteral("abc"));
+        dialog.ConfirmationEdit()->setText(QStringLiteral("abd"));
+        dialog.ConfirmationEdit()->setFocus();
+        dialog.accept();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(prompter.Shown().size(), size_t{1});
+        QCOMPARE(prompter.Shown()[0].text, QString::fromUtf8(texts::kPasswordMismatch));
+        QCOMPARE(prompter.Shown()[0].caption, QStringLiteral("Fejl i adgangskode"));
+        QCOMPARE(prompter.Shown()[0].icon, PromptIcon::Warning);
+        QVERIFY(dialog.PasswordEdit()->text().isEmpty());
+        QVERIFY(dialog.ConfirmationEdit()->text().isEmpty());
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.PasswordEdit()));
+
+        dialog.PasswordEdit()->setText(QStringLiteral("abc  "));
+        dialog.ConfirmationEdit()->setText(QStringLiteral("abc"));
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.TakePassword(), std::string("abc"));
+    }
+
+private:
+    static void VerifySave(DialogRun& run, const std::array<uint8_t, 16>& key)
+    {
+        QCOMPARE(run.sender.datagrams.size(), size_t{2});
+        bool ok = false;
+        const auto data = OpenSecure(run.sender.datagrams[1], SLOT_SESSION, key.data(), 5000, ok);
+        QVERIFY(ok);
+        ComServerVer2 sent;
+        DecodeElements(sent, data.data(), data.size());
+        QCOMPARE(sent.m_hostname, std::string("porten"));
+        QCOMPARE(sent.m_description, std::string("Lager \xE6\xF8\xE5"));
+        QCOMPARE(sent.m_netFlags, uint8_t{0x40});
+        QCOMPARE(sent.m_dns1, 0xC0000235u);
+    }
+};
+
+QTEST_MAIN(ParamsSetupVer2DialogTest)
+#include "ParamsSetupVer2DialogTest.moc"
