@@ -90,6 +90,11 @@ void CQNReceiveSocket::Drain()
         }
         m_pending.emplace_back(scratch.data(), static_cast<qsizetype>(read));
     }
+    QueueDelivery();
+}
+
+void CQNReceiveSocket::QueueDelivery()
+{
     if (!m_pending.empty() && !m_deliveryQueued) {
         m_deliveryQueued = true;
         QMetaObject::invokeMethod(this, &CQNReceiveSocket::DeliverPending, Qt::QueuedConnection);
@@ -105,6 +110,9 @@ void CQNReceiveSocket::DeliverPending()
         // never this one's bytes.
         const QByteArray datagram = std::move(m_pending.front());
         m_pending.pop_front();
+        // Datagrams still waiting must reach a nested event loop the handler may run (a modal
+        // dialog waiting for its answer); otherwise they would wait for the handler to return.
+        QueueDelivery();
         // A copy, so a handler that replaces the handler does not destroy the running one.
         const Handler handler = m_handler;
         if (handler) {

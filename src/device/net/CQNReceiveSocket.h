@@ -46,6 +46,7 @@ public:
 
 private:
     void Drain();
+    void QueueDelivery();
     void DeliverPending();
 
     QUdpSocket* m_socket = nullptr;

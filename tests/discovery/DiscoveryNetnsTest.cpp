@@ -1,0 +1,183 @@
+// Searches through real sockets in the private test network, against the gateway simulator that
+// the CTest entry starts on the gateway side.
+#include "device/net/CQNReceiveSocket.h"
+#include "discovery/core/CQuarnelView.h"
+#include "discovery/core/GatewayColumns.h"
+#include "discovery/support/FakeGatewayList.h"
+#include "discovery/support/SimulatorLog.h"
+#include "support/ScriptedPrompter.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QUdpSocket>
+
+namespace quarnel::test {
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, int milliseconds)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return done();
+}
+
+class DiscoveryNetns : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        information = CreateSystemNetworkInformation();
+        view.SetPrompter(&prompter);
+        view.SetGatewayList(&list);
+        view.SetNetworkInformation(information.get());
+        view.ReadPcInformation();
+        ASSERT_TRUE(view.OpenReceiveSocket());
+    }
+
+    std::map<std::string, QStringList> RowsByMac() const
+    {
+        std::map<std::string, QStringList> rows;
+        for (const auto& [key, record] : view.Devices()) {
+            QStringList cells;
+            for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
+                cells << GatewayColumnText(*record, column);
+            }
+            rows[record->GetMacText()] = cells;
+        }
+        return rows;
+    }
+
+    std::unique_ptr<NetworkInformation> information;
+    ScriptedPrompter prompter;
+    FakeGatewayList list;
+    CQuarnelView view;
+};
+
+// Gateway side: quarnel-gatewaysim --fleet tests/discovery/data/mixed-fleet.json
+TEST_F(DiscoveryNetns, SearchFindsTheMixedFleetWithItsTexts)
+{
+    ASSERT_EQ(view.Adapters().size(), 1u);
+    EXPECT_EQ(view.Adapters().at(0).info.address, qgetenv("QUARNEL_TOOL_IP1").toStdString());
+    view.OnAdapterChanged(0);
+    ASSERT_TRUE(WaitUntil([&] { return view.Devices().size() == 5; }, 3000)) << view.Devices().size();
+
+    // Uptimes go on counting while the test runs; every other cell is fixed by the fleet file.
+    const std::map<std::string, QStringList> expected = {
+        {"02:51:00:00:00:01",
+         {"RQ58 v1", "Hoveddør", "", "TOT123-3.15", "2003-01-22", "02:51:00:00:00:01", "192.0.2.10",
+          "255.255.255.0", "192.0.2.254", "7211", "1 dage 1:01:0", "Ja"}},
+        {"02:51:00:00:00:02",
+         {"RQ13", "Gård syd", "", "PIC136-3.15", "2003-01-22", "02:51:00:00:00:02", "192.0.2.11",
+          "255.255.255.0", "192.0.2.254", "7211", "0:59:59", "Nej"}},
+        {"02:51:00:00:00:03",
+         {"RQ58 v2", "Lager", "1234", "PIC135-2.0", "2017-04-24", "02:51:00:00:00:03", "192.0.2.12",
+          "255.255.255.0", "192.0.2.254", "7211", "0:0", "Nej"}},
+        {"02:51:00:00:00:04",
+         {"PT44-IP", "Port øst", "", "PIC135-2.0", "2017-04-24", "02:51:00:00:00:04", "192.0.2.13",
+          "255.255.255.0", "192.0.2.254", "7211", "0:0", "Nej"}},
+        {"02:51:00:00:00:05",
+         {"RQ58 v2 (med PT44)", "Kontor", "", "PIC135-2.0", "2017-04-24", "02:51:00:00:00:05", "192.0.2.14",
+          "255.255.255.0", "192.0.2.254", "7211", "0:0", "Nej"}},
+    };
+    const auto rows = RowsByMac();
+    for (const auto& [mac, cells] : expected) {
+        ASSERT_TRUE(rows.count(mac)) << mac;
+        QStringList found = rows.at(mac);
+        EXPECT_TRUE(found[COLUMN_UPTIME].startsWith(cells[COLUMN_UPTIME]) ||
+                    (mac == "02:51:00:00:00:02" && found[COLUMN_UPTIME].startsWith("1:00:0")))
+            << mac << " " << found[COLUMN_UPTIME].toStdString();
+        found[COLUMN_UPTIME] = cells[COLUMN_UPTIME];
+        EXPECT_EQ(found, cells) << mac;
+    }
+    EXPECT_TRUE(list.title.startsWith("Gateways  (opdateret "));
+    EXPECT_TRUE(prompter.Shown().empty());
+}
+
+// Gateway side: quarnel-gatewaysim --silent --log $QUARNEL_NETNS_DIR/sim.log
+TEST_F(DiscoveryNetns, SilentNetworkGivesTheNoAnswerMessageAfterThreeSeconds)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    view.OnAdapterChanged(0);
+    ASSERT_TRUE(WaitUntil([&] { return !prompter.Shown().empty(); }, 5000));
+    EXPECT_GE(elapsed.elapsed(), 3000);
+    EXPECT_TRUE(prompter.Shown()[0].text.startsWith("Ingen svar fra gateway.\r\n\r\n"));
+    EXPECT_EQ(prompter.Shown()[0].caption, QStringLiteral("Ingen forbindelse"));
+    // Both requests did reach the gateway side.
+    const QString from = qEnvironmentVariable("QUARNEL_TOOL_IP1") + QStringLiteral(":7272");
+    EXPECT_EQ(RequestSenders(SimulatorLogPath()), (QStringList{from, from}));
+}
+
+// Gateway side: quarnel-gatewaysim --v1 1 --v2 1 --delay-ms 4000
+TEST_F(DiscoveryNetns, ReplyAfterTheNoAnswerMessageIsStillListed)
+{
+    view.OnAdapterChanged(0);
+    ASSERT_TRUE(WaitUntil([&] { return !prompter.Shown().empty(); }, 5000));
+    EXPECT_TRUE(view.Devices().empty());
+    ASSERT_TRUE(WaitUntil([&] { return view.Devices().size() == 2; }, 5000));
+    EXPECT_EQ(prompter.Shown().size(), 1u);
+}
+
+// Two adapters; gateway side: quarnel-gatewaysim --v1 1 --v2 1 --log $QUARNEL_NETNS_DIR/sim.log
+TEST_F(DiscoveryNetns, ChoosingTheOtherAdapterSearchesThroughIt)
+{
+    ASSERT_EQ(view.Adapters().size(), 2u);
+    const QString second = qEnvironmentVariable("QUARNEL_TOOL_IP2");
+    ASSERT_EQ(view.Adapters().at(1).info.address, second.toStdString());
+
+    view.OnAdapterChanged(1);
+    EXPECT_EQ(view.ShownAdapter().address, second.toStdString());
+    ASSERT_TRUE(WaitUntil([&] { return view.Devices().size() == 2; }, 3000));
+    const QString from = second + QStringLiteral(":7272");
+    ASSERT_TRUE(WaitUntil([&] { return RequestSenders(SimulatorLogPath()).size() == 2; }, 2000));
+    EXPECT_EQ(RequestSenders(SimulatorLogPath()), (QStringList{from, from}));
+}
+
+// Gateway side: none. A burst of datagrams sent to the reply port arrives whole and in order,
+// also while a handler runs a nested event loop.
+TEST_F(DiscoveryNetns, ReceiveSocketDeliversEveryDatagramOfABurstFromItsOwnBuffer)
+{
+    CQNReceiveSocket receiver;
+    ASSERT_TRUE(receiver.Open(0));
+    EXPECT_GE(receiver.ReceiveBufferBytes(), 4 * 1024 * 1024);
+    std::vector<QByteArray> delivered;
+    int depth = 0;
+    int deepest = 0;
+    receiver.SetHandler([&](const uint8_t* data, size_t length) {
+        const QByteArray mine(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (delivered.empty()) {
+            delivered.push_back(mine);
+            // A modal dialog's loop inside the handler: the rest of the burst arrives in here.
+            WaitUntil([&] { return delivered.size() >= 50; }, 3000);
+        } else {
+            delivered.push_back(mine);
+        }
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length)), mine);
+        --depth;
+    });
+
+    QUdpSocket sender;
+    for (int i = 0; i < 50; ++i) {
+        const QByteArray datagram = QByteArray::number(i).rightJustified(4, '0').repeated(i % 7 + 1);
+        sender.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), receiver.LocalPort());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return delivered.size() == 50; }, 3000)) << delivered.size();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(delivered[static_cast<size_t>(i)],
+                  QByteArray::number(i).rightJustified(4, '0').repeated(i % 7 + 1));
+    }
+    EXPECT_EQ(deepest, 2);
+}
+
+} // namespace
+} // namespace quarnel::test

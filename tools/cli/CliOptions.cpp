@@ -1,0 +1,124 @@
+#include "CliOptions.h"
+
+namespace quarnel {
+
+namespace {
+
+constexpr int MAX_WAIT_MS = 600000;
+
+} // namespace
+
+QString CliUsage()
+{
+    return QStringLiteral(
+        "Brug:\n"
+        "  quarnel-cli scan [--adapter NAVN-ELLER-ADRESSE] [--wait MS] [--format table|csv|json]\n"
+        "                   [--allow-real-network]\n"
+        "  quarnel-cli adapters [--format table|csv|json]\n"
+        "\n"
+        "scan      søger efter gateways gennem netkortet og udskriver listen over dem, der svarede.\n"
+        "          --adapter  netkortets navn (fx eth0) eller IPv4-adresse; uden: det første netkort\n"
+        "          --wait     hvor længe der ventes på svar, i millisekunder (standard 3000)\n"
+        "          --format   table (standard), csv eller json (json tilføjer alle felter)\n"
+        "          --allow-real-network  søg også uden for et privat testnetværk\n"
+        "adapters  udskriver de netkort, der kan søges gennem.\n"
+        "\n"
+        "Afslutningskode: 0 gateways svarede, 1 ingen svarede, 2 forkert brug eller netkort.\n");
+}
+
+CliParseResult ParseCliArguments(const QStringList& arguments)
+{
+    CliParseResult result;
+    if (arguments.isEmpty()) {
+        result.error = QStringLiteral("der mangler en kommando (scan eller adapters)");
+        return result;
+    }
+    CliOptions options;
+    const QString& command = arguments.front();
+    if (command == "scan") {
+        options.command = CliOptions::Command::Scan;
+    } else if (command == "adapters") {
+        options.command = CliOptions::Command::Adapters;
+    } else if (command == "--help" || command == "-h" || command == "help") {
+        options.command = CliOptions::Command::Help;
+        result.options = options;
+        return result;
+    } else {
+        result.error = QStringLiteral("ukendt kommando '%1'").arg(command);
+        return result;
+    }
+
+    const bool scan = options.command == CliOptions::Command::Scan;
+    for (qsizetype at = 1; at < arguments.size(); ++at) {
+        QString name = arguments[at];
+        QString value;
+        bool inlineValue = false;
+        if (const qsizetype equals = name.indexOf('='); name.startsWith("--") && equals > 0) {
+            value = name.mid(equals + 1);
+            name = name.left(equals);
+            inlineValue = true;
+        }
+        const auto takeValue = [&]() -> bool {
+            if (inlineValue) {
+                return true;
+            }
+            if (at + 1 >= arguments.size()) {
+                result.error = QStringLiteral("%1 mangler en værdi").arg(name);
+                return false;
+            }
+            value = arguments[++at];
+            return true;
+        };
+
+        if (name == "--help" || name == "-h") {
+            options.command = CliOptions::Command::Help;
+        } else if (name == "--format") {
+            if (!takeValue()) {
+                return result;
+            }
+            if (value == "table") {
+                options.format = OutputFormat::Table;
+            } else if (value == "csv") {
+                options.format = OutputFormat::Csv;
+            } else if (value == "json") {
+                options.format = OutputFormat::Json;
+            } else {
+                result.error =
+                    QStringLiteral("--format skal være table, csv eller json, ikke '%1'").arg(value);
+                return result;
+            }
+        } else if (scan && name == "--adapter") {
+            if (!takeValue()) {
+                return result;
+            }
+            if (value.isEmpty()) {
+                result.error = QStringLiteral("--adapter mangler et navn eller en adresse");
+                return result;
+            }
+            options.adapter = value;
+        } else if (scan && name == "--wait") {
+            if (!takeValue()) {
+                return result;
+            }
+            bool ok = false;
+            const int wait = value.toInt(&ok);
+            if (!ok || wait < 0 || wait > MAX_WAIT_MS) {
+                result.error =
+                    QStringLiteral("--wait skal være et helt antal millisekunder fra 0 til %1, ikke '%2'")
+                        .arg(MAX_WAIT_MS)
+                        .arg(value);
+                return result;
+            }
+            options.waitMs = wait;
+        } else if (scan && name == "--allow-real-network" && !inlineValue) {
+            options.allowRealNetwork = true;
+        } else {
+            result.error = QStringLiteral("ukendt tilvalg '%1' til %2").arg(arguments[at], command);
+            return result;
+        }
+    }
+    result.options = options;
+    return result;
+}
+
+} // namespace quarnel

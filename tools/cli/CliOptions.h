@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <QString>
+#include <QStringList>
+
+namespace quarnel {
+
+enum class OutputFormat
+{
+    Table,
+    Csv,
+    Json
+};
+
+struct CliOptions
+{
+    enum class Command
+    {
+        Scan,
+        Adapters,
+        Help
+    };
+
+    Command command = Command::Help;
+    QString adapter; // name or IPv4 address; empty: the first usable adapter
+    int waitMs = 3000;
+    OutputFormat format = OutputFormat::Table;
+    bool allowRealNetwork = false;
+};
+
+struct CliParseResult
+{
+    std::optional<CliOptions> options;
+    QString error; // set when options is empty
+};
+
+// Reads the arguments after the program name.
+CliParseResult ParseCliArguments(const QStringList& arguments);
+
+QString CliUsage();
+
+} // namespace quarnel

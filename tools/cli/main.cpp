@@ -1,0 +1,155 @@
+// quarnel-cli: the search of the desktop tool without a screen. Lists the adapters, or searches
+// through one and prints every gateway that answered with the gateway list's column texts.
+#include "CliOptions.h"
+#include "device/net/CQNSocket.h"
+#include "discovery/core/CQuarnelView.h"
+#include "discovery/core/GatewayListPort.h"
+#include "discovery/core/NetworkInformation.h"
+#include "discovery/core/Prompter.h"
+#include "gatewaysim/guard/NetnsGuard.h"
+#include "ScanReport.h"
+
+#include <cstdio>
+#include <QCoreApplication>
+#include <QTimer>
+
+using namespace quarnel;
+
+namespace {
+
+constexpr int EXIT_FOUND = 0;
+constexpr int EXIT_NONE_ANSWERED = 1;
+constexpr int EXIT_USAGE = 2;
+
+void Print(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int Fail(const QString& message)
+{
+    Print(stderr, QStringLiteral("quarnel-cli: %1\n").arg(message));
+    return EXIT_USAGE;
+}
+
+// The messages the search logic would show in a box go to the error stream.
+class StreamPrompter final : public Prompter
+{
+public:
+    PromptAnswer Show(const PromptMessage& message) override
+    {
+        QString text = message.text;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        Print(stderr, (message.caption.isEmpty() ? QString() : message.caption + QStringLiteral(": ")) +
+                          text + QLatin1Char('\n'));
+        ++shown;
+        return PromptAnswer::Ok;
+    }
+    int shown = 0;
+};
+
+// There are no rows to show or select: the table itself is printed at the end.
+class PrintedList final : public GatewayListPort
+{
+public:
+    void ClearRows() override {}
+    void RebuildList() override {}
+    std::optional<uint32_t> SelectedKey() const override { return std::nullopt; }
+    void SetGroupTitle(const QString&) override {}
+};
+
+// Broadcasts from a test machine must never reach a real site: searching is allowed inside the
+// private test network, or when the user says the real network is meant.
+bool MaySearchHere(const CliOptions& options, QString* why)
+{
+    if (options.allowRealNetwork) {
+        return true;
+    }
+    std::string harness;
+    std::string isolated;
+    if (InHarnessNamespace(&harness) || InPrivateNamespace(&isolated)) {
+        return true;
+    }
+    *why = QString::fromStdString(isolated);
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quarnel-cli"));
+
+    const CliParseResult parsed = ParseCliArguments(QCoreApplication::arguments().mid(1));
+    if (!parsed.options) {
+        Print(stderr, QStringLiteral("quarnel-cli: %1\n\n%2").arg(parsed.error, CliUsage()));
+        return EXIT_USAGE;
+    }
+    const CliOptions& options = *parsed.options;
+    if (options.command == CliOptions::Command::Help) {
+        Print(stdout, CliUsage());
+        return EXIT_FOUND;
+    }
+
+    const auto information = CreateSystemNetworkInformation();
+    StreamPrompter prompter;
+    PrintedList list;
+    CQuarnelView view;
+    view.SetPrompter(&prompter);
+    view.SetGatewayList(&list);
+    view.SetNetworkInformation(information.get());
+    view.ReadPcInformation();
+    if (prompter.shown > 0) {
+        return Fail(QStringLiteral("netkortene kunne ikke læses"));
+    }
+
+    if (options.command == CliOptions::Command::Adapters) {
+        Print(stdout, FormatAdapters(view.Adapters(), options.format));
+        return EXIT_FOUND;
+    }
+
+    int adapter = 0;
+    if (!options.adapter.isEmpty()) {
+        const auto found = FindAdapter(view.Adapters(), options.adapter);
+        if (!found) {
+            return Fail(QStringLiteral(
+                            "der er intet netkort med navnet eller adressen '%1' (se quarnel-cli adapters)")
+                            .arg(options.adapter));
+        }
+        adapter = *found;
+    } else if (view.Adapters().empty()) {
+        return Fail(QStringLiteral("der er intet netkort med en IPv4-adresse at søge gennem"));
+    }
+
+    QString why;
+    if (!MaySearchHere(options, &why)) {
+        return Fail(
+            QStringLiteral("søger ikke uden for et privat testnetværk (%1); giv --allow-real-network for "
+                           "at søge på det netværk, denne maskine sidder på")
+                .arg(why));
+    }
+    if (!view.OpenReceiveSocket()) {
+        return Fail(QStringLiteral("UDP-port %1 kan ikke åbnes til svarene (kører Quarnel allerede?)")
+                        .arg(REPLY_PORT));
+    }
+
+    view.OnAdapterChanged(adapter);
+    QTimer::singleShot(options.waitMs, &app, &QCoreApplication::quit);
+    QCoreApplication::exec();
+
+    std::vector<const ComServerVer1*> records;
+    for (const auto& [key, record] : view.Devices()) {
+        records.push_back(record.get());
+    }
+    Print(stdout, FormatGateways(records, options.format));
+    if (records.empty()) {
+        if (prompter.shown == 0) {
+            Print(stderr, QStringLiteral("Ingen svar fra gateway.\n"));
+        }
+        return EXIT_NONE_ANSWERED;
+    }
+    return EXIT_FOUND;
+}
