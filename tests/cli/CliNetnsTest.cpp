@@ -1,0 +1,105 @@
+// quarnel-cli against the simulator in the private test network. The CTest entry starts the
+// gateway side; QUARNEL_CLI names the program under test.
+#include "discovery/support/SimulatorLog.h"
+
+#include <gtest/gtest.h>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace quarnel::test {
+namespace {
+
+struct CliRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliRun RunCli(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("QUARNEL_CLI"), arguments);
+    CliRun run;
+    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit) {
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// Gateway side: quarnel-gatewaysim --fleet tests/discovery/data/mixed-fleet.json
+TEST(CliNetns, ScanListsEveryGatewayOfTheFleet)
+{
+    const CliRun table = RunCli({"scan", "--wait", "1000"});
+    ASSERT_EQ(table.exitCode, 0) << table.err.toStdString();
+    const QStringList lines = table.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << table.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Type  "));
+    EXPECT_TRUE(lines[1].startsWith("RQ58 v1 ") && lines[1].contains(QString::fromUtf8("Hoveddør")));
+
+    const CliRun json = RunCli({"scan", "--wait", "1000", "--format", "json"});
+    ASSERT_EQ(json.exitCode, 0);
+    const QJsonArray gateways = QJsonDocument::fromJson(json.out.toUtf8()).object()["gateways"].toArray();
+    ASSERT_EQ(gateways.size(), 5);
+    QStringList types;
+    for (const QJsonValue& gateway : gateways) {
+        types << gateway["columns"]["Type"].toString();
+    }
+    EXPECT_EQ(types, (QStringList{"RQ58 v1", "RQ13", "RQ58 v2", "PT44-IP", "RQ58 v2 (med PT44)"}));
+    EXPECT_EQ(gateways[2]["record"]["hostname"].toString(), "RQ58-000003");
+    EXPECT_EQ(gateways[3]["columns"]["Beskrivelse"].toString(), QString::fromUtf8("Port øst"));
+}
+
+// Gateway side: quarnel-gatewaysim --silent
+TEST(CliNetns, ScanWithoutAnswersEndsWithOne)
+{
+    const CliRun run = RunCli({"scan", "--wait", "500", "--format", "csv"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out,
+              "Type,Beskrivelse,ID-nummer,Software,Revision,MAC adresse,IP adresse,Netmaske,Gateway,Port,"
+              "Oppetid,Kryptering\r\n");
+    EXPECT_TRUE(run.err.contains("Ingen svar fra gateway.")) << run.err.toStdString();
+}
+
+// Two adapters; gateway side: quarnel-gatewaysim --v1 1 --v2 2 --log $QUARNEL_NETNS_DIR/sim.log
+TEST(CliNetns, ScanGoesThroughTheNamedAdapter)
+{
+    const CliRun byName =
+        RunCli({"scan", "--wait", "800", "--adapter", qEnvironmentVariable("QUARNEL_TOOL_IF2")});
+    ASSERT_EQ(byName.exitCode, 0) << byName.err.toStdString();
+    EXPECT_EQ(byName.out.count('\n'), 4);
+    const QString second = qEnvironmentVariable("QUARNEL_TOOL_IP2") + ":7272";
+    EXPECT_EQ(RequestSenders(SimulatorLogPath()), (QStringList{second, second}));
+
+    const CliRun byAddress =
+        RunCli({"scan", "--wait", "800", "--adapter", qEnvironmentVariable("QUARNEL_TOOL_IP1")});
+    ASSERT_EQ(byAddress.exitCode, 0);
+    const QString first = qEnvironmentVariable("QUARNEL_TOOL_IP1") + ":7272";
+    EXPECT_EQ(RequestSenders(SimulatorLogPath()), (QStringList{second, second, first, first}));
+
+    const CliRun adapters = RunCli({"adapters"});
+    ASSERT_EQ(adapters.exitCode, 0);
+    EXPECT_EQ(adapters.out.count('\n'), 3);
+    EXPECT_TRUE(adapters.out.contains(qEnvironmentVariable("QUARNEL_TOOL_IF2") + " (Virtuelt netkort)"));
+}
+
+// No gateway side.
+TEST(CliNetns, AdapterOrUsageErrorEndsWithTwo)
+{
+    const CliRun unknown = RunCli({"scan", "--adapter", "203.0.113.9"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_TRUE(unknown.err.contains("203.0.113.9"));
+    EXPECT_TRUE(unknown.out.isEmpty());
+
+    const CliRun usage = RunCli({"scan", "--format", "yaml"});
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_TRUE(usage.err.contains("yaml"));
+}
+
+} // namespace
+} // namespace quarnel::test

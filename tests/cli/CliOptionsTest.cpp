@@ -1,0 +1,76 @@
+#include "CliOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace quarnel {
+namespace {
+
+struct GoodCase
+{
+    QStringList arguments;
+    CliOptions::Command command;
+    QString adapter;
+    int waitMs;
+    OutputFormat format;
+    bool allowRealNetwork;
+};
+
+TEST(CliOptions, AcceptedArguments)
+{
+    using C = CliOptions::Command;
+    const GoodCase cases[] = {
+        {{"scan"}, C::Scan, "", 3000, OutputFormat::Table, false},
+        {{"scan", "--adapter", "eth1", "--wait", "250", "--format", "json"},
+         C::Scan,
+         "eth1",
+         250,
+         OutputFormat::Json,
+         false},
+        {{"scan", "--adapter=198.51.100.1", "--wait=0", "--format=csv"},
+         C::Scan,
+         "198.51.100.1",
+         0,
+         OutputFormat::Csv,
+         false},
+        {{"scan", "--allow-real-network"}, C::Scan, "", 3000, OutputFormat::Table, true},
+        {{"adapters", "--format", "csv"}, C::Adapters, "", 3000, OutputFormat::Csv, false},
+        {{"scan", "--help"}, C::Help, "", 3000, OutputFormat::Table, false},
+        {{"--help"}, C::Help, "", 3000, OutputFormat::Table, false},
+    };
+    for (const GoodCase& c : cases) {
+        const CliParseResult result = ParseCliArguments(c.arguments);
+        ASSERT_TRUE(result.options) << c.arguments.join(' ').toStdString() << ": "
+                                    << result.error.toStdString();
+        EXPECT_EQ(result.options->command, c.command);
+        EXPECT_EQ(result.options->adapter, c.adapter);
+        EXPECT_EQ(result.options->waitMs, c.waitMs);
+        EXPECT_EQ(result.options->format, c.format);
+        EXPECT_EQ(result.options->allowRealNetwork, c.allowRealNetwork);
+    }
+}
+
+TEST(CliOptions, RefusedArgumentsSayWhatIsWrong)
+{
+    const std::pair<QStringList, const char*> cases[] = {
+        {{}, "kommando"},
+        {{"search"}, "search"},
+        {{"scan", "--wait"}, "--wait"},
+        {{"scan", "--wait", "-5"}, "-5"},
+        {{"scan", "--wait", "600001"}, "600001"},
+        {{"scan", "--wait", "1s"}, "1s"},
+        {{"scan", "--format", "xml"}, "xml"},
+        {{"scan", "--adapter", ""}, "--adapter"},
+        {{"scan", "extra"}, "extra"},
+        {{"adapters", "--adapter", "eth0"}, "--adapter"},
+        {{"adapters", "--wait", "10"}, "--wait"},
+        {{"scan", "--allow-real-network=yes"}, "--allow-real-network"},
+    };
+    for (const auto& [arguments, mention] : cases) {
+        const CliParseResult result = ParseCliArguments(arguments);
+        EXPECT_FALSE(result.options) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(result.error.contains(QString::fromUtf8(mention))) << result.error.toStdString();
+    }
+}
+
+} // namespace
+} // namespace quarnel
