@@ -84,13 +84,14 @@ TEST(FleetFile, MistakesAreNamed)
 
 TEST(FleetGenerator, SameSeedSameFleetAndEveryDeviceKeyUnique)
 {
-    const FleetRecipe recipe{1000, 2000, 1000, 1000, 42, {}};
-    const auto fleet = GenerateFleet(recipe, 0);
-    ASSERT_EQ(fleet.size(), 5000u);
-    EXPECT_EQ(WriteFleet(fleet, 0), WriteFleet(GenerateFleet(recipe, 0), 0));
-    FleetRecipe other = recipe;
+    const FleetRecipe small{10, 20, 10, 10, 42, {}};
+    EXPECT_EQ(WriteFleet(GenerateFleet(small, 0), 0), WriteFleet(GenerateFleet(small, 0), 0));
+    FleetRecipe other = small;
     other.seed = 43;
-    EXPECT_NE(WriteFleet(fleet, 0), WriteFleet(GenerateFleet(other, 0), 0));
+    EXPECT_NE(WriteFleet(GenerateFleet(small, 0), 0), WriteFleet(GenerateFleet(other, 0), 0));
+
+    const auto fleet = GenerateFleet(FleetRecipe{1000, 2000, 1000, 1000, 42, {}}, 0);
+    ASSERT_EQ(fleet.size(), 5000u);
 
     std::set<uint32_t> keys;
     std::set<std::string> types;

@@ -146,7 +146,8 @@ void ReadDate(const Reader& r, const char* key, const std::string& text, uint16_
     day = static_cast<uint8_t>(match.captured(3).toUInt(nullptr, 16));
 }
 
-void ReadCommon(const Reader& r, ComServerVer1& record)
+// v2 gateways send the product number as four hex-coded digits, v1 gateways as a plain number.
+void ReadCommon(const Reader& r, ComServerVer1& record, uint64_t maxProductNumber)
 {
     const std::string mac = r.Text("mac", 17);
     static const QRegularExpression pattern("^([0-9a-fA-F]{2}[:-]){5}[0-9a-fA-F]{2}$");
@@ -158,7 +159,7 @@ void ReadCommon(const Reader& r, ComServerVer1& record)
         r.Fail("mac", "the broadcast address belongs to no gateway");
     }
     record.m_description = r.Text("description", 32);
-    record.m_pid = static_cast<uint16_t>(r.Number("productNumber", 9999, 123));
+    record.m_pid = static_cast<uint16_t>(r.Number("productNumber", maxProductNumber, 123));
     ReadSoftware(r, record);
     ReadDate(r, "revision", r.Text("revision", 10, "2017-04-24"), record.m_revYear, record.m_revMonth,
              record.m_revDay);
@@ -172,7 +173,7 @@ SimGateway ReadV1(const Reader& r, int64_t nowMs)
 {
     SimGateway gateway = SimGateway::MakeV1();
     ComServerVer1& record = gateway.Record();
-    ReadCommon(r, record);
+    ReadCommon(r, record, 65535);
     record.m_type = static_cast<uint8_t>(r.Number("type", 255, 2));
     record.m_productCode = record.m_type == 2 ? "TOT" : record.m_type == 3 ? "PIC" : "";
     gateway.v1Password = r.Text("password", 31);
@@ -250,7 +251,7 @@ SimGateway ReadV2(const Reader& r, int64_t nowMs)
 {
     SimGateway gateway = SimGateway::MakeV2();
     ComServerVer2& record = gateway.V2();
-    ReadCommon(r, record);
+    ReadCommon(r, record, 9999);
     record.m_productCode = r.Text("productCode", 3, "PIC");
     if (record.m_productCode.size() != 3) {
         r.Fail("productCode", "three characters");
