@@ -6,8 +6,9 @@
 
 namespace quarnel {
 
-bool OpenParamsSetupVer2(QWidget* parent, ComServerVer2& record, CQuarnelView& view,
-                         std::function<void(const QString& address)> openWebAddress)
+ParamsSetupVer2Environment
+ParamsSetupVer2EnvironmentFromView(CQuarnelView& view,
+                                   std::function<void(const QString& address)> openWebAddress)
 {
     ParamsSetupVer2Environment environment;
     environment.protocol = view.Protocol();
@@ -31,8 +32,15 @@ bool OpenParamsSetupVer2(QWidget* parent, ComServerVer2& record, CQuarnelView& v
     };
     environment.activeDialog = [&view] { return view.ActiveDialogWindow(); };
     environment.setActiveDialog = [&view](DialogFrameSink* dialog) { view.SetActiveDialogWindow(dialog); };
+    return environment;
+}
 
+bool OpenParamsSetupVer2(QWidget* parent, ComServerVer2& record, CQuarnelView& view,
+                         std::function<void(const QString& address)> openWebAddress)
+{
     MessageBoxPrompter prompter;
+    ParamsSetupVer2Environment environment =
+        ParamsSetupVer2EnvironmentFromView(view, std::move(openWebAddress));
     environment.prompter = &prompter;
     CParamsSetupVer2 dialog(record, std::move(environment), parent);
     prompter.SetParent(&dialog);
