@@ -52,6 +52,9 @@ bool Save(QWidget& widget, const QString& path)
 {
     widget.show();
     QApplication::processEvents();
+    for (QLineEdit* edit : widget.findChildren<QLineEdit*>()) {
+        edit->deselect();
+    }
     const bool ok = widget.grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
     return ok;
