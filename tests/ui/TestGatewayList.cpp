@@ -255,12 +255,22 @@ private slots:
         f.Add(std::move(record));
         f.list().RebuildList();
         const int wide = header->sectionSize(COLUMN_DESCRIPTION);
-        QCOMPARE(wide, f.form.Table()->fontMetrics().horizontalAdvance(QString(60, QLatin1Char('W'))) + 28);
+        // Its text's width plus the column's extra 28 pixels, give or take kerning.
+        const int text = f.form.Table()->fontMetrics().horizontalAdvance(QString(60, QLatin1Char('W')));
+        QVERIFY2(qAbs(wide - (text + 28)) <= 2, qPrintable(QString::number(wide - text)));
         QVERIFY(wide > before);
         f.view.StartSearch();
         f.Add(V1Record(2));
         f.list().RebuildList();
         QCOMPARE(header->sectionSize(COLUMN_DESCRIPTION), wide);
+
+        // Texts beyond Latin-1 (the euro sign of Windows-1252) are measured as shaped.
+        auto euro = V1Record(3);
+        euro->m_description = std::string(120, '\x80');
+        f.Add(std::move(euro));
+        f.list().RebuildList();
+        QCOMPARE(header->sectionSize(COLUMN_DESCRIPTION),
+                 f.form.Table()->fontMetrics().horizontalAdvance(QString(120, QChar(0x20AC))) + 28);
     }
 
     void linkClickOpensTheRowsWebPage()

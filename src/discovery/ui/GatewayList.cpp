@@ -6,6 +6,7 @@
 #include "discovery/ui/GatewayListModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -98,6 +99,7 @@ void GatewayList::RebuildList()
         m_widthCache.clear();
     }
     const QFontMetrics metrics(m_table->font());
+    PrepareAdvances(m_table->font());
     for (const GatewayRow& row : rows) {
         for (size_t column = 0; column < widths.size(); ++column) {
             widths[column] =
@@ -169,18 +171,39 @@ void GatewayList::OnSelectionChanged()
     }
 }
 
+void GatewayList::PrepareAdvances(const QFont& font)
+{
+    const QString key = font.key();
+    if (key == m_advanceFont) {
+        return;
+    }
+    m_advanceFont = key;
+    m_widthCache.clear();
+    const QFontMetricsF metrics(font);
+    for (size_t ch = 0; ch < m_latinAdvance.size(); ++ch) {
+        m_latinAdvance[ch] = metrics.horizontalAdvance(QChar(static_cast<char16_t>(ch)));
+    }
+}
+
 int GatewayList::TextWidth(const QFontMetrics& metrics, const QString& text)
 {
-    if (text.isEmpty()) {
-        return 0;
+    // Texts in Latin-1 (nearly all of them) are measured by their characters' advances; that
+    // leaves out kerning, which moves a width by a pixel or two, well within a column's extra
+    // width. Other texts are shaped, once per distinct text.
+    qreal width = 0;
+    for (const QChar ch : text) {
+        if (ch.unicode() >= m_latinAdvance.size()) {
+            const auto cached = m_widthCache.constFind(text);
+            if (cached != m_widthCache.constEnd()) {
+                return *cached;
+            }
+            const int shaped = metrics.horizontalAdvance(text);
+            m_widthCache.insert(text, shaped);
+            return shaped;
+        }
+        width += m_latinAdvance[ch.unicode()];
     }
-    const auto cached = m_widthCache.constFind(text);
-    if (cached != m_widthCache.constEnd()) {
-        return *cached;
-    }
-    const int width = metrics.horizontalAdvance(text);
-    m_widthCache.insert(text, width);
-    return width;
+    return static_cast<int>(std::ceil(width));
 }
 
 } // namespace quarnel

@@ -47,6 +47,7 @@ public:
 private:
     void OnSelectionChanged();
     int TextWidth(const QFontMetrics& metrics, const QString& text);
+    void PrepareAdvances(const QFont& font);
 
     CQuarnelView& m_view;
     QPointer<CListCtrlEx> m_table;
@@ -54,8 +55,11 @@ private:
     QPointer<QCheckBox> m_showPt44Ip;
     QPointer<QGroupBox> m_group;
     GatewayListModel* m_model = nullptr;
-    // Pixel widths of texts already measured; cell texts repeat from one rebuild to the next.
+    // Widths of the texts that had to be shaped, and the advances of the Latin-1 characters
+    // for the font they were taken for.
     QHash<QString, int> m_widthCache;
+    std::array<qreal, 256> m_latinAdvance{};
+    QString m_advanceFont;
 };
 
 } // namespace quarnel
