@@ -18,11 +18,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kReplyTimeout{ParamsSetupVer2Logic::REPLY_TIMEOUT_MS};
 
-std::string Dotted(uint32_t address)
-{
-    return DottedText(address);
-}
-
 } // namespace
 
 ParamsSetupVer2Logic::ParamsSetupVer2Logic(ComServerVer2& record, ComProtocolVer2 protocol,
@@ -322,7 +317,7 @@ void ParamsSetupVer2Logic::OnDnsLikePc()
 void ParamsSetupVer2Logic::OnWebPage()
 {
     const ParamsVer2Fields current = m_services.form->ReadFields();
-    const std::string address = current.addressMode == 1 ? current.ip : Dotted(m_record.m_ip);
+    const std::string address = current.addressMode == 1 ? current.ip : DottedText(m_record.m_ip);
     if (m_services.openWebAddress) {
         m_services.openWebAddress(address);
     }
