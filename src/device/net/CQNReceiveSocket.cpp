@@ -21,6 +21,9 @@ namespace {
 // and returns what the system granted.
 int RaiseReceiveBuffer(QUdpSocket& socket, int bytes)
 {
+    if (bytes <= 0) {
+        return socket.socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+    }
     const auto handle = socket.socketDescriptor();
 #if defined(SO_RCVBUFFORCE)
     if (::setsockopt(static_cast<int>(handle), SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0) {

@@ -32,7 +32,8 @@ public:
     explicit CQNReceiveSocket(QObject* parent = nullptr);
     ~CQNReceiveSocket() override;
 
-    // Binds to (any IPv4 address, port). False when the bind fails; the socket then stays closed.
+    // Binds to (any IPv4 address, port) and asks for `receiveBufferBytes` of receive buffer (0 or
+    // less: the system's default). False when the bind fails; the socket then stays closed.
     bool Open(uint16_t port = REPLY_PORT, int receiveBufferBytes = DEFAULT_RECEIVE_BUFFER);
     bool IsOpen() const;
     void Close();

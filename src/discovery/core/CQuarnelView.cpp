@@ -376,10 +376,19 @@ void CQuarnelView::HandleLoginAnswer(const uint8_t* p, long n)
 
 void CQuarnelView::StampGroupTitle()
 {
-    if (m_list != nullptr) {
-        m_list->SetGroupTitle(
-            TheClock().LocalNow().toString(QStringLiteral("'Gateways  (opdateret 'yyyy-MM-dd  HH:mm:ss')'")));
+    if (m_list == nullptr) {
+        return;
     }
+    // The stamp has a resolution of one second, and reading the local time is dear next to
+    // decoding a reply: within the same second a burst of replies reuses the text.
+    const int64_t second = TheClock().SecondsSinceEpoch();
+    if (second == m_stampSecond && !m_stampText.isEmpty()) {
+        return;
+    }
+    m_stampSecond = second;
+    m_stampText =
+        TheClock().LocalNow().toString(QStringLiteral("'Gateways  (opdateret 'yyyy-MM-dd  HH:mm:ss')'"));
+    m_list->SetGroupTitle(m_stampText);
 }
 
 void CQuarnelView::AddOrReplaceDevice(std::unique_ptr<ComServerVer1> record)

@@ -165,6 +165,8 @@ private:
     QString m_selectedMacText;
     DialogFrameSink* m_activeDialog = nullptr;
     bool m_listDirty = false;
+    int64_t m_stampSecond = 0;
+    QString m_stampText;
     QTimer m_refreshTimer;
     QTimer m_noAnswerTimer;
 };
