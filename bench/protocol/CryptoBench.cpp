@@ -1,5 +1,6 @@
 // The frame layer's crypto against the libraries it is tested with, in one run, printed as
-// ratios own/library. Run: bench_protocol [--benchmark_repetitions=5] [--benchmark_filter=...]
+// ratios own/library. Run: bench_protocol [--benchmark_filter=...] [other Google Benchmark flags];
+// by default each benchmark is repeated 9 times, the repetitions randomly interleaved.
 #include "protocol/FrameCodec.h"
 #include "protocol/Rabbit.h"
 #include "protocol/SecureFrame.h"
@@ -164,7 +165,7 @@ int main(int argc, char** argv)
                           double target) {
         benchmark::RegisterBenchmark(Name(family, own, length).c_str(), ownFn, length);
         benchmark::RegisterBenchmark(Name(family, library, length).c_str(), libFn, length);
-        pairs.push_back({family, Name(family, own, length), Name(family, library, length), target});
+        pairs.push_back({Name(family, own, length), Name(family, library, length), target});
     };
     for (size_t length : {64, 1500}) {
         pair("Rabbit", "own", "cryptopp", length, RabbitOwn, RabbitCryptopp, 1.3);
@@ -178,13 +179,22 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("SecureFrame/BuildAndVerify/300", SecureFrameRoundTrip);
     benchmark::RegisterBenchmark("SecureFrame/KeySlotLoad", KeySlotLoadOnly);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    // Defaults first, so that flags given on the command line override them.
+    std::vector<char*> args = {argv[0]};
+    std::string repetitions = "--benchmark_repetitions=9";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    args.push_back(repetitions.data());
+    args.push_back(interleaving.data());
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
         return 1;
     }
     bench::RatioReporter reporter(pairs);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    const bool met = reporter.PrintRatios();
     benchmark::Shutdown();
+    std::printf("%s\n", met ? "all ratios within target" : "some ratio missed its target");
     return 0;
 }

@@ -8,14 +8,14 @@
 
 namespace quarnel::bench {
 
-// Console output as usual, and afterwards a table of own/library time ratios for benchmarks
-// named "<family>/<implementation>/<size>" that were measured in the same run.
+// Shows the median of each benchmark's repetitions and afterwards a table of own/library time
+// ratios for pairs measured in the same run. On a shared machine other work only ever adds
+// time, so the table compares the fastest repetitions and shows the medians' ratio beside them.
 class RatioReporter final : public benchmark::ConsoleReporter
 {
 public:
     struct Pair
     {
-        std::string family;
         std::string own;
         std::string library;
         double target; // the ratio own/library should stay below
@@ -29,9 +29,14 @@ public:
     bool PrintRatios() const;
 
 private:
+    struct Times
+    {
+        double best = 0; // CPU nanoseconds per iteration
+        double median = 0;
+    };
+
     std::vector<Pair> pairs_;
-    std::map<std::string, double> nanoseconds_; // per benchmark: median or best repetition
-    std::map<std::string, bool> fromMedian_;
+    std::map<std::string, Times> times_;
 };
 
 } // namespace quarnel::bench
