@@ -31,7 +31,10 @@ function(quarnel_add_gtest)
     cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     target_link_libraries(${ARG_NAME} PRIVATE quarnel_common_options GTest::gtest GTest::gtest_main ${ARG_LIBS})
+    # NO_PRETTY_VALUES: parameter values can print as raw bytes (pointers included), which
+    # would make test names long and different on every run.
     gtest_discover_tests(${ARG_NAME}
+        NO_PRETTY_VALUES
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
         PROPERTIES LABELS "${ARG_LABELS}"
         DISCOVERY_TIMEOUT 60)
