@@ -2,6 +2,14 @@
 
 #include <cstdio>
 
+#if defined(_WIN32)
+#include <io.h>
+#define QUARNEL_ISATTY _isatty
+#else
+#include <unistd.h>
+#define QUARNEL_ISATTY isatty
+#endif
+
 namespace quarnel::bench {
 namespace {
 
@@ -11,6 +19,10 @@ double Nanoseconds(const benchmark::BenchmarkReporter::Run& run)
 }
 
 } // namespace
+
+RatioReporter::RatioReporter(std::vector<Pair> pairs)
+    : ConsoleReporter(QUARNEL_ISATTY(1) ? OO_Defaults : OO_Tabular), pairs_(std::move(pairs))
+{}
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs)
 {

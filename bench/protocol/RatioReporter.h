@@ -21,7 +21,8 @@ public:
         double target; // the ratio own/library should stay below
     };
 
-    explicit RatioReporter(std::vector<Pair> pairs) : pairs_(std::move(pairs)) {}
+    // Colours only on a terminal.
+    explicit RatioReporter(std::vector<Pair> pairs);
 
     void ReportRuns(const std::vector<Run>& runs) override;
 

@@ -14,12 +14,17 @@ inline uint64_t Rotl(uint64_t v, int n)
 // Words are little-endian whatever the host; memcpy keeps unaligned loads legal and cheap.
 inline uint64_t LoadLe64(const uint8_t* p)
 {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big) {
-        v = __builtin_bswap64(v);
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    } else {
+        uint64_t v = 0;
+        for (int i = 7; i >= 0; --i) {
+            v = v << 8 | p[i];
+        }
+        return v;
     }
-    return v;
 }
 
 struct SipState
