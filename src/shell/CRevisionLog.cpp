@@ -21,6 +21,7 @@ CRevisionLog::CRevisionLog(QWidget* parent)
     m_text->setReadOnly(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setLineWrapMode(QTextEdit::NoWrap);
+    m_text->setTabChangesFocus(true);
     m_text->setAccessibleName(QStringLiteral("Revisionslog"));
 
     const RevisionLogContent content = BuildRevisionLogText();

@@ -12,8 +12,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -231,6 +234,23 @@ private slots:
         QCOMPARE(f.model().Row(selected.first().row()).texts[COLUMN_MAC], chosen);
     }
 
+    void rebuildKeepsTheScrollPosition()
+    {
+        Fixture f;
+        for (int n = 1; n <= 200; ++n) {
+            f.Add(V1Record(static_cast<uint8_t>(n)));
+        }
+        f.list().RebuildList();
+        QScrollBar* bar = f.form.Table()->verticalScrollBar();
+        QTest::qWait(0);
+        bar->setValue(bar->maximum() / 2);
+        const int value = bar->value();
+        QVERIFY(value > 0);
+        f.list().RebuildList();
+        QTest::qWait(0);
+        QCOMPARE(bar->value(), value);
+    }
+
     void selectedKeyIsTheSelectedOrTheOnlyRow()
     {
         Fixture f;
@@ -339,6 +359,39 @@ private slots:
 
         f.form.ShowContextMenu(QPoint(-5, 10)); // outside the list
         QVERIFY(!menu->isVisible());
+    }
+
+    void everyControlIsReachableAndNamed()
+    {
+        Fixture f;
+        QuarnelForm& form = f.form;
+        const QList<QWidget*> expected{form.PcNameField(),
+                                       form.AdapterChoice(),
+                                       form.IpField(),
+                                       form.NetmaskField(),
+                                       form.GatewayField(),
+                                       form.DomainField(),
+                                       static_cast<QWidget*>(form.ShowGatewaysBox()),
+                                       static_cast<QWidget*>(form.ShowPt44IpBox()),
+                                       static_cast<QWidget*>(form.Table())};
+        QList<QWidget*> chain{expected.first()};
+        for (QWidget* next = expected.first()->nextInFocusChain(); chain.size() < expected.size();
+             next = next->nextInFocusChain()) {
+            if (next->focusPolicy() & Qt::TabFocus && form.isAncestorOf(next)) {
+                chain.append(next);
+            }
+        }
+        QCOMPARE(chain, expected);
+        for (QWidget* control : expected) {
+            const auto* box = qobject_cast<QAbstractButton*>(control);
+            QVERIFY2(!control->accessibleName().isEmpty() || (box != nullptr && !box->text().isEmpty()),
+                     control->metaObject()->className());
+        }
+        // Each field is named by the label beside it.
+        for (const QLabel* label : form.findChildren<QLabel*>()) {
+            QVERIFY2(label->buddy() != nullptr, qPrintable(label->text()));
+            QCOMPARE(label->buddy()->accessibleName() + QLatin1Char(':'), label->text());
+        }
     }
 
     void groupTitleAndStampFromV1Replies()
