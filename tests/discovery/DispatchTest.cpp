@@ -53,6 +53,13 @@ Bytes FullBufferEndingInV1Status()
     return datagram;
 }
 
+Bytes FullBufferEndingIn(const Bytes& tail)
+{
+    Bytes datagram = Junk(1500 - tail.size(), 0x20);
+    datagram.insert(datagram.end(), tail.begin(), tail.end());
+    return datagram;
+}
+
 Bytes OverlongDatagram()
 {
     // Everything past byte 1500 is cut off, so the reply starting at 1490 is cut to its header.
@@ -89,6 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {"after ack"}},
         DispatchCase{"ShortV1ReplyReadsZerosPastItsEnd", {Prefix(V1StatusReply(MAC_A, "short"), 41)}, {"sh"}},
         DispatchCase{"FrameAtTheEndOfAFullBuffer", {FullBufferEndingInV1Status()}, {""}},
+        DispatchCase{"MagicInTheLastByte", {FullBufferEndingIn({0xF3})}, {}},
+        DispatchCase{
+            "V1CodeCutByTheEndOfAFullBuffer", {FullBufferEndingIn({0xF3, 0xF4, 0x00, 0x44, 0x05})}, {}},
+        DispatchCase{
+            "V2HeaderCutByTheEndOfAFullBuffer", {FullBufferEndingIn({0xF3, 0xF5, 0x02, 0x06, 0x00})}, {}},
         DispatchCase{"DatagramLongerThanTheBufferIsCut", {OverlongDatagram()}, {""}},
         DispatchCase{"EmptyDatagram", {Bytes{}}, {}}),
     [](const ::testing::TestParamInfo<DispatchCase>& param) { return std::string(param.param.name); });
