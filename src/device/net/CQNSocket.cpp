@@ -28,8 +28,12 @@ bool CQNSocket::SendBroadcast(const AdapterInfo& adapter, const uint8_t* data, s
     // Qt allows broadcast on its UDP sockets already; say so explicitly so the send never depends
     // on that default.
     const int on = 1;
-    ::setsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_BROADCAST,
-                 reinterpret_cast<const char*>(&on), sizeof on);
+#ifdef Q_OS_WIN
+    const auto handle = static_cast<SOCKET>(socket.socketDescriptor());
+#else
+    const auto handle = static_cast<int>(socket.socketDescriptor());
+#endif
+    ::setsockopt(handle, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on);
     socket.writeDatagram(reinterpret_cast<const char*>(data), static_cast<qint64>(length),
                          QHostAddress(QHostAddress::Broadcast), REQUEST_PORT);
     socket.close();
