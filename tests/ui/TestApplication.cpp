@@ -332,6 +332,24 @@ private slots:
         QCOMPARE(h.sender.sent.size(), size_t(2)); // OK: a new search
     }
 
+    void doubleClickBelowTheRowsEditsTheSelection()
+    {
+        Harness h;
+        h.app->InitInstance();
+        auto record = V2Record(5);
+        const QString mac = MacText(*record);
+        h.ShowGateways(Records(std::move(record), V2Record(6)));
+        QWidget* viewport = h.form().Table()->viewport();
+        const QPoint below(10, viewport->height() - 5);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
+        QCOMPARE(h.prompter.Shown().size(), size_t(1));
+        QCOMPARE(h.prompter.Shown().front().text, QStringLiteral("Der skal vælges en gateway på listen"));
+
+        h.form().Table()->selectRow(h.model().RowOfMac(mac).value());
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
+        QCOMPARE(h.log.filter(QStringLiteral("v2 dialog")), QStringList{QStringLiteral("v2 dialog ") + mac});
+    }
+
     void actionMessages_data()
     {
         QTest::addColumn<int>("rows");

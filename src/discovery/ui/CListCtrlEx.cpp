@@ -59,4 +59,12 @@ void CListCtrlEx::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+void CListCtrlEx::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        emit EditRequested();
+    }
+}
+
 } // namespace quarnel

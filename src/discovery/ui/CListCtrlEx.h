@@ -23,13 +23,15 @@ public:
 
 signals:
     void LinkClicked(const QModelIndex& index);
-    // Enter on a row, the keyboard's counterpart of a double-click.
+    // A double-click anywhere in the list (the action works on the selected row), or Enter on
+    // a row, the keyboard's counterpart.
     void EditRequested();
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void UpdatePointer(const QPoint& viewportPos);

@@ -83,7 +83,6 @@ QuarnelForm::QuarnelForm(CQuarnelView& view, Prompter& prompter, UrlOpener& urlO
     });
 
     connect(m_table, &QWidget::customContextMenuRequested, this, &QuarnelForm::ShowContextMenu);
-    connect(m_table, &QAbstractItemView::doubleClicked, m_actions, &DeviceActions::Edit);
     connect(m_table, &CListCtrlEx::EditRequested, m_actions, &DeviceActions::Edit);
     connect(m_table, &CListCtrlEx::LinkClicked, m_actions, &DeviceActions::WebPage);
     connect(&m_view, &CQuarnelView::AdapterShown, this, &QuarnelForm::ShowChosenAdapter);
