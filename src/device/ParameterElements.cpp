@@ -1,6 +1,7 @@
 #include "device/ParameterElements.h"
 
 #include "device/ByteReader.h"
+#include "device/HexDigit.h"
 
 #include <algorithm>
 
@@ -212,20 +213,6 @@ uint32_t IntegerPrefix(std::string_view part)
     return negative ? 0u - value : value;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // Eight groups of four hex digits with a colon after each of the first seven.
 bool ParseIpv6Groups(std::string_view text, std::array<uint8_t, 16>& out)
 {
@@ -241,7 +228,7 @@ bool ParseIpv6Groups(std::string_view text, std::array<uint8_t, 16>& out)
         }
         unsigned value = 0;
         for (size_t i = 0; i < 4; ++i) {
-            const int digit = HexValue(text[start + i]);
+            const int digit = HexDigitValue(text[start + i]);
             if (digit < 0) {
                 return false;
             }

@@ -1,6 +1,7 @@
 #include "device/V1Messages.h"
 
 #include "device/ByteReader.h"
+#include "device/HexDigit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,27 +26,13 @@ void PutAddressLastOctetFirst(std::vector<uint8_t>& data, size_t offset, uint32_
     }
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 uint8_t HexPair(char high, char low)
 {
-    const int first = HexDigit(high);
+    const int first = HexDigitValue(high);
     if (first < 0) {
         return 0;
     }
-    const int second = HexDigit(low);
+    const int second = HexDigitValue(low);
     return static_cast<uint8_t>(second < 0 ? first : first * 16 + second);
 }
 
@@ -65,7 +52,7 @@ std::optional<uint64_t> InetPart(std::string_view part)
     }
     uint64_t value = 0;
     for (const char c : part) {
-        const int digit = HexDigit(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0 || static_cast<uint64_t>(digit) >= base) {
             return std::nullopt;
         }
