@@ -3,13 +3,11 @@
 #include "device/ComProtocolVer2.h"
 #include "device/ParameterElements.h"
 #include "device/V1Messages.h"
+#include "support/RatioReport.h"
 #include "WorkedExamples.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -67,45 +65,11 @@ void BM_DecodeV1Status(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeV1Status);
 
-class CollectingReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                nanoseconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> nanoseconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto& t = reporter.nanoseconds;
-    const auto copy = t.find("BM_CopyStatusReply");
-    if (copy == t.end() || copy->second <= 0) {
-        return 0;
-    }
-    std::printf("\nCPU time against a bare copy of the same 310 bytes (%.1f ns):\n", copy->second);
-    for (const char* name : {"BM_DecodeStatusReply", "BM_DecodeElements"}) {
-        const auto it = t.find(name);
-        if (it != t.end()) {
-            std::printf("  %-22s %8.1f ns  %6.1fx\n", name, it->second, it->second / copy->second);
-        }
-    }
-    return 0;
+    return quarnel::bench::RunAndPrintRatios(
+        argc, argv, "CPU time against a bare copy of the same 310 bytes:",
+        {{"BM_DecodeStatusReply", "BM_CopyStatusReply"}, {"BM_DecodeElements", "BM_CopyStatusReply"}});
 }

@@ -4,16 +4,14 @@
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/DialogFrameSink.h"
 #include "discovery/core/GatewayListPort.h"
+#include "support/RatioReport.h"
 #include "WorkedExamples.h"
 
 #include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <QCoreApplication>
-#include <string>
 #include <vector>
 
 namespace {
@@ -112,48 +110,14 @@ BENCHMARK(BM_OnSocketDataV2);
 BENCHMARK(BM_OnSocketDataV1);
 BENCHMARK(BM_OnSocketDataV2ToDialog);
 
-class CollectingReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                nanoseconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> nanoseconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto& t = reporter.nanoseconds;
-    std::printf("\nCPU time per datagram against a bare read-and-copy of the same bytes:\n");
-    const std::pair<const char*, const char*> pairs[] = {
-        {"BM_OnSocketDataV2", "BM_ReadAndCopyV2"},
-        {"BM_OnSocketDataV1", "BM_ReadAndCopyV1"},
-        {"BM_OnSocketDataV2ToDialog", "BM_ReadAndCopyV2"},
-    };
-    for (const auto& [name, baseline] : pairs) {
-        const auto it = t.find(name);
-        const auto base = t.find(baseline);
-        if (it != t.end() && base != t.end() && base->second > 0) {
-            std::printf("  %-26s %8.1f ns  %6.1fx  (%s %.1f ns)\n", name, it->second,
-                        it->second / base->second, baseline, base->second);
-        }
-    }
-    return 0;
+    return quarnel::bench::RunAndPrintRatios(
+        argc, argv, "CPU time per datagram against a bare read-and-copy of the same bytes:",
+        {{"BM_OnSocketDataV2", "BM_ReadAndCopyV2"},
+         {"BM_OnSocketDataV1", "BM_ReadAndCopyV1"},
+         {"BM_OnSocketDataV2ToDialog", "BM_ReadAndCopyV2"}});
 }
