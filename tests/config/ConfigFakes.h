@@ -3,8 +3,8 @@
 #include "config/ParamsSetupVer2Dialogs.h"
 #include "config/ParamsSetupVer2Form.h"
 #include "config/ReplyTimer.h"
-#include "device/DatagramSender.h"
 #include "device/MacAddress.h"
+#include "support/RecordingSender.h"
 
 #include <chrono>
 #include <cstdint>
@@ -15,21 +15,6 @@
 #include <vector>
 
 namespace quarnel::test {
-
-// Keeps every datagram sent, in order.
-class RecordingSender final : public DatagramSender
-{
-public:
-    bool SendBroadcast(const AdapterInfo& adapter, const uint8_t* data, size_t length) override
-    {
-        adapters.push_back(adapter);
-        datagrams.emplace_back(data, data + length);
-        return true;
-    }
-
-    std::vector<AdapterInfo> adapters;
-    std::vector<std::vector<uint8_t>> datagrams;
-};
 
 // The widgets as the logic sees them: ReadFields returns `controls`, ShowFields copies into it.
 class FakeForm final : public ParamsSetupVer2Form

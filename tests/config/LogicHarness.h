@@ -73,14 +73,14 @@ struct Harness
         logic->Open();
         ReceiveSession();
         ASSERT_EQ(logic->State(), ExchangeState::Ready);
-        sender.datagrams.clear();
+        sender.sent.clear();
     }
 
     std::vector<uint16_t> SentCommands() const
     {
         std::vector<uint16_t> commands;
-        for (const auto& d : sender.datagrams) {
-            commands.push_back(Decode(d).command);
+        for (const auto& d : sender.sent) {
+            commands.push_back(Decode(d.bytes).command);
         }
         return commands;
     }

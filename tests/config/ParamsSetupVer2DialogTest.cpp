@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(run.dialog->windowTitle(), QStringLiteral("Sæt parametre for RQ58 v2"));
         run.dialog->show();
         QCOMPARE(run.active, static_cast<DialogFrameSink*>(run.dialog.get()));
-        QCOMPARE(run.sender.datagrams.size(), size_t{1});
+        QCOMPARE(run.sender.sent.size(), size_t{1});
         for (const char* name : {"description", "hostname", "domain", "regAddress", "port", "ip", "dns1"}) {
             QVERIFY2(!run.Edit(name)->isEnabled(), name);
             QVERIFY2(run.Edit(name)->text().isEmpty(), name);
@@ -140,7 +140,7 @@ private slots:
     {
         DialogRun run(0, 0x00);
         run.Fill();
-        run.sender.datagrams.clear();
+        run.sender.sent.clear();
         run.Edit("hostname")->clear();
         QTest::keyClicks(run.Edit("hostname"), QStringLiteral("porten"));
         run.Find<QRadioButton>("fixedDns")->click();
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(run.Edit("dns1")->text(), QStringLiteral("192.0.2.53"));
         QTest::mouseClick(run.Find<QPushButton>("ok"), Qt::LeftButton);
         QVERIFY(run.dialog->isVisible());
-        QCOMPARE(run.sender.datagrams.size(), size_t{1});
+        QCOMPARE(run.sender.sent.size(), size_t{1});
 
         const std::array<uint8_t, 16> key{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
         run.Receive(SessionReply(kMac, {{}, 0, 5000, key}));
@@ -170,22 +170,22 @@ private slots:
         } before;
         run.active = &before;
         run.Fill();
-        run.sender.datagrams.clear();
+        run.sender.sent.clear();
         QTest::keyClick(run.dialog.get(), Qt::Key_Escape);
         QCOMPARE(run.dialog->result(), int(QDialog::Rejected));
         QCOMPARE(run.active, static_cast<DialogFrameSink*>(&before));
-        QVERIFY(run.sender.datagrams.empty());
+        QVERIFY(run.sender.sent.empty());
     }
 
     void resetButtonOnlyExplains()
     {
         DialogRun run;
         run.Fill();
-        run.sender.datagrams.clear();
+        run.sender.sent.clear();
         QTest::mouseClick(run.Find<QPushButton>("resetDevice"), Qt::LeftButton);
         QCOMPARE(run.prompter.Shown().size(), size_t{1});
         QCOMPARE(run.prompter.Shown()[0].caption, QStringLiteral("Nulstil enhed"));
-        QVERIFY(run.sender.datagrams.empty());
+        QVERIFY(run.sender.sent.empty());
     }
 
     void infoTextAndPt44Warning()
@@ -294,9 +294,9 @@ private slots:
 private:
     static void VerifySave(DialogRun& run, const std::array<uint8_t, 16>& key)
     {
-        QCOMPARE(run.sender.datagrams.size(), size_t{2});
+        QCOMPARE(run.sender.sent.size(), size_t{2});
         bool ok = false;
-        const auto data = OpenSecure(run.sender.datagrams[1], SLOT_SESSION, key.data(), 5000, ok);
+        const auto data = OpenSecure(run.sender.sent[1].bytes, SLOT_SESSION, key.data(), 5000, ok);
         QVERIFY(ok);
         ComServerVer2 sent;
         DecodeElements(sent, data.data(), data.size());

@@ -9,11 +9,11 @@ namespace {
 TEST_F(ParamsSetupVer2LogicTest, OpeningAsksForASessionAndWaitsWithoutTimer)
 {
     logic->Open();
-    ASSERT_EQ(sender.datagrams.size(), 1u);
+    ASSERT_EQ(sender.sent.size(), 1u);
     const std::vector<uint8_t> expected{0xF3, 0xF5, 0x02, 0x06, 0x00, 0x50, 0xC2, 0xAB,
                                         0xCD, 0xEF, 0x11, 0x30, 0x00, 0x01, 0x02};
-    EXPECT_EQ(sender.datagrams[0], expected);
-    EXPECT_EQ(sender.adapters[0].address, "192.0.2.1");
+    EXPECT_EQ(sender.sent[0].bytes, expected);
+    EXPECT_EQ(sender.sent[0].adapter.address, "192.0.2.1");
     EXPECT_EQ(logic->State(), ExchangeState::Opening);
     EXPECT_FALSE(timer.running);
     EXPECT_FALSE(logic->Filled());
@@ -104,7 +104,7 @@ TEST_F(ParamsSetupVer2LogicTest, ReceiveTable)
         if (row.setup == Setup::Idle) {
             t.Receive(V2_ACK);
         }
-        t.sender.datagrams.clear();
+        t.sender.sent.clear();
         t.prompter.Clear();
 
         const auto command = row.command;
@@ -138,7 +138,7 @@ TEST_F(ParamsSetupVer2LogicTest, AnyDatagramStopsTheReplyTimerButOnlyTheGateways
     Receive(SessionReply(kOtherMac, {{}, 0, kSessionValue, kSessionKey}));
     EXPECT_FALSE(timer.running);
     EXPECT_EQ(logic->State(), ExchangeState::SaveRequested);
-    EXPECT_EQ(sender.datagrams.size(), 1u); // the session request only
+    EXPECT_EQ(sender.sent.size(), 1u); // the session request only
 
     timer.running = true;
     logic->OnOtherDatagram(); // a v1 frame handed over while the dialog is open
@@ -228,10 +228,10 @@ TEST_F(ParamsSetupVer2LogicTest, SaveWithoutPasswordSendsTheChangedCopyUnderTheS
     EXPECT_TRUE(timer.running);
     EXPECT_EQ(logic->State(), ExchangeState::Ready);
 
-    const SentFrame frame = Decode(sender.datagrams[1]);
+    const SentFrame frame = Decode(sender.sent[1].bytes);
     EXPECT_EQ(frame.mac, kMac);
     bool ok = false;
-    const auto data = OpenSecure(sender.datagrams[1], SLOT_SESSION, kSessionKey.data(), kSessionValue, ok);
+    const auto data = OpenSecure(sender.sent[1].bytes, SLOT_SESSION, kSessionKey.data(), kSessionValue, ok);
     ASSERT_TRUE(ok);
     ComServerVer2 sent;
     ASSERT_EQ(DecodeElements(sent, data.data(), data.size()), data.size());
@@ -266,7 +266,7 @@ TEST_F(ParamsSetupVer2LogicTest, DhcpSendsNeitherFixedAddressNorFixedDns)
     ReceiveSession();
     bool ok = false;
     const auto data =
-        OpenSecure(sender.datagrams.back(), SLOT_SESSION, kSessionKey.data(), kSessionValue, ok);
+        OpenSecure(sender.sent.back().bytes, SLOT_SESSION, kSessionKey.data(), kSessionValue, ok);
     ASSERT_TRUE(ok);
     std::vector<uint8_t> types;
     for (size_t i = 0; i + 1 < data.size(); i += 2u + data[i + 1]) {
@@ -356,7 +356,7 @@ TEST_F(ParamsSetupVer2LogicTest, SaveChecksInOrder)
             EXPECT_EQ(t.SentCommands(), std::vector<uint16_t>{V2_REQUEST});
             EXPECT_EQ(t.logic->State(), ExchangeState::SaveRequested);
         } else {
-            EXPECT_TRUE(t.sender.datagrams.empty());
+            EXPECT_TRUE(t.sender.sent.empty());
             EXPECT_EQ(t.logic->State(), ExchangeState::Ready);
             EXPECT_FALSE(t.timer.running);
         }
@@ -366,13 +366,13 @@ TEST_F(ParamsSetupVer2LogicTest, SaveChecksInOrder)
 TEST_F(ParamsSetupVer2LogicTest, ResetOnlyExplainsInEveryState)
 {
     logic->Open();
-    sender.datagrams.clear();
+    sender.sent.clear();
     logic->OnResetDevice();
     ASSERT_EQ(prompter.Shown().size(), 1u);
     EXPECT_EQ(prompter.Shown()[0].caption, Utf8("Nulstil enhed"));
     EXPECT_TRUE(prompter.Shown()[0].text.startsWith(Utf8("RQ58 kan nulstilles")));
     EXPECT_TRUE(prompter.Shown()[0].text.contains(Utf8("sekunder indenfor de første 30 sekunder")));
-    EXPECT_TRUE(sender.datagrams.empty());
+    EXPECT_TRUE(sender.sent.empty());
     EXPECT_EQ(logic->State(), ExchangeState::Opening);
 }
 
@@ -380,13 +380,13 @@ TEST_F(ParamsSetupVer2LogicTest, CancelStopsTheTimerAndSendsNothing)
 {
     OpenReady();
     logic->OnOk();
-    sender.datagrams.clear();
+    sender.sent.clear();
     logic->OnCancel();
     EXPECT_EQ(form.result, std::optional<bool>(false));
     EXPECT_FALSE(timer.running);
-    EXPECT_TRUE(sender.datagrams.empty());
+    EXPECT_TRUE(sender.sent.empty());
     ReceiveSession(); // a late reply reaches a closed dialog
-    EXPECT_TRUE(sender.datagrams.empty());
+    EXPECT_TRUE(sender.sent.empty());
 }
 
 TEST_F(ParamsSetupVer2LogicTest, LikeThisPcButtons)

@@ -21,12 +21,12 @@ TEST_F(ParamsSetupVer2LogicTest, AccessCodeIsAskedUntilItMatchesThenKeysTheSave)
     EXPECT_EQ(logic->State(), ExchangeState::Ready);
     EXPECT_TRUE(logic->Filled());
 
-    sender.datagrams.clear();
+    sender.sent.clear();
     logic->OnOk();
     ReceiveSession(CheckOf("hemmelig"));
     const auto hash = HashOf("hemmelig");
     bool ok = false;
-    OpenSecure(sender.datagrams.back(), SLOT_PASSWORD, hash.data(), kSessionValue, ok);
+    OpenSecure(sender.sent.back().bytes, SLOT_PASSWORD, hash.data(), kSessionValue, ok);
     EXPECT_TRUE(ok);
     const uint32_t check = static_cast<uint32_t>(hash[16] << 24 | hash[17] << 16 | hash[18] << 8 | hash[19]);
     EXPECT_EQ(record.m_passwordCheck, check);
@@ -40,7 +40,7 @@ TEST_F(ParamsSetupVer2LogicTest, CancellingTheAccessCodeClosesTheDialog)
     EXPECT_EQ(form.result, std::optional<bool>(false));
     EXPECT_FALSE(logic->Filled());
     EXPECT_EQ(form.shown, 0);
-    EXPECT_EQ(sender.datagrams.size(), 1u);
+    EXPECT_EQ(sender.sent.size(), 1u);
 }
 
 TEST_F(ParamsSetupVer2LogicTest, ASecondSessionReplyDuringTheAccessCodeDialogDoesNotAskTwice)
@@ -73,7 +73,7 @@ TEST_F(ParamsSetupVer2LogicTest, PasswordChangeResetsKeysThenSetsTheHashBothUnde
         }
         t.logic->Open();
         t.ReceiveSession(protectedBefore ? CheckOf(c.oldPassword) : std::array<uint8_t, 4>{});
-        t.sender.datagrams.clear();
+        t.sender.sent.clear();
 
         t.dialogs.passwords = {c.newPassword};
         t.logic->OnChangePassword();
@@ -90,11 +90,11 @@ TEST_F(ParamsSetupVer2LogicTest, PasswordChangeResetsKeysThenSetsTheHashBothUnde
         const int oldSlot = protectedBefore ? SLOT_PASSWORD : SLOT_SESSION;
         const uint8_t* oldKey = protectedBefore ? oldHash.data() : kSessionKey.data();
         bool ok = false;
-        const auto keys = OpenSecure(t.sender.datagrams[1], oldSlot, oldKey, kSessionValue, ok);
+        const auto keys = OpenSecure(t.sender.sent[1].bytes, oldSlot, oldKey, kSessionValue, ok);
         EXPECT_TRUE(ok);
         EXPECT_EQ(keys, std::vector<uint8_t>(36, 0));
         const auto newHash = HashOf(c.newPassword);
-        const auto hash = OpenSecure(t.sender.datagrams[2], oldSlot, oldKey, kSessionValue, ok);
+        const auto hash = OpenSecure(t.sender.sent[2].bytes, oldSlot, oldKey, kSessionValue, ok);
         EXPECT_TRUE(ok);
         EXPECT_EQ(hash, std::vector<uint8_t>(newHash.begin(), newHash.end()));
 
@@ -103,7 +103,7 @@ TEST_F(ParamsSetupVer2LogicTest, PasswordChangeResetsKeysThenSetsTheHashBothUnde
         const uint32_t later = kSessionValue + 60;
         t.ReceiveSession({}, later);
         const bool protectedAfter = newHash != std::array<uint8_t, 20>{};
-        OpenSecure(t.sender.datagrams.back(), protectedAfter ? SLOT_PASSWORD : SLOT_SESSION,
+        OpenSecure(t.sender.sent.back().bytes, protectedAfter ? SLOT_PASSWORD : SLOT_SESSION,
                    protectedAfter ? newHash.data() : kSessionKey.data(), later, ok);
         EXPECT_TRUE(ok);
     }
@@ -132,7 +132,7 @@ TEST_F(ParamsSetupVer2LogicTest, RefusedPasswordChangeKeepsTheOldPassword)
         t.ReceiveSession(CheckOf("gammel"));
         const auto oldHash = HashOf("gammel");
         bool ok = false;
-        OpenSecure(t.sender.datagrams.back(), SLOT_PASSWORD, oldHash.data(), kSessionValue, ok);
+        OpenSecure(t.sender.sent.back().bytes, SLOT_PASSWORD, oldHash.data(), kSessionValue, ok);
         EXPECT_TRUE(ok);
     }
 }
@@ -142,7 +142,7 @@ TEST_F(ParamsSetupVer2LogicTest, CancelledPasswordChangeDoesNothing)
     OpenReady();
     dialogs.passwords = {std::nullopt};
     logic->OnChangePassword();
-    EXPECT_TRUE(sender.datagrams.empty());
+    EXPECT_TRUE(sender.sent.empty());
     EXPECT_EQ(logic->State(), ExchangeState::Ready);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Bytes.h"
 #include "device/ComProtocolVer2.h"
 #include "protocol/SecureFrame.h"
-#include "RecordingSender.h"
+#include "support/RecordingSender.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -11,16 +12,9 @@
 
 namespace quarnel::testing {
 
-inline const MacAddress GATEWAY{0x00, 0x11, 0x22, 0x33, 0x44, 0xAA};
+using test::RecordingSender;
 
-inline std::vector<uint8_t> Bytes(std::initializer_list<int> values)
-{
-    std::vector<uint8_t> out;
-    for (const int v : values) {
-        out.push_back(static_cast<uint8_t>(v));
-    }
-    return out;
-}
+inline const MacAddress GATEWAY{0x00, 0x11, 0x22, 0x33, 0x44, 0xAA};
 
 // A protocol object on a test adapter that records what it sends and keeps the records it decodes.
 class ComProtocolVer2Test : public ::testing::Test

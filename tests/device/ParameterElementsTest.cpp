@@ -1,5 +1,7 @@
 #include "device/ParameterElements.h"
 
+#include "Bytes.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -7,14 +9,7 @@
 namespace quarnel {
 namespace {
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> values)
-{
-    std::vector<uint8_t> out;
-    for (const int v : values) {
-        out.push_back(static_cast<uint8_t>(v));
-    }
-    return out;
-}
+using testing::Bytes;
 
 std::vector<uint8_t> Element(uint8_t type, const std::string& text)
 {

@@ -46,7 +46,7 @@ struct Harness
     explicit Harness(bool withAdapter = true)
     {
         information.log = &log;
-        sender.log = &log;
+        sender.onSend = [this](size_t length) { log.append(QStringLiteral("send %1").arg(length)); };
         firewall.log = &log;
         if (withAdapter) {
             information.adapters.adapters = {TestAdapter()};

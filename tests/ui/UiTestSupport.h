@@ -3,10 +3,10 @@
 #include "device/AdapterInfo.h"
 #include "device/ComServerVer1.h"
 #include "device/ComServerVer2.h"
-#include "device/DatagramSender.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/NetworkInformation.h"
 #include "discovery/ui/UrlOpener.h"
+#include "tests/support/RecordingSender.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,29 +16,6 @@
 #include <vector>
 
 namespace quarnel::test {
-
-// Records every datagram instead of sending it; nothing leaves the process.
-class RecordingSender final : public DatagramSender
-{
-public:
-    struct Sent
-    {
-        AdapterInfo adapter;
-        std::vector<uint8_t> bytes;
-    };
-
-    bool SendBroadcast(const AdapterInfo& adapter, const uint8_t* data, size_t length) override
-    {
-        sent.push_back({adapter, std::vector<uint8_t>(data, data + length)});
-        if (log != nullptr) {
-            log->append(QStringLiteral("send %1").arg(length));
-        }
-        return true;
-    }
-
-    std::vector<Sent> sent;
-    QStringList* log = nullptr;
-};
 
 class RecordingUrlOpener final : public UrlOpener
 {

@@ -5,7 +5,7 @@
 #include "discovery/support/FakeNetworkInformation.h"
 #include "discovery/support/FixedClock.h"
 #include "discovery/support/Frames.h"
-#include "discovery/support/RecordingSender.h"
+#include "support/RecordingSender.h"
 #include "support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
