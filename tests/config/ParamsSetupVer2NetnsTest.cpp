@@ -11,15 +11,14 @@
 #include "discovery/core/GatewayColumns.h"
 #include "discovery/support/FakeGatewayList.h"
 #include "discovery/support/FakeNetworkInformation.h"
+#include "discovery/support/NetnsMain.h"
 #include "discovery/support/SimulatorLog.h"
-#include "gatewaysim/guard/NetnsGuard.h"
+#include "discovery/support/WaitUntil.h"
 #include "support/ScriptedPrompter.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -28,16 +27,6 @@
 
 namespace quarnel::test {
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, int milliseconds)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return done();
-}
 
 void Pause(int milliseconds)
 {
@@ -297,18 +286,7 @@ TEST_F(ConfigNetns, SilentGatewayGivesNoReplyMessage)
 } // namespace
 } // namespace quarnel::test
 
-// Refuses to open a socket anywhere but in the private test network of tests/netns/netns-run.
 int main(int argc, char** argv)
 {
-    std::string why;
-    if (!quarnel::InHarnessNamespace(&why)) {
-        std::fprintf(stderr,
-                     "refusing to open sockets outside the private test network: %s\n"
-                     "run this test through tests/netns/netns-run (ctest does)\n",
-                     why.c_str());
-        return 1;
-    }
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return quarnel::test::RunNetnsTests<QApplication>(argc, argv);
 }

@@ -5,29 +5,18 @@
 #include "discovery/core/GatewayColumns.h"
 #include "discovery/support/FakeGatewayList.h"
 #include "discovery/support/SimulatorLog.h"
+#include "discovery/support/WaitUntil.h"
 #include "support/ScriptedPrompter.h"
 
-#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QUdpSocket>
 
 namespace quarnel::test {
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, int milliseconds)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return done();
-}
 
 class DiscoveryNetns : public ::testing::Test
 {

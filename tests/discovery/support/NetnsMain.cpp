@@ -1,22 +1,8 @@
-#include "gatewaysim/guard/NetnsGuard.h"
+#include "discovery/support/NetnsMain.h"
 
-#include <cstdio>
-#include <gtest/gtest.h>
 #include <QCoreApplication>
 
-// Socket tests run only inside the private test network of tests/netns/netns-run: their
-// broadcasts must never reach a real network. Anywhere else they refuse before opening a socket.
 int main(int argc, char** argv)
 {
-    std::string why;
-    if (!quarnel::InHarnessNamespace(&why)) {
-        std::fprintf(stderr,
-                     "refusing to open sockets outside the private test network: %s\n"
-                     "run this test through tests/netns/netns-run (ctest does)\n",
-                     why.c_str());
-        return 1;
-    }
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return quarnel::test::RunNetnsTests<QCoreApplication>(argc, argv);
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace quarnel::test {
+
+// Runs the event loop until `done` holds or the time is up; says whether it holds.
+inline bool WaitUntil(const std::function<bool()>& done, int milliseconds)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return done();
+}
+
+} // namespace quarnel::test
