@@ -13,6 +13,7 @@
 #include <memory>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QThread>
 #include <QUdpSocket>
 
 namespace quarnel::test {
@@ -166,6 +167,66 @@ TEST_F(DiscoveryNetns, ReceiveSocketDeliversEveryDatagramOfABurstFromItsOwnBuffe
                   QByteArray::number(i).rightJustified(4, '0').repeated(i % 7 + 1));
     }
     EXPECT_EQ(deepest, 2);
+}
+
+// Gateway side: none. The event loop stays busy while a burst several times the system's default
+// receive queue arrives; nothing of it is lost, and it is handed over in order once the loop runs.
+TEST_F(DiscoveryNetns, ReceiveSocketKeepsABurstLargerThanTheSystemQueueWhileTheLoopIsBusy)
+{
+    CQNReceiveSocket receiver;
+    ASSERT_TRUE(receiver.Open(0, 0));
+    constexpr int count = 1000;
+    const auto payload = [](int i) {
+        return QByteArray::number(i).rightJustified(6, '0') + QByteArray(994, char('a' + i % 26));
+    };
+    ASSERT_GT(count * payload(0).size(), 2 * receiver.ReceiveBufferBytes());
+    std::vector<QByteArray> delivered;
+    receiver.SetHandler([&](const uint8_t* data, size_t length) {
+        delivered.emplace_back(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+    });
+
+    QUdpSocket sender;
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(
+            sender.writeDatagram(payload(i), QHostAddress(QHostAddress::LocalHost), receiver.LocalPort()),
+            payload(i).size());
+        if (i % 20 == 19) {
+            QThread::msleep(2);
+        }
+    }
+    EXPECT_TRUE(delivered.empty());
+    ASSERT_TRUE(WaitUntil([&] { return delivered.size() >= count; }, 5000)) << delivered.size();
+    ASSERT_EQ(delivered.size(), static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(delivered[static_cast<size_t>(i)], payload(i)) << i;
+    }
+}
+
+// Gateway side: none. Destroying the socket while datagrams are read and waiting for hand-over
+// stops its reader at once and hands nothing to the handler afterwards; the port opens again.
+TEST_F(DiscoveryNetns, ReceiveSocketStopsItsReaderWhenDestroyed)
+{
+    int handled = 0;
+    auto receiver = std::make_unique<CQNReceiveSocket>();
+    ASSERT_TRUE(receiver->Open(0));
+    const uint16_t port = receiver->LocalPort();
+    receiver->SetHandler([&](const uint8_t*, size_t) { ++handled; });
+    QUdpSocket sender;
+    for (int i = 0; i < 200; ++i) {
+        sender.writeDatagram(QByteArray(100, 'x'), QHostAddress(QHostAddress::LocalHost), port);
+    }
+    QThread::msleep(100);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    receiver.reset();
+    EXPECT_LT(elapsed.elapsed(), 1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handled, 0);
+
+    CQNReceiveSocket again;
+    EXPECT_TRUE(again.Open(port));
+    again.Close();
+    EXPECT_FALSE(again.IsOpen());
 }
 
 } // namespace

@@ -1,16 +1,24 @@
 #include "device/net/CQNReceiveSocket.h"
 
 #include <array>
+#include <atomic>
+#include <future>
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QPointer>
+#include <QThread>
 #include <QUdpSocket>
 #include <QVariant>
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>
 #else
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
 #endif
 
 namespace quarnel {
@@ -36,45 +44,210 @@ int RaiseReceiveBuffer(QUdpSocket& socket, int bytes)
     return socket.socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
 }
 
+// Datagrams read per wake-up before they are handed to the queue in one locked step.
+constexpr size_t READ_BATCH = 64;
+
+#ifdef Q_OS_WIN
+using NativeSocket = SOCKET;
+// Without a pipe to wait on next to the socket, the wait wakes this often to see the stop flag.
+constexpr int STOP_CHECK_MS = 50;
+#else
+using NativeSocket = int;
+#endif
+
+struct Bound
+{
+    bool ok = false;
+    int granted = 0;
+    uint16_t port = 0;
+};
+
 } // namespace
+
+// The reader thread and what stops it. Qt binds the socket (the same bind on every platform as
+// the rest of the program's sockets), but never reads it: no event loop runs on the reader
+// thread, which waits and reads with the system's calls directly. A Qt event loop there costs
+// several system calls per datagram, too slow to empty the system's queue during a burst on a
+// busy processor.
+//
+// Stopping wakes the wait through a pipe rather than closing the socket under a thread that may
+// be inside a call on it.
+struct CQNReceiveSocket::Reader
+{
+    std::atomic<bool> stop{false};
+#ifndef Q_OS_WIN
+    int wakeRead = -1;
+    int wakeWrite = -1;
+#endif
+    QThread* thread = nullptr;
+
+    ~Reader()
+    {
+        if (thread != nullptr) {
+            stop = true;
+#ifndef Q_OS_WIN
+            const char byte = 0;
+            while (::write(wakeWrite, &byte, 1) < 0 && errno == EINTR) {
+            }
+#endif
+            thread->wait();
+            delete thread;
+        }
+#ifndef Q_OS_WIN
+        for (const int fd : {wakeRead, wakeWrite}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+#endif
+    }
+
+    // Waits until the socket has data (true) or the reader is asked to stop (false).
+    bool Wait(NativeSocket socket) const
+    {
+        while (!stop) {
+#ifdef Q_OS_WIN
+            WSAPOLLFD entry{};
+            entry.fd = socket;
+            entry.events = POLLRDNORM;
+            const int ready = ::WSAPoll(&entry, 1, STOP_CHECK_MS);
+            if (ready > 0) {
+                return !stop;
+            }
+            if (ready < 0) {
+                return false;
+            }
+#else
+            std::array<pollfd, 2> entries{{{socket, POLLIN, 0}, {wakeRead, POLLIN, 0}}};
+            const int ready = ::poll(entries.data(), entries.size(), -1);
+            if (ready < 0 && errno != EINTR) {
+                return false;
+            }
+            if ((entries[1].revents != 0) || (entries[0].revents & POLLNVAL) != 0) {
+                return false;
+            }
+            if (ready > 0) {
+                return true;
+            }
+#endif
+        }
+        return false;
+    }
+
+    // Reads what is waiting, up to a batch: empty when nothing is.
+    void ReadBatch(NativeSocket socket, std::vector<QByteArray>& batch)
+    {
+        // Longer datagrams are cut to the buffer; the system discards the rest.
+#ifdef Q_OS_LINUX
+        // One call for everything waiting: the reader must outpace a burst on a busy processor.
+        std::array<mmsghdr, READ_BATCH> headers{};
+        std::array<iovec, READ_BATCH> vectors{};
+        for (size_t i = 0; i < headers.size(); ++i) {
+            vectors[i] = {buffers[i].data(), buffers[i].size()};
+            headers[i].msg_hdr.msg_iov = &vectors[i];
+            headers[i].msg_hdr.msg_iovlen = 1;
+        }
+        int count = -1;
+        do {
+            count = ::recvmmsg(socket, headers.data(), static_cast<unsigned>(headers.size()), MSG_DONTWAIT,
+                               nullptr);
+        } while (count < 0 && errno == EINTR);
+        for (int i = 0; i < count; ++i) {
+            batch.emplace_back(buffers[static_cast<size_t>(i)].data(),
+                               static_cast<qsizetype>(headers[static_cast<size_t>(i)].msg_len));
+        }
+#else
+        while (batch.size() < READ_BATCH) {
+#ifdef Q_OS_WIN
+            int read = ::recv(socket, buffers[0].data(), static_cast<int>(buffers[0].size()), 0);
+            if (read < 0 && ::WSAGetLastError() == WSAEMSGSIZE) {
+                read = static_cast<int>(buffers[0].size());
+            }
+#else
+            const ssize_t read = ::recv(socket, buffers[0].data(), buffers[0].size(), MSG_DONTWAIT);
+            if (read < 0 && errno == EINTR) {
+                continue;
+            }
+#endif
+            if (read < 0) {
+                // Nothing more waiting, or an error the next wait reports again.
+                return;
+            }
+            batch.emplace_back(buffers[0].data(), static_cast<qsizetype>(read));
+        }
+#endif
+    }
+
+    std::array<std::array<char, DATAGRAM_BUFFER_SIZE>, READ_BATCH> buffers;
+};
 
 CQNReceiveSocket::CQNReceiveSocket(QObject* parent) : QObject(parent)
 {}
 
-CQNReceiveSocket::~CQNReceiveSocket() = default;
+CQNReceiveSocket::~CQNReceiveSocket()
+{
+    Close();
+}
 
 bool CQNReceiveSocket::Open(uint16_t port, int receiveBufferBytes)
 {
     Close();
-    m_socket = new QUdpSocket(this);
-    if (!m_socket->bind(QHostAddress(QHostAddress::AnyIPv4), port)) {
-        Close();
+    auto reader = std::make_unique<Reader>();
+#ifndef Q_OS_WIN
+    int wake[2] = {-1, -1};
+    if (::pipe(wake) != 0) {
         return false;
     }
-    m_grantedBuffer = RaiseReceiveBuffer(*m_socket, receiveBufferBytes);
-    connect(m_socket, &QUdpSocket::readyRead, this, &CQNReceiveSocket::Drain);
-    return true;
-}
+    reader->wakeRead = wake[0];
+    reader->wakeWrite = wake[1];
+    for (const int fd : wake) {
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+#endif
 
-bool CQNReceiveSocket::IsOpen() const
-{
-    return m_socket != nullptr && m_socket->state() == QAbstractSocket::BoundState;
+    // Shared, so the thread may still be inside set_value when Open returns.
+    const auto bound = std::make_shared<std::promise<Bound>>();
+    std::future<Bound> result = bound->get_future();
+    Reader* const state = reader.get();
+    reader->thread = QThread::create([this, state, port, receiveBufferBytes, bound] {
+        // Made, used and destroyed on this thread only.
+        QUdpSocket socket;
+        if (!socket.bind(QHostAddress(QHostAddress::AnyIPv4), port)) {
+            bound->set_value({});
+            return;
+        }
+        bound->set_value({true, RaiseReceiveBuffer(socket, receiveBufferBytes), socket.localPort()});
+        const auto native = static_cast<NativeSocket>(socket.socketDescriptor());
+        std::vector<QByteArray> batch;
+        batch.reserve(READ_BATCH);
+        while (state->Wait(native)) {
+            do {
+                batch.clear();
+                state->ReadBatch(native, batch);
+                Enqueue(batch);
+            } while (batch.size() == READ_BATCH && !state->stop);
+        }
+    });
+    reader->thread->setObjectName(QStringLiteral("quarnel-receive"));
+    // Where the system lets an ordinary user raise a thread's priority, the reader gets ahead of
+    // the dispatching thread; elsewhere this changes nothing.
+    reader->thread->start(QThread::HighestPriority);
+
+    const Bound opened = result.get();
+    if (!opened.ok) {
+        return false; // the thread has ended; the reader's destructor joins it
+    }
+    m_reader = std::move(reader);
+    m_grantedBuffer = opened.granted;
+    m_localPort = opened.port;
+    return true;
 }
 
 void CQNReceiveSocket::Close()
 {
-    if (m_socket != nullptr) {
-        m_socket->disconnect(this);
-        m_socket->close();
-        m_socket->deleteLater();
-        m_socket = nullptr;
-    }
+    m_reader.reset();
     m_grantedBuffer = 0;
-}
-
-uint16_t CQNReceiveSocket::LocalPort() const
-{
-    return m_socket != nullptr ? m_socket->localPort() : 0;
+    m_localPort = 0;
 }
 
 void CQNReceiveSocket::SetHandler(Handler handler)
@@ -82,21 +255,22 @@ void CQNReceiveSocket::SetHandler(Handler handler)
     m_handler = std::move(handler);
 }
 
-void CQNReceiveSocket::Drain()
+void CQNReceiveSocket::Enqueue(std::vector<QByteArray>& datagrams)
 {
-    std::array<char, DATAGRAM_BUFFER_SIZE> scratch;
-    while (m_socket != nullptr && m_socket->hasPendingDatagrams()) {
-        // Longer datagrams are cut to the buffer; the system discards the rest.
-        const qint64 read = m_socket->readDatagram(scratch.data(), static_cast<qint64>(scratch.size()));
-        if (read < 0) {
+    if (datagrams.empty()) {
+        return;
+    }
+    const std::lock_guard lock(m_mutex);
+    for (QByteArray& datagram : datagrams) {
+        if (m_pending.size() >= MAX_QUEUED_DATAGRAMS) {
             break;
         }
-        m_pending.emplace_back(scratch.data(), static_cast<qsizetype>(read));
+        m_pending.push_back(std::move(datagram));
     }
-    QueueDelivery();
+    QueueDeliveryLocked();
 }
 
-void CQNReceiveSocket::QueueDelivery()
+void CQNReceiveSocket::QueueDeliveryLocked()
 {
     if (!m_pending.empty() && !m_deliveryQueued) {
         m_deliveryQueued = true;
@@ -106,16 +280,26 @@ void CQNReceiveSocket::QueueDelivery()
 
 void CQNReceiveSocket::DeliverPending()
 {
-    m_deliveryQueued = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_deliveryQueued = false;
+    }
     const QPointer<CQNReceiveSocket> alive(this);
-    while (alive && !m_pending.empty()) {
-        // Moved out before the call: a nested delivery inside the handler takes the next datagram,
-        // never this one's bytes.
-        const QByteArray datagram = std::move(m_pending.front());
-        m_pending.pop_front();
-        // Datagrams still waiting must reach a nested event loop the handler may run (a modal
-        // dialog waiting for its answer); otherwise they would wait for the handler to return.
-        QueueDelivery();
+    while (alive) {
+        QByteArray datagram;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_pending.empty()) {
+                break;
+            }
+            // Moved out before the call: a nested delivery inside the handler takes the next
+            // datagram, never this one's bytes.
+            datagram = std::move(m_pending.front());
+            m_pending.pop_front();
+            // Datagrams still waiting must reach a nested event loop the handler may run (a modal
+            // dialog waiting for its answer); otherwise they would wait for the handler to return.
+            QueueDeliveryLocked();
+        }
         // A copy, so a handler that replaces the handler does not destroy the running one.
         const Handler handler = m_handler;
         if (handler) {

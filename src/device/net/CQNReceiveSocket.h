@@ -5,29 +5,35 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <mutex>
 #include <QByteArray>
 #include <QObject>
-
-class QUdpSocket;
+#include <vector>
 
 namespace quarnel {
 
 // The long-lived socket on which the gateways' answers arrive: UDP, bound to the reply port on
 // all local addresses.
 //
-// The system signals readiness once for any number of waiting datagrams, so each readiness drains
-// every waiting datagram into a queue of separate buffers, and a queued call then hands them to the
-// handler one by one. Handing over from a queued call rather than from the readiness signal itself
-// keeps the socket live while a handler runs a nested event loop (a modal dialog opened from a
-// reply): the nested loop drains and delivers further datagrams.
+// A thread of its own reads the socket, so a burst of replies is taken out of the system's queue
+// while the event loop is busy dispatching: an ordinary user cannot raise that queue far enough
+// for thousands of gateways, and a full queue drops replies silently. The reader only copies
+// each datagram into a queue of separate buffers and wakes the event loop's thread, which hands
+// them to the handler one by one, in arrival order, from a queued call. Handing over from a
+// queued call keeps delivery live while a handler runs a nested event loop (a modal dialog opened
+// from a reply): the nested loop delivers further datagrams.
 class CQNReceiveSocket final : public QObject, public DatagramSource
 {
     Q_OBJECT
 
 public:
-    // A burst of thousands of status replies must fit in the system's queue while the event loop
-    // is busy; the system may grant less than asked.
+    // Asked for on top of the reader thread: the system's queue still absorbs what arrives while
+    // the reader waits for the processor. The system may grant less than asked.
     static constexpr int DEFAULT_RECEIVE_BUFFER = 16 * 1024 * 1024;
+    // Datagrams read but not yet handed over; past this, new ones are dropped as a full system
+    // queue would drop them, so a flood cannot take all memory while the handler is slow.
+    static constexpr size_t MAX_QUEUED_DATAGRAMS = 65536;
 
     explicit CQNReceiveSocket(QObject* parent = nullptr);
     ~CQNReceiveSocket() override;
@@ -35,26 +41,34 @@ public:
     // Binds to (any IPv4 address, port) and asks for `receiveBufferBytes` of receive buffer (0 or
     // less: the system's default). False when the bind fails; the socket then stays closed.
     bool Open(uint16_t port = REPLY_PORT, int receiveBufferBytes = DEFAULT_RECEIVE_BUFFER);
-    bool IsOpen() const;
+    bool IsOpen() const { return m_reader != nullptr; }
+    // Stops the reader and releases the port. Datagrams already read are still handed over.
     void Close();
 
     // The receive buffer size the system granted after Open (0 when closed or unknown).
     int ReceiveBufferBytes() const { return m_grantedBuffer; }
     // The local port after a successful Open (useful when bound to port 0).
-    uint16_t LocalPort() const;
+    uint16_t LocalPort() const { return m_localPort; }
 
     void SetHandler(Handler handler) override;
 
 private:
-    void Drain();
-    void QueueDelivery();
+    struct Reader;
+
+    // Called on the reader thread.
+    void Enqueue(std::vector<QByteArray>& datagrams);
+    // With m_mutex held, from either thread.
+    void QueueDeliveryLocked();
     void DeliverPending();
 
-    QUdpSocket* m_socket = nullptr;
+    std::unique_ptr<Reader> m_reader;
     Handler m_handler;
+    int m_grantedBuffer = 0;
+    uint16_t m_localPort = 0;
+
+    std::mutex m_mutex; // guards the two below
     std::deque<QByteArray> m_pending;
     bool m_deliveryQueued = false;
-    int m_grantedBuffer = 0;
 };
 
 } // namespace quarnel
