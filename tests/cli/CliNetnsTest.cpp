@@ -1,6 +1,9 @@
 // quarnel-cli against the simulator in the private test network. The CTest entry starts the
-// gateway side; QUARNEL_CLI names the program under test.
+// gateway side; QUARNEL_CLI names the program under test. The program searches wherever it is
+// started, as installers need it to, so these tests are what keeps its broadcasts in the private
+// network: the test program refuses to start anywhere else, and so does every run of the CLI.
 #include "discovery/support/SimulatorLog.h"
+#include "gatewaysim/guard/NetnsGuard.h"
 
 #include <gtest/gtest.h>
 #include <QJsonArray>
@@ -20,9 +23,14 @@ struct CliRun
 
 CliRun RunCli(const QStringList& arguments)
 {
+    CliRun run;
+    std::string why;
+    if (!InHarnessNamespace(&why)) {
+        ADD_FAILURE() << "not run: outside the private test network: " << why;
+        return run;
+    }
     QProcess process;
     process.start(qEnvironmentVariable("QUARNEL_CLI"), arguments);
-    CliRun run;
     if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit) {
         return run;
     }

@@ -12,30 +12,26 @@ struct GoodCase
     QString adapter;
     int waitMs;
     OutputFormat format;
-    bool allowRealNetwork;
 };
 
 TEST(CliOptions, AcceptedArguments)
 {
     using C = CliOptions::Command;
     const GoodCase cases[] = {
-        {{"scan"}, C::Scan, "", 3000, OutputFormat::Table, false},
+        {{"scan"}, C::Scan, "", 3000, OutputFormat::Table},
         {{"scan", "--adapter", "eth1", "--wait", "250", "--format", "json"},
          C::Scan,
          "eth1",
          250,
-         OutputFormat::Json,
-         false},
+         OutputFormat::Json},
         {{"scan", "--adapter=198.51.100.1", "--wait=0", "--format=csv"},
          C::Scan,
          "198.51.100.1",
          0,
-         OutputFormat::Csv,
-         false},
-        {{"scan", "--allow-real-network"}, C::Scan, "", 3000, OutputFormat::Table, true},
-        {{"adapters", "--format", "csv"}, C::Adapters, "", 3000, OutputFormat::Csv, false},
-        {{"scan", "--help"}, C::Help, "", 3000, OutputFormat::Table, false},
-        {{"--help"}, C::Help, "", 3000, OutputFormat::Table, false},
+         OutputFormat::Csv},
+        {{"adapters", "--format", "csv"}, C::Adapters, "", 3000, OutputFormat::Csv},
+        {{"scan", "--help"}, C::Help, "", 3000, OutputFormat::Table},
+        {{"--help"}, C::Help, "", 3000, OutputFormat::Table},
     };
     for (const GoodCase& c : cases) {
         const CliParseResult result = ParseCliArguments(c.arguments);
@@ -45,7 +41,6 @@ TEST(CliOptions, AcceptedArguments)
         EXPECT_EQ(result.options->adapter, c.adapter);
         EXPECT_EQ(result.options->waitMs, c.waitMs);
         EXPECT_EQ(result.options->format, c.format);
-        EXPECT_EQ(result.options->allowRealNetwork, c.allowRealNetwork);
     }
 }
 
@@ -63,7 +58,7 @@ TEST(CliOptions, RefusedArgumentsSayWhatIsWrong)
         {{"scan", "extra"}, "extra"},
         {{"adapters", "--adapter", "eth0"}, "--adapter"},
         {{"adapters", "--wait", "10"}, "--wait"},
-        {{"scan", "--allow-real-network=yes"}, "--allow-real-network"},
+        {{"scan", "--allow-real-network"}, "--allow-real-network"},
     };
     for (const auto& [arguments, mention] : cases) {
         const CliParseResult result = ParseCliArguments(arguments);

@@ -13,14 +13,12 @@ QString CliUsage()
     return QStringLiteral(
         "Brug:\n"
         "  quarnel-cli scan [--adapter NAVN-ELLER-ADRESSE] [--wait MS] [--format table|csv|json]\n"
-        "                   [--allow-real-network]\n"
         "  quarnel-cli adapters [--format table|csv|json]\n"
         "\n"
         "scan      søger efter gateways gennem netkortet og udskriver listen over dem, der svarede.\n"
         "          --adapter  netkortets navn (fx eth0) eller IPv4-adresse; uden: det første netkort\n"
         "          --wait     hvor længe der ventes på svar, i millisekunder (standard 3000)\n"
         "          --format   table (standard), csv eller json (json tilføjer alle felter)\n"
-        "          --allow-real-network  søg også uden for et privat testnetværk\n"
         "adapters  udskriver de netkort, der kan søges gennem.\n"
         "\n"
         "Afslutningskode: 0 gateways svarede, 1 ingen svarede, 2 forkert brug eller netkort.\n");
@@ -110,8 +108,6 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
                 return result;
             }
             options.waitMs = wait;
-        } else if (scan && name == "--allow-real-network" && !inlineValue) {
-            options.allowRealNetwork = true;
         } else {
             result.error = QStringLiteral("ukendt tilvalg '%1' til %2").arg(arguments[at], command);
             return result;

@@ -26,7 +26,6 @@ struct CliOptions
     QString adapter; // name or IPv4 address; empty: the first usable adapter
     int waitMs = 3000;
     OutputFormat format = OutputFormat::Table;
-    bool allowRealNetwork = false;
 };
 
 struct CliParseResult

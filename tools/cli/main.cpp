@@ -6,7 +6,6 @@
 #include "discovery/core/GatewayListPort.h"
 #include "discovery/core/NetworkInformation.h"
 #include "discovery/core/Prompter.h"
-#include "gatewaysim/guard/NetnsGuard.h"
 #include "ScanReport.h"
 
 #include <cstdio>
@@ -60,22 +59,6 @@ public:
     void SetGroupTitle(const QString&) override {}
 };
 
-// Broadcasts from a test machine must never reach a real site: searching is allowed inside the
-// private test network, or when the user says the real network is meant.
-bool MaySearchHere(const CliOptions& options, QString* why)
-{
-    if (options.allowRealNetwork) {
-        return true;
-    }
-    std::string harness;
-    std::string isolated;
-    if (InHarnessNamespace(&harness) || InPrivateNamespace(&isolated)) {
-        return true;
-    }
-    *why = QString::fromStdString(isolated);
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -124,13 +107,6 @@ int main(int argc, char* argv[])
         return Fail(QStringLiteral("der er intet netkort med en IPv4-adresse at søge gennem"));
     }
 
-    QString why;
-    if (!MaySearchHere(options, &why)) {
-        return Fail(
-            QStringLiteral("søger ikke uden for et privat testnetværk (%1); giv --allow-real-network for "
-                           "at søge på det netværk, denne maskine sidder på")
-                .arg(why));
-    }
     if (!view.OpenReceiveSocket()) {
         return Fail(QStringLiteral("UDP-port %1 kan ikke åbnes til svarene (kører Quarnel allerede?)")
                         .arg(REPLY_PORT));
