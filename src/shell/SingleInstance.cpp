@@ -171,7 +171,7 @@ void SingleInstance::OnNewConnection()
             socket->abort();
             socket->deleteLater();
         });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket]() {
+        const auto readRequest = [this, socket]() {
             // Only the one short request is understood; anything else closes the connection.
             if (socket->bytesAvailable() < RAISE_REQUEST.size() &&
                 RAISE_REQUEST.startsWith(socket->peek(RAISE_REQUEST.size()))) {
@@ -181,7 +181,12 @@ void SingleInstance::OnNewConnection()
                 emit RaiseRequested();
             }
             socket->disconnectFromServer();
-        });
+        };
+        connect(socket, &QLocalSocket::readyRead, this, readRequest);
+        // A connection that waited in the queue may have sent its request already.
+        if (socket->bytesAvailable() > 0) {
+            readRequest();
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include "discovery/ui/QuarnelForm.h"
 #include "gatewaysim/GatewayCodec.h"
 #include "gatewaysim/guard/NetnsGuard.h"
+#include "shell/CMainFrame.h"
 #include "shell/CQuarnelApp.h"
 
 #include <atomic>

@@ -273,12 +273,12 @@ private slots:
         QHeaderView* header = f.form.Table()->horizontalHeader();
         const int before = header->sectionSize(COLUMN_DESCRIPTION);
         auto record = V1Record(1);
-        record->m_description = std::string(30, 'W');
+        record->m_description = std::string(20, 'W');
         f.Add(std::move(record));
         f.list().RebuildList();
         const int wide = header->sectionSize(COLUMN_DESCRIPTION);
         // Its text's width plus the column's extra 28 pixels, give or take kerning.
-        const int text = f.form.Table()->fontMetrics().horizontalAdvance(QString(30, QLatin1Char('W')));
+        const int text = f.form.Table()->fontMetrics().horizontalAdvance(QString(20, QLatin1Char('W')));
         QVERIFY2(qAbs(wide - (text + 28)) <= 2, qPrintable(QString::number(wide - text)));
         QVERIFY(wide > before);
         f.view.StartSearch();

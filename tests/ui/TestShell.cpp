@@ -271,7 +271,7 @@ private slots:
         QVERIFY(first.Claim());
         QSignalSpy raised(&first, &SingleInstance::RaiseRequested);
         std::vector<std::unique_ptr<QLocalSocket>> idle;
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 3 * SingleInstance::MAX_CONNECTIONS; ++i) {
             idle.push_back(std::make_unique<QLocalSocket>());
             idle.back()->connectToServer(first.ServerPath());
         }
