@@ -17,6 +17,7 @@ namespace {
 const QByteArray RAISE_REQUEST = QByteArrayLiteral("raise\n");
 constexpr int LOCK_WRITE_GRACE_MS = 100;
 constexpr int RETRY_PAUSE_MS = 50;
+constexpr int LISTEN_CHECK_MS = 1000;
 
 } // namespace
 
@@ -75,7 +76,7 @@ bool SingleInstance::Claim(int timeoutMs)
     // The server closes itself, and removes its socket file, when accepting fails (for want of
     // descriptors, say); later starts would then find no one to ask. It comes back on its own.
     m_listenCheck = new QTimer(this);
-    m_listenCheck->setInterval(IDLE_TIMEOUT_MS);
+    m_listenCheck->setInterval(LISTEN_CHECK_MS);
     connect(m_listenCheck, &QTimer::timeout, this, &SingleInstance::Listen);
     m_listenCheck->start();
     return true;
