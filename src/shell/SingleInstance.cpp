@@ -1,10 +1,13 @@
 #include "shell/SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 namespace quarnel {
@@ -12,6 +15,9 @@ namespace quarnel {
 namespace {
 
 const QByteArray RAISE_REQUEST = QByteArrayLiteral("raise\n");
+constexpr int LOCK_WRITE_GRACE_MS = 100;
+constexpr int RETRY_PAUSE_MS = 50;
+constexpr int LISTEN_CHECK_MS = 1000;
 
 } // namespace
 
@@ -42,47 +48,131 @@ QString SingleInstance::ServerPath() const
 
 bool SingleInstance::Claim(int timeoutMs)
 {
-    QDir().mkpath(m_directory);
-    m_lock = std::make_unique<QLockFile>(LockPath());
-    // A lock left by a crashed process is detected by its process id and taken over.
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
+    m_problem.clear();
+    if (!QDir().mkpath(m_directory)) {
+        m_problem = QStringLiteral("Quarnel kan ikke starte, fordi mappen %1 ikke kan oprettes.")
+                        .arg(QDir::toNativeSeparators(m_directory));
+        return false;
+    }
+    if (!TryLock()) {
+        const QLockFile::LockError error = m_lock->error();
         m_lock.reset();
-        AskRunningInstanceToRaise(timeoutMs);
+        if (error != QLockFile::LockFailedError) {
+            m_problem = QStringLiteral("Quarnel kan ikke starte, fordi låsefilen %1 ikke kan oprettes.")
+                            .arg(QDir::toNativeSeparators(LockPath()));
+        } else if (!AskRunningInstanceToRaise(timeoutMs)) {
+            m_problem = QStringLiteral("Quarnel kører allerede, men svarer ikke. Luk det kørende Quarnel, "
+                                       "og start programmet igen.");
+        }
         return false;
     }
 
-    // The socket file may be a leftover of a crashed instance; we own the lock, so it is stale.
-    QLocalServer::removeServer(ServerPath());
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_server->setMaxPendingConnections(MAX_CONNECTIONS);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
-    // Without the socket we still run; later starts then end without raising us.
-    m_server->listen(ServerPath());
+    // Without the socket we still run; later starts then cannot raise us until it is back.
+    Listen();
+    // The server closes itself, and removes its socket file, when accepting fails (for want of
+    // descriptors, say); later starts would then find no one to ask. It comes back on its own.
+    m_listenCheck = new QTimer(this);
+    m_listenCheck->setInterval(LISTEN_CHECK_MS);
+    connect(m_listenCheck, &QTimer::timeout, this, &SingleInstance::Listen);
+    m_listenCheck->start();
     return true;
+}
+
+bool SingleInstance::TryLock()
+{
+    m_lock = std::make_unique<QLockFile>(LockPath());
+    // A lock left by a crashed process is detected by its process id and taken over.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0)) {
+        return true;
+    }
+    // An empty or damaged lock (a crash or a full disk while it was written) names no owner, so
+    // no running instance can be behind it.
+    if (m_lock->error() == QLockFile::LockFailedError && LockIsUnreadable()) {
+        m_lock->removeStaleLockFile();
+        return m_lock->tryLock(0);
+    }
+    return false;
+}
+
+bool SingleInstance::LockIsUnreadable() const
+{
+    // A lock that another start is creating right now is empty for a moment; only one that stays
+    // unreadable is damaged.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        if (m_lock->getLockInfo(&pid, &host, &application)) {
+            return false;
+        }
+        if (attempt == 0) {
+            QThread::msleep(LOCK_WRITE_GRACE_MS);
+        }
+    }
+    return true;
+}
+
+void SingleInstance::Listen()
+{
+    if (m_server->isListening()) {
+        return;
+    }
+    // The socket file may be a leftover of a crashed instance or of our own closed server; we own
+    // the lock, so it is no one else's.
+    QLocalServer::removeServer(ServerPath());
+    m_server->listen(ServerPath());
 }
 
 bool SingleInstance::AskRunningInstanceToRaise(int timeoutMs) const
 {
+    // The first instance may be starting, or busy with connections that have not yet timed out.
+    const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
-    socket.connectToServer(ServerPath());
-    if (!socket.waitForConnected(timeoutMs)) {
-        return false; // the first instance is still starting, or has no socket
+    for (;;) {
+        socket.connectToServer(ServerPath());
+        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+            break;
+        }
+        socket.abort();
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QThread::msleep(RETRY_PAUSE_MS);
     }
     socket.write(RAISE_REQUEST);
-    const bool written = socket.waitForBytesWritten(timeoutMs);
+    const bool written = socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState) {
-        socket.waitForDisconnected(timeoutMs);
+        socket.waitForDisconnected(static_cast<int>(deadline.remainingTime()));
     }
     return written;
 }
 
 void SingleInstance::OnNewConnection()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+    // Connections beyond the bound stay in the system's queue until a held one closes.
+    while (m_connections < MAX_CONNECTIONS) {
+        QLocalSocket* socket = m_server->nextPendingConnection();
+        if (socket == nullptr) {
+            return;
+        }
+        ++m_connections;
+        connect(socket, &QObject::destroyed, this, [this]() {
+            --m_connections;
+            QTimer::singleShot(0, this, &SingleInstance::OnNewConnection);
+        });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket]() {
+        // A connection that says nothing would hold a descriptor for good.
+        QTimer::singleShot(IDLE_TIMEOUT_MS, socket, [socket]() {
+            socket->abort();
+            socket->deleteLater();
+        });
+        const auto readRequest = [this, socket]() {
             // Only the one short request is understood; anything else closes the connection.
             if (socket->bytesAvailable() < RAISE_REQUEST.size() &&
                 RAISE_REQUEST.startsWith(socket->peek(RAISE_REQUEST.size()))) {
@@ -92,7 +182,12 @@ void SingleInstance::OnNewConnection()
                 emit RaiseRequested();
             }
             socket->disconnectFromServer();
-        });
+        };
+        connect(socket, &QLocalSocket::readyRead, this, readRequest);
+        // A connection that waited in the queue may have sent its request already.
+        if (socket->bytesAvailable() > 0) {
+            readRequest();
+        }
     }
 }
 

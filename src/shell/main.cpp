@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QTranslator>
 
 int main(int argc, char* argv[])
@@ -25,7 +26,13 @@ int main(int argc, char* argv[])
 
     quarnel::SingleInstance instance;
     if (!instance.Claim()) {
-        return 0; // the running instance has been asked to come forward
+        if (instance.Problem().isEmpty()) {
+            return 0; // the running instance has come forward
+        }
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Quarnel"), instance.Problem(), QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return 1;
     }
 
     quarnel::AppSeams seams;

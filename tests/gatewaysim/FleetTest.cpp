@@ -71,6 +71,9 @@ TEST(FleetFile, MistakesAreNamed)
          "fixedDns"},
         {R"({"gateways":[{"protocol":"v2","mac":"00:1a:00:00:00:01","registration":{"kind":"ipv4","address":"a.b"}}]})",
          "registration"},
+        {R"({"gateways":[{"protocol":"v2","mac":"00:1a:00:00:00:01","counters":"many"}]})", "counters"},
+        {R"({"gateways":[{"protocol":"v2","mac":"00:1a:00:00:00:01","module":5}]})", "module"},
+        {R"({"gateways":[{"protocol":"v2","mac":"00:1a:00:00:00:01","fixedIpv4":"10.0.0.1"}]})", "fixedIpv4"},
         {R"({"gateways":{}})", "gateways"},
         {R"({"gateways":[)", "JSON"},
     };
@@ -107,6 +110,21 @@ TEST(FleetGenerator, SameSeedSameFleetAndEveryDeviceKeyUnique)
     EXPECT_EQ(types,
               (std::set<std::string>{"RQ58 v1 (v1)", "RQ58 v2 (v2)", "RQ58 v2 (OF) (v2)",
                                      "RQ58 v2 (med PT44) (v2)", "PT44-IP (v2)", "RQ13 (v1)", "RQ13 (v2)"}));
+}
+
+TEST(FleetGenerator, TheLargestFleetRepeatsNoIpAddress)
+{
+    const int quarter = MAX_GENERATED_GATEWAYS / 4;
+    const auto fleet = GenerateFleet(FleetRecipe{quarter, quarter, quarter, quarter, 9, {}}, 0);
+    ASSERT_EQ(fleet.size(), static_cast<size_t>(MAX_GENERATED_GATEWAYS));
+    std::set<uint32_t> addresses;
+    for (const SimGateway& g : fleet) {
+        const uint32_t host = g.Record().m_ip & 0xFF;
+        EXPECT_TRUE(host >= 10 && host <= 249) << std::hex << g.Record().m_ip;
+        EXPECT_EQ(g.Record().m_ip & 0xFFFF0000u, fleet.front().Record().m_ip & 0xFFFF0000u);
+        addresses.insert(g.Record().m_ip);
+    }
+    EXPECT_EQ(addresses.size(), fleet.size());
 }
 
 TEST(FleetGenerator, PasswordProtectsEverySecondGateway)

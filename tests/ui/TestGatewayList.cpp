@@ -21,6 +21,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 using namespace quarnel;
 using namespace quarnel::test;
@@ -271,12 +273,12 @@ private slots:
         QHeaderView* header = f.form.Table()->horizontalHeader();
         const int before = header->sectionSize(COLUMN_DESCRIPTION);
         auto record = V1Record(1);
-        record->m_description = std::string(60, 'W');
+        record->m_description = std::string(20, 'W');
         f.Add(std::move(record));
         f.list().RebuildList();
         const int wide = header->sectionSize(COLUMN_DESCRIPTION);
         // Its text's width plus the column's extra 28 pixels, give or take kerning.
-        const int text = f.form.Table()->fontMetrics().horizontalAdvance(QString(60, QLatin1Char('W')));
+        const int text = f.form.Table()->fontMetrics().horizontalAdvance(QString(20, QLatin1Char('W')));
         QVERIFY2(qAbs(wide - (text + 28)) <= 2, qPrintable(QString::number(wide - text)));
         QVERIFY(wide > before);
         f.view.StartSearch();
@@ -286,11 +288,72 @@ private slots:
 
         // Texts beyond Latin-1 (the euro sign of Windows-1252) are measured as shaped.
         auto euro = V1Record(3);
-        euro->m_description = std::string(120, '\x80');
+        euro->m_description = std::string(40, '\x80');
         f.Add(std::move(euro));
         f.list().RebuildList();
         QCOMPARE(header->sectionSize(COLUMN_DESCRIPTION),
-                 f.form.Table()->fontMetrics().horizontalAdvance(QString(120, QChar(0x20AC))) + 28);
+                 f.form.Table()->fontMetrics().horizontalAdvance(QString(40, QChar(0x20AC))) + 28);
+    }
+
+    void longTextWidensItsColumnOnlyToAShareOfTheView()
+    {
+        Fixture f;
+        auto v2 = V2Record(1);
+        v2->m_description = std::string(255, 'W');
+        f.Add(std::move(v2));
+        f.list().RebuildList();
+        CListCtrlEx* table = f.form.Table();
+        const int width = table->horizontalHeader()->sectionSize(COLUMN_DESCRIPTION);
+        QCOMPARE(width, table->viewport()->width() * GatewayList::WIDTH_CAP_PERCENT / 100);
+        // Type, MAC and IP address still fit beside it, and the tooltip has the whole text.
+        QVERIFY(table->horizontalHeader()->sectionViewportPosition(COLUMN_IP) +
+                    table->horizontalHeader()->sectionSize(COLUMN_IP) <=
+                table->viewport()->width());
+        QTextDocument tip;
+        tip.setHtml(f.model().data(f.model().index(0, COLUMN_DESCRIPTION), Qt::ToolTipRole).toString());
+        QCOMPARE(tip.toPlainText(), QString(255, QLatin1Char('W')));
+    }
+
+    void networkTextsShowAsTheirLiteralText_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::newRow("image") << QStringLiteral("<img src=\"/dev/zero\">");
+        QTest::newRow("bold") << QStringLiteral("<b>Hoveddør</b>");
+        QTest::newRow("entity") << QStringLiteral("A &amp; B");
+        QTest::newRow("doctype") << QStringLiteral("<!DOCTYPE html><p>x</p>");
+        QTest::newRow("spaces") << QStringLiteral("a   b <i>");
+    }
+
+    void networkTextsShowAsTheirLiteralText()
+    {
+        QFETCH(QString, description);
+        Fixture f;
+        auto record = V1Record(1);
+        record->m_description = description.toLatin1().toStdString(); // Latin-1 is Windows-1252 here
+        f.Add(std::move(record));
+        f.list().RebuildList();
+        const QModelIndex cell = f.model().index(0, COLUMN_DESCRIPTION);
+        QCOMPARE(f.model().data(cell, Qt::DisplayRole).toString(), description);
+
+        // The tooltip widget decides between plain and rich text by looking; whatever it decides,
+        // it must show the gateway's text as sent and load nothing.
+        const QString tip = f.model().data(cell, Qt::ToolTipRole).toString();
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip)) {
+            shown.setHtml(tip);
+        } else {
+            shown.setPlainText(tip);
+        }
+        QCOMPARE(shown.toPlainText(), description);
+        QVERIFY(!tip.contains(QStringLiteral("<img")));
+
+        // And for real: the table's own tooltip, under the mouse.
+        QHelpEvent help(QEvent::ToolTip, f.CellCentre(0, COLUMN_DESCRIPTION),
+                        f.form.Table()->viewport()->mapToGlobal(f.CellCentre(0, COLUMN_DESCRIPTION)));
+        QApplication::sendEvent(f.form.Table()->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
     }
 
     void linkClickOpensTheRowsWebPage()

@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -23,6 +25,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <memory>
+#include <vector>
 
 using namespace quarnel;
 
@@ -211,6 +215,97 @@ private slots:
         stranger.flush();
         QTRY_COMPARE(stranger.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(raised.count(), 0);
+    }
+
+    void damagedOrOrphanedLockIsTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("lock");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("\x01\xff\xfe garbage\n");
+        QTest::newRow("no process id") << QByteArray("quarnel\n");
+        QTest::newRow("negative process id") << QByteArray("-5\nquarnel\n\n");
+        // The highest process id Linux can hand out, far beyond any running one.
+        QTest::newRow("owner not running") << QByteArray("4194304\nquarnel\n\n");
+    }
+
+    void damagedOrOrphanedLockIsTakenOver()
+    {
+        QFETCH(QByteArray, lock);
+        QTemporaryDir directory;
+        SingleInstance instance(directory.path());
+        QFile file(instance.LockPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lock);
+        file.close();
+        QVERIFY(instance.Claim(200));
+        QVERIFY(instance.Problem().isEmpty());
+
+        SingleInstance second(directory.path());
+        QVERIFY(!second.Claim(0)); // and it is a real lock now
+    }
+
+    void anInstanceThatCannotStartSaysWhy()
+    {
+        QTemporaryDir directory;
+        QFile blocker(directory.filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        SingleInstance instance(directory.filePath(QStringLiteral("file/runtime")));
+        QVERIFY(!instance.Claim(200));
+        QVERIFY(instance.Problem().contains(QStringLiteral("kan ikke starte")));
+
+        // A running instance that does not answer is named too.
+        QTemporaryDir other;
+        SingleInstance first(other.path());
+        QVERIFY(first.Claim());
+        QFile::remove(first.ServerPath());
+        SingleInstance second(other.path());
+        QVERIFY(!second.Claim(200));
+        QVERIFY(second.Problem().contains(QStringLiteral("svarer ikke")));
+    }
+
+    void idleConnectionsAreBoundedAndTimeOut()
+    {
+        QTemporaryDir directory;
+        SingleInstance first(directory.path());
+        QVERIFY(first.Claim());
+        QSignalSpy raised(&first, &SingleInstance::RaiseRequested);
+        std::vector<std::unique_ptr<QLocalSocket>> idle;
+        for (int i = 0; i < 3 * SingleInstance::MAX_CONNECTIONS; ++i) {
+            idle.push_back(std::make_unique<QLocalSocket>());
+            idle.back()->connectToServer(first.ServerPath());
+        }
+        QTest::qWait(200);
+        QVERIFY(first.OpenConnections() > 0);
+        QVERIFY(first.OpenConnections() <= SingleInstance::MAX_CONNECTIONS);
+        QVERIFY(QFile::exists(first.ServerPath()));
+
+        // The idle ones are closed after a second, so a real request gets through in the end.
+        QLocalSocket request;
+        request.connectToServer(first.ServerPath());
+        QTRY_VERIFY_WITH_TIMEOUT(request.state() == QLocalSocket::ConnectedState, 10000);
+        request.write("raise\n");
+        QTRY_COMPARE_WITH_TIMEOUT(raised.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(first.OpenConnections(), 0, 5000);
+        QVERIFY(QFile::exists(first.ServerPath()));
+    }
+
+    void socketComesBackWhileTheInstanceRuns()
+    {
+        QTemporaryDir directory;
+        SingleInstance first(directory.path());
+        QVERIFY(first.Claim());
+        QSignalSpy raised(&first, &SingleInstance::RaiseRequested);
+        // What the server does when accepting fails for want of descriptors.
+        QVERIFY(QLocalServer::removeServer(first.ServerPath()));
+        auto* server = first.findChild<QLocalServer*>();
+        QVERIFY(server != nullptr);
+        server->close();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(first.ServerPath()), 3000);
+
+        SingleInstance second(directory.path());
+        QTimer::singleShot(0, [&]() { QVERIFY(!second.Claim(2000)); });
+        QVERIFY(raised.wait(3000));
     }
 
     void bringToFrontRestoresAMinimisedWindow()

@@ -229,6 +229,9 @@ void ReadModule(const Reader& r, ComServerVer2& record)
     if (!r.Has("module")) {
         return;
     }
+    if (!r.Value("module").isObject()) {
+        r.Fail("module", "an object");
+    }
     const Reader m(r.Value("module").toObject(), r.Where() + ": module");
     record.m_moduleKind = static_cast<uint8_t>(m.Number("kind", 255, 2));
     record.m_moduleCode = m.Text("productCode", 3, "PIC");
@@ -263,6 +266,9 @@ SimGateway ReadV2(const Reader& r, int64_t nowMs)
     ReadRegistration(r, record);
     record.m_netFlags = static_cast<uint8_t>(r.Number("flags", 255, 0));
     if (r.Has("fixedIpv4")) {
+        if (!r.Value("fixedIpv4").isObject()) {
+            r.Fail("fixedIpv4", "an object {\"ip\", \"netmask\", \"gateway\"}");
+        }
         const Reader f(r.Value("fixedIpv4").toObject(), r.Where() + ": fixedIpv4");
         record.m_staticIp = f.Address("ip", 0);
         record.m_staticNetmask = f.Address("netmask", 0);
@@ -289,7 +295,7 @@ SimGateway ReadV2(const Reader& r, int64_t nowMs)
     ReadModule(r, record);
     if (r.Has("counters")) {
         const QJsonArray list = r.Value("counters").toArray();
-        if (list.size() > 8) {
+        if (!r.Value("counters").isArray() || list.size() > 8) {
             r.Fail("counters", "at most eight numbers");
         }
         for (int i = 0; i < list.size(); ++i) {

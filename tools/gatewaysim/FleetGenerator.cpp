@@ -49,7 +49,9 @@ void FillCommon(SimGateway& gateway, int index, const Site& site, Dice& dice, in
                static_cast<uint8_t>(low >> 8),
                static_cast<uint8_t>(low)};
     const uint32_t network = 10u << 24 | static_cast<uint32_t>(site.octet) << 16;
-    r.m_ip = network | static_cast<uint32_t>(index / 250) << 8 | static_cast<uint32_t>(10 + index % 250);
+    // Hosts .10 to .249 of each /24 in turn: the whole /16 holds MAX_GENERATED_GATEWAYS.
+    r.m_ip = network | static_cast<uint32_t>(index / HOSTS_PER_SUBNET) << 8 |
+             static_cast<uint32_t>(10 + index % HOSTS_PER_SUBNET);
     r.m_netmask = 0xFFFF0000u;
     r.m_gateway = network | 1;
     r.m_port = 7211;

@@ -93,6 +93,29 @@ int main(int argc, char* argv[])
     parser.process(app);
 
     const int64_t startMs = 0;
+    bool ok = false;
+    const uint64_t seed = parser.value("seed").toULongLong(&ok);
+    if (!ok) {
+        Fail("--seed takes a whole number from 0 to 18446744073709551615");
+    }
+    // Every option is checked before anything happens, --print-fleet included.
+    ServerOptions options;
+    options.address = QHostAddress(parser.value("address"));
+    if (options.address.protocol() != QAbstractSocket::IPv4Protocol) {
+        Fail("--address takes an IPv4 address");
+    }
+    options.unicast = parser.isSet("unicast");
+    options.loss = parser.value("loss").toDouble(&ok);
+    // Written so that NaN fails too.
+    if (!ok || !(options.loss >= 0.0 && options.loss <= 1.0)) {
+        Fail("--loss takes a probability from 0 to 1");
+    }
+    options.delayMs = IntOption(parser, "delay-ms", 60000);
+    options.jitterMs = IntOption(parser, "jitter-ms", 60000);
+    options.silent = parser.isSet("silent");
+    options.reportBurst = parser.isSet("report-burst");
+    options.seed = seed;
+
     std::vector<SimGateway> fleet;
     QString error;
     const QString statePath = parser.value("state");
@@ -113,14 +136,18 @@ int main(int argc, char* argv[])
         readFile(parser.value("fleet"));
     } else {
         FleetRecipe recipe;
-        recipe.v1 = IntOption(parser, "v1", 100000);
-        recipe.v2 = IntOption(parser, "v2", 100000);
-        recipe.pt44 = IntOption(parser, "pt44", 100000);
-        recipe.rq13 = IntOption(parser, "rq13", 100000);
+        recipe.v1 = IntOption(parser, "v1", MAX_GENERATED_GATEWAYS);
+        recipe.v2 = IntOption(parser, "v2", MAX_GENERATED_GATEWAYS);
+        recipe.pt44 = IntOption(parser, "pt44", MAX_GENERATED_GATEWAYS);
+        recipe.rq13 = IntOption(parser, "rq13", MAX_GENERATED_GATEWAYS);
+        if (recipe.v1 + recipe.v2 + recipe.pt44 + recipe.rq13 > MAX_GENERATED_GATEWAYS) {
+            Fail(QStringLiteral("a generated fleet holds at most %1 gateways (their IP addresses would repeat)")
+                     .arg(MAX_GENERATED_GATEWAYS));
+        }
         if (!generated) { // a small mixed fleet shows every kind of gateway
             recipe = FleetRecipe{2, 4, 1, 2, 1, {}};
         }
-        recipe.seed = parser.value("seed").toULongLong();
+        recipe.seed = seed;
         recipe.password = Utf8ToCp1252(parser.value("password").toStdString());
         fleet = GenerateFleet(recipe, startMs);
     }
@@ -139,23 +166,6 @@ int main(int argc, char* argv[])
                      .arg(QString::fromStdString(harnessWhy), QString::fromStdString(privateWhy)));
         }
     }
-
-    ServerOptions options;
-    options.address = QHostAddress(parser.value("address"));
-    if (options.address.protocol() != QAbstractSocket::IPv4Protocol) {
-        Fail("--address takes an IPv4 address");
-    }
-    options.unicast = parser.isSet("unicast");
-    bool ok = false;
-    options.loss = parser.value("loss").toDouble(&ok);
-    if (!ok || options.loss < 0.0 || options.loss > 1.0) {
-        Fail("--loss takes a probability from 0 to 1");
-    }
-    options.delayMs = IntOption(parser, "delay-ms", 60000);
-    options.jitterMs = IntOption(parser, "jitter-ms", 60000);
-    options.silent = parser.isSet("silent");
-    options.reportBurst = parser.isSet("report-burst");
-    options.seed = parser.value("seed").toULongLong();
 
     SimLogWriter log;
     if (parser.isSet("log") && !log.Open(parser.value("log"), &error)) {

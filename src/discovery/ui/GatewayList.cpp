@@ -89,7 +89,7 @@ void GatewayList::RebuildList()
         rows.push_back(GatewayRow::FromRecord(it->first, record));
     }
 
-    // Columns widen to fit their longest text and never shrink.
+    // Columns widen to fit their longest text, up to a share of the view, and never shrink.
     QHeaderView* header = m_table->horizontalHeader();
     std::array<int, GATEWAY_COLUMN_COUNT> widths{};
     for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
@@ -100,10 +100,11 @@ void GatewayList::RebuildList()
     }
     const QFontMetrics metrics(m_table->font());
     PrepareAdvances(m_table->font());
+    const int cap = AutomaticWidthCap();
     for (const GatewayRow& row : rows) {
         for (size_t column = 0; column < widths.size(); ++column) {
-            widths[column] =
-                std::max(widths[column], TextWidth(metrics, row.texts[column]) + EXTRA_WIDTH[column]);
+            const int wanted = std::min(cap, TextWidth(metrics, row.texts[column]) + EXTRA_WIDTH[column]);
+            widths[column] = std::max(widths[column], wanted);
         }
     }
     for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
@@ -169,6 +170,15 @@ void GatewayList::OnSelectionChanged()
     if (!selected.isEmpty()) {
         m_view.SetSelectedMacText(m_model->Row(selected.first().row()).texts[COLUMN_MAC]);
     }
+}
+
+int GatewayList::AutomaticWidthCap() const
+{
+    // One long description must not push type, MAC and IP address out of sight for the rest of
+    // the session; the tooltip shows what the column cuts. Before the window is laid out the
+    // viewport is small, so the cap never goes below room for a typical description.
+    const int share = m_table->viewport()->width() * WIDTH_CAP_PERCENT / 100;
+    return std::max(share, m_table->fontMetrics().averageCharWidth() * WIDTH_CAP_MIN_CHARACTERS);
 }
 
 void GatewayList::PrepareAdvances(const QFont& font)

@@ -19,7 +19,7 @@ class GatewayListModel;
 
 // The gateway list as the search logic sees it: rows rebuilt from the view's DeviceTable through
 // the two filters, sorted by the chosen column, the selection kept by MAC text, and columns that
-// widen to fit their texts but never shrink.
+// widen to fit their texts (up to a share of the view) but never shrink.
 class GatewayList final : public QObject, public GatewayListPort
 {
 public:
@@ -27,6 +27,10 @@ public:
     static constexpr std::array<int, 12> EXTRA_WIDTH{28, 28, 28, 28, 28, 28, 32, 12, 12, 12, 12, 12};
     // Added to a header text's width for the initial column width (room for the sort arrow).
     static constexpr int HEADER_EXTRA_WIDTH = 44;
+    // A column widens by itself to at most this share of the view's width, but never below room
+    // for this many average characters.
+    static constexpr int WIDTH_CAP_PERCENT = 40;
+    static constexpr int WIDTH_CAP_MIN_CHARACTERS = 24;
 
     GatewayList(CQuarnelView& view, CListCtrlEx* table, QCheckBox* showGateways, QCheckBox* showPt44Ip,
                 QGroupBox* group, QObject* parent = nullptr);
@@ -47,6 +51,7 @@ public:
 private:
     void OnSelectionChanged();
     int TextWidth(const QFontMetrics& metrics, const QString& text);
+    int AutomaticWidthCap() const;
     void PrepareAdvances(const QFont& font);
 
     CQuarnelView& m_view;

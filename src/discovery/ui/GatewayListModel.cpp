@@ -6,6 +6,17 @@
 
 namespace quarnel {
 
+namespace {
+
+// Tooltips take any text that looks like markup for rich text, and rich text loads the images it
+// names; a gateway's description is anyone's text. Escaped and wrapped, it always shows as typed.
+QString PlainToolTip(const QString& text)
+{
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped());
+}
+
+} // namespace
+
 GatewayListModel::GatewayListModel(QObject* parent)
     : QAbstractTableModel(parent), m_ascending(SortAscendingIcon()), m_descending(SortDescendingIcon())
 {}
@@ -38,7 +49,7 @@ QVariant GatewayListModel::data(const QModelIndex& index, int role) const
         return text;
     case Qt::ToolTipRole:
         // The link column says where a click leads; the others repeat a text a narrow column cuts.
-        return index.column() == COLUMN_IP ? QStringLiteral("http://%1").arg(text) : text;
+        return PlainToolTip(index.column() == COLUMN_IP ? QStringLiteral("http://%1").arg(text) : text);
     case Qt::DecorationRole:
         return index.column() == COLUMN_IP ? QVariant(LinkIcon()) : QVariant();
     case KEY_ROLE:
