@@ -1,0 +1,23 @@
+// quarnel-report-sample GATEWAYS FILE.pdf: the printed report of a sample fleet, as a PDF.
+// Opens no socket; the fleet is made up in SampleFleet.h.
+#include "shell/print/GatewayReportPrinter.h"
+#include "SampleFleet.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    bool ok = false;
+    const int gateways = arguments.size() == 3 ? arguments[1].toInt(&ok) : 0;
+    if (!ok || gateways < 0) {
+        QTextStream(stderr) << "usage: quarnel-report-sample GATEWAYS FILE.pdf\n";
+        return 2;
+    }
+    quarnel::ReportPrinterSeams seams;
+    seams.content = [gateways]() { return quarnel::test::SampleReport(gateways); };
+    quarnel::GatewayReportPrinter printer(std::move(seams));
+    return printer.WritePdf(arguments[2]) ? 0 : 1;
+}
