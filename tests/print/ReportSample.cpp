@@ -8,6 +8,10 @@
 
 int main(int argc, char* argv[])
 {
+    // Draws into a file only: no screen needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     bool ok = false;

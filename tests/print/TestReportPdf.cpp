@@ -69,7 +69,7 @@ struct Printing
 QRectF WordBox(const QString& bboxHtml, const QString& word)
 {
     const QRegularExpression pattern(
-        QStringLiteral(R"(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">%1</word>)")
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">%1</word>)re")
             .arg(QRegularExpression::escape(word)));
     const QRegularExpressionMatch match = pattern.match(bboxHtml);
     if (!match.hasMatch()) {
@@ -94,13 +94,14 @@ private slots:
         QVERIFY(printing.printer->WritePdf(path));
         QVERIFY(printing.prompter.Shown().empty());
 
-        const QString text = RunTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        const QString text =
+            RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
         QVERIFY(!text.isEmpty());
         const ReportContent content = SampleReport(200);
         for (const QStringList& row : content.rows) {
             QVERIFY2(text.contains(row[5]), qPrintable(row[5]));
         }
-        QVERIFY(text.contains(QStringLiteral("12.06.20  14:03:59")) || text.contains(QStringLiteral("12.06.20 14:03:59")));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral(R"(12\.06\.20\s+14:03:59)"))));
         QVERIFY(text.contains(QStringLiteral("INSTALLATOR-PC")));
 
         const QString info = RunTool(QStringLiteral("pdfinfo"), {path});
@@ -110,10 +111,15 @@ private slots:
         QVERIFY2(pageCount > 1, qPrintable(info));
         QVERIFY(info.contains(QStringLiteral("landscape")) || info.contains(QStringLiteral("842 x 595")) ||
                 info.contains(QStringLiteral("792 x 612")));
+        // The numbers of every page and no more; pdftotext may close up their spaces.
+        const auto numbered = [&text](int n) {
+            return text.contains(QRegularExpression(QStringLiteral(R"(^\s*-\s*%1\s*-\s*$)").arg(n),
+                                                    QRegularExpression::MultilineOption));
+        };
         for (int n = 1; n <= pageCount; ++n) {
-            QVERIFY(text.contains(PageNumberText(n)));
+            QVERIFY2(numbered(n), qPrintable(PageNumberText(n)));
         }
-        QVERIFY(!text.contains(PageNumberText(pageCount + 1)));
+        QVERIFY(!numbered(pageCount + 1));
     }
 
     void pageIsTheSameAtEveryPrinterResolution()
