@@ -89,10 +89,12 @@ void GatewayReportPrinter::Print(QWidget* parent)
     QPrinter printer(QPrinter::HighResolution);
     SetUpPrinter(printer, JOB_NAME);
     QPrintDialog dialog(&printer, parent);
+    // The report's pages all belong together. Setting the page count offers a page range again,
+    // so the range is switched off after it.
+    dialog.setMinMax(1, PageCount(printer));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    dialog.setMinMax(1, PageCount(printer));
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
