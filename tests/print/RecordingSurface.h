@@ -34,8 +34,16 @@ public:
         calls.push_back({true, x1, y1, x2, y2, QString(), pen});
     }
 
-    std::vector<Call> Texts() const { return Filter(false); }
-    std::vector<Call> Lines() const { return Filter(true); }
+    std::vector<Call> Texts() const
+    {
+        std::vector<Call> found;
+        for (const Call& call : calls) {
+            if (!call.isLine) {
+                found.push_back(call);
+            }
+        }
+        return found;
+    }
     // The text drawn with exactly this content; nullptr when there is none.
     const Call* Text(const QString& text) const
     {
@@ -58,18 +66,6 @@ public:
     }
 
     std::vector<Call> calls;
-
-private:
-    std::vector<Call> Filter(bool lines) const
-    {
-        std::vector<Call> found;
-        for (const Call& call : calls) {
-            if (call.isLine == lines) {
-                found.push_back(call);
-            }
-        }
-        return found;
-    }
 };
 
 } // namespace quarnel::test
