@@ -28,6 +28,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     m_print->setIcon(ThemeIcon(QStringLiteral("document-print"), PrinterIcon()));
     m_printPreview = MakeAction(QStringLiteral("&Vis udskrift"), QStringLiteral("Vis udskrift"),
                                 QStringLiteral("Vis udskrift"));
+    m_savePdf = MakeAction(QStringLiteral("Gem som &PDF..."), QStringLiteral("Gem udskriften som en PDF-fil"),
+                           QStringLiteral("Gem som PDF"));
     m_exit =
         MakeAction(QStringLiteral("&Afslut"), QStringLiteral("Afslut programmet"), QStringLiteral("Afslut"));
     m_exit->setMenuRole(QAction::QuitRole);
@@ -45,10 +47,6 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     m_revisionLog = MakeAction(QStringLiteral("Revisionslog"),
                                QStringLiteral("Viser revisionslog for Quarnel og RQ58 gateway"),
                                QStringLiteral("Vis revisionslog"));
-
-    // Printing arrives with its own work; until then both commands are visible but unavailable.
-    m_print->setEnabled(false);
-    m_printPreview->setEnabled(false);
 
     connect(m_exit, &QAction::triggered, this, &QWidget::close);
 
@@ -70,6 +68,7 @@ void CMainFrame::BuildMenus()
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Filer"));
     file->addAction(m_print);
     file->addAction(m_printPreview);
+    file->addAction(m_savePdf);
     file->addSeparator();
     file->addAction(m_exit);
 

@@ -3,6 +3,7 @@
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayColumns.h"
 #include "discovery/core/NetworkInformation.h"
+#include "discovery/ui/CListCtrlEx.h"
 #include "discovery/ui/CSearchPromptDialog.h"
 #include "discovery/ui/DeviceActions.h"
 #include "discovery/ui/GatewayList.h"
@@ -14,6 +15,8 @@
 #include "shell/CQNAbout.h"
 #include "shell/CRevisionLog.h"
 #include "shell/FirewallCheck.h"
+#include "shell/print/GatewayReportPrinter.h"
+#include "shell/print/ReportSource.h"
 
 #include <algorithm>
 #include <QAction>
@@ -84,6 +87,7 @@ bool CQuarnelApp::InitInstance()
     connect(m_frame->EditAction(), &QAction::triggered, this, &CQuarnelApp::EditCommand);
     connect(m_frame->AboutAction(), &QAction::triggered, this, &CQuarnelApp::AboutCommand);
     connect(m_frame->RevisionLogAction(), &QAction::triggered, this, &CQuarnelApp::RevisionLogCommand);
+    ConnectPrintCommands();
 
     ViewStartUp();
 
@@ -110,6 +114,18 @@ void CQuarnelApp::ViewStartUp()
     if (m_view->ChosenAdapterIndex() >= 0) {
         m_view->OnAdapterChanged(m_view->ChosenAdapterIndex());
     }
+}
+
+void CQuarnelApp::ConnectPrintCommands()
+{
+    ReportPrinterSeams seams;
+    seams.content = [this]() { return ReadReportContent(*m_view, *m_form->Table()->model()); };
+    seams.clock = m_seams.clock;
+    seams.prompter = m_seams.prompter;
+    m_printer = std::make_unique<GatewayReportPrinter>(std::move(seams));
+    connect(m_frame->PrintAction(), &QAction::triggered, this, [this]() { m_printer->Print(m_frame); });
+    connect(m_frame->PrintPreviewAction(), &QAction::triggered, this, [this]() { m_printer->Preview(m_frame); });
+    connect(m_frame->SavePdfAction(), &QAction::triggered, this, [this]() { m_printer->SaveAsPdf(m_frame); });
 }
 
 void CQuarnelApp::FitFrameToForm()

@@ -15,6 +15,7 @@ class Clock;
 class DeviceActions;
 class DatagramSender;
 class FirewallCheck;
+class GatewayReportPrinter;
 class NetworkInformation;
 class Prompter;
 class QuarnelForm;
@@ -66,6 +67,7 @@ public:
 
 private:
     void ViewStartUp();
+    void ConnectPrintCommands();
     void CheckFirewall();
     bool RunSearchPrompt(QWidget* parent);
     void FitFrameToForm();
@@ -76,6 +78,7 @@ private:
     std::unique_ptr<FirewallCheck> m_ownFirewall;
     std::unique_ptr<NetworkInformation> m_ownNetworkInformation;
     std::unique_ptr<CQuarnelView> m_view;
+    std::unique_ptr<GatewayReportPrinter> m_printer;
     QPointer<CMainFrame> m_frame;
     QuarnelForm* m_form = nullptr;
 };

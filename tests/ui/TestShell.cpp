@@ -333,10 +333,12 @@ private slots:
             }
         }
         QCOMPARE(entries,
-                 (QStringList{"&Filer", "  &Udskriv...\tCtrl+P", "  &Vis udskrift", "-", "  &Afslut",
-                              "Editer", "  Ret i Gateway", "&Hjælp", "  &Om Quarnel...", "  Revisionslog"}));
-        QVERIFY(!frame.PrintAction()->isEnabled());
-        QVERIFY(!frame.PrintPreviewAction()->isEnabled());
+                 (QStringList{"&Filer", "  &Udskriv...\tCtrl+P", "  &Vis udskrift", "  Gem som &PDF...", "-",
+                              "  &Afslut", "Editer", "  Ret i Gateway", "&Hjælp", "  &Om Quarnel...",
+                              "  Revisionslog"}));
+        QVERIFY(frame.PrintAction()->isEnabled());
+        QVERIFY(frame.PrintPreviewAction()->isEnabled());
+        QVERIFY(frame.SavePdfAction()->isEnabled());
     }
 
     void toolbarAndPrompts()
@@ -359,6 +361,7 @@ private slots:
             {frame.RevisionLogAction(), "Viser revisionslog for Quarnel og RQ58 gateway", "Vis revisionslog"},
             {frame.PrintAction(), "Udskriv", "Udskriv"},
             {frame.PrintPreviewAction(), "Vis udskrift", "Vis udskrift"},
+            {frame.SavePdfAction(), "Gem udskriften som en PDF-fil", "Gem som PDF"},
             {frame.AboutAction(), "Vis program information", "Om Quarnel"},
             {frame.ExitAction(), "Afslut programmet", "Afslut"},
         };
