@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DialogCase{"parameters", "ok", {}}, DialogCase{"login", "ok", {"password"}},
                       DialogCase{"password", "ok", {"currentPassword", "newPassword", "confirmPassword"}},
                       DialogCase{"key", "save", {}}),
-    [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DialogCase>& param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace quarnel::test

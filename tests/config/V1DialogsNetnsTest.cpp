@@ -3,6 +3,7 @@
 // of what reached the gateways.
 #include "config/core/CryptographicKeyLogic.h"
 #include "config/core/V1DialogHost.h"
+#include "config/core/V1Dialogs.h"
 #include "config/core/V1Texts.h"
 #include "config/ui/CChangeQNParamsDlg.h"
 #include "config/ui/CCryptographicKey.h"
