@@ -46,7 +46,8 @@ CPasswordDlg::CPasswordDlg(V1DialogEnvironment environment, const std::string& m
     layout->addWidget(buttons);
     MakeOnlyEnterTarget(this, ok);
 
-    SizeForWrappedText(this, fontMetrics().averageCharWidth() * 56);
+    setMinimumWidth(fontMetrics().averageCharWidth() * 56);
+    adjustSize();
     m_current->setFocus();
 
     m_logic = std::make_unique<PasswordDlgLogic>(*environment.host, PrompterFor(environment.prompter), *this,
