@@ -3,9 +3,11 @@
 #include "device/Cp1252.h"
 
 #include <algorithm>
+#include <QDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace quarnel {
 
@@ -54,6 +56,14 @@ void MakeSecretField(QLineEdit* edit)
                               Qt::ImhNoAutoUppercase);
     edit->setContextMenuPolicy(Qt::NoContextMenu);
     edit->setDragEnabled(false);
+}
+
+void MakeOnlyEnterTarget(QDialog* dialog, QPushButton* ok)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        button->setAutoDefault(button == ok);
+    }
+    ok->setDefault(true);
 }
 
 } // namespace quarnel

@@ -3,8 +3,10 @@
 #include <QString>
 #include <string>
 
+class QDialog;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 // Small pieces the configuration dialogs share.
@@ -29,5 +31,10 @@ void SizeForWrappedText(QWidget* window, int width);
 // A field for a password or an access code: input masked, kept out of input-method history
 // and prediction, no copying out of it.
 void MakeSecretField(QLineEdit* edit);
+
+// Makes `ok` the dialog's default button and the only one Enter presses: every other push button
+// of the dialog loses its auto-default, which would otherwise make it the Enter target whenever it
+// has the focus. Call it once all buttons exist; every dialog of the program follows this rule.
+void MakeOnlyEnterTarget(QDialog* dialog, QPushButton* ok);
 
 } // namespace quarnel

@@ -1,6 +1,7 @@
 #include "shell/ConfigDialogWiring.h"
 
 #include "config/ParamsSetupVer2Opener.h"
+#include "config/ui/V1DialogOpeners.h"
 #include "discovery/ui/DeviceActions.h"
 
 namespace quarnel {
@@ -12,7 +13,12 @@ ConfigDialogHooks MakeConfigDialogHooks(CQuarnelView& view, DeviceActions& actio
         return OpenParamsSetupVer2(parent, record, view,
                                    [&actions](const QString& address) { actions.OpenWebAddress(address); });
     };
-    // The v1 log-in and parameter dialogs plug in here when they arrive.
+    hooks.openV1Login = [&view](QWidget* parent, const QString& macText) {
+        return OpenV1Login(parent, view, macText);
+    };
+    hooks.openV1Parameters = [&view](QWidget* parent, const V1ParameterDialogInput& input) {
+        return OpenV1Parameters(parent, view, input);
+    };
     return hooks;
 }
 

@@ -220,10 +220,13 @@ class LoginAnswerTest : public ViewFixture, public ::testing::WithParamInterface
 
 TEST_P(LoginAnswerTest, OnlyAnAnswerFromTheSelectedGatewayIsActedOn)
 {
+    Receive(V1StatusReply(MAC_A, "listed"));
+    list.selectedKey = DeviceKey(MAC_A);
     std::vector<char> letters;
     QObject::connect(&view, &CQuarnelView::LoginAnswerReceived,
                      [&](char letter) { letters.push_back(letter); });
     view.SetSelectedMacText(GetParam().selectedMacText);
+    view.SendLoginQuery();
     Receive(V1Frame(V1_ANSWER, GetParam().sender, GetParam().data));
     EXPECT_EQ(letters, GetParam().expected);
 }
@@ -242,21 +245,61 @@ INSTANTIATE_TEST_SUITE_P(
                       LoginCase{"NoRowEverSelected", "", ZERO_MAC, {'G'}, {}}),
     [](const ::testing::TestParamInfo<LoginCase>& param) { return std::string(param.param.name); });
 
+// Anyone on the network can send log-in answers for a MAC they have seen; each one acted on opens
+// a dialog or a message box.
+TEST_F(ViewFixture, OnlyTheAnswerToAnOutstandingQueryIsActedOnAndOnlyOnce)
+{
+    Receive(V1StatusReply(MAC_A, "listed"));
+    list.selectedKey = DeviceKey(MAC_A);
+    view.SetSelectedMacText("00:11:22:33:44:55");
+    int answers = 0;
+    QObject::connect(&view, &CQuarnelView::LoginAnswerReceived, [&](char) { ++answers; });
+    const Bytes unasked = V1Frame(V1_ANSWER, MAC_A, {'A'});
+    const auto flood = [&] {
+        for (int i = 0; i < 5000; ++i) {
+            Receive(unasked);
+        }
+    };
+    flood();
+    EXPECT_EQ(answers, 0);
+
+    view.SendLoginQuery();
+    EXPECT_TRUE(view.IsLoginQueryOutstanding());
+    flood();
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(view.IsLoginQueryOutstanding());
+
+    view.SendLoginQuery();
+    view.OnNoAnswerTimeout(); // the query has had its time
+    flood();
+    EXPECT_EQ(answers, 1);
+
+    list.selectedKey.reset(); // no row to ask: no query goes out, none is outstanding
+    view.SendLoginQuery();
+    EXPECT_FALSE(view.IsLoginQueryOutstanding());
+}
+
 TEST_F(ViewFixture, LoginAnswerConsumesThirteenBytesAndTheScanGoesOn)
 {
+    Receive(V1StatusReply(MAC_A, "listed"));
+    list.selectedKey = DeviceKey(MAC_A);
     view.SetSelectedMacText("00:11:22:33:44:55");
+    view.SendLoginQuery();
     int answers = 0;
     QObject::connect(&view, &CQuarnelView::LoginAnswerReceived, [&](char) { ++answers; });
     Receive(Join({V1Frame(V1_ANSWER, MAC_A, {'G'}), V1StatusReply(MAC_B, "after the answer")}));
     EXPECT_EQ(answers, 1);
-    EXPECT_EQ(Descriptions(), std::vector<std::string>{"after the answer"});
+    EXPECT_EQ(Descriptions(), (std::vector<std::string>{"listed", "after the answer"}));
 }
 
 TEST_F(ViewFixture, NestedDispatchFromInsideAnAnswerLeavesTheOuterBytesAlone)
 {
     // The outcome of a log-in answer opens a modal dialog whose loop dispatches further datagrams
     // before the outer dispatch goes on with the rest of its own datagram.
+    Receive(V1StatusReply(MAC_A, "listed"));
+    list.selectedKey = DeviceKey(MAC_A);
     view.SetSelectedMacText("00:11:22:33:44:55");
+    view.SendLoginQuery();
     const Bytes nested = Join({Junk(13, 0xEE), V1StatusReply(MAC_A, "nested")});
     QObject::connect(&view, &CQuarnelView::LoginAnswerReceived, [&](char) { Receive(nested); });
     Receive(Join({V1Frame(V1_ANSWER, MAC_A, {'K'}), V1StatusReply(MAC_B, "outer")}));

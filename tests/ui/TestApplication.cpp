@@ -279,7 +279,9 @@ private slots:
         const QString macText = MacText(*record);
         h.ShowGateways(Records(std::move(record)), macText);
         h.loginResult = loginSucceeds;
+        h.form().Actions().Edit(); // the query the answer belongs to
         h.Answer(mac, letter);
+        h.Answer(mac, letter); // a second answer to the same query is not acted on
         QStringList opened;
         for (const QString& entry : h.log) {
             if (entry.startsWith(QStringLiteral("v1 "))) {

@@ -41,6 +41,16 @@ constexpr const char* NO_ANSWER_TEXT =
     "Tjek også, at der er åbnet i firewallen for indgående data via UDP-protokollen.";
 constexpr const char* UNKNOWN_NAME = "<--Navn ukendt-->";
 
+// The v1 dialogs send passwords and keys through here; the frame that carried one is not left
+// behind in freed memory.
+void WipeFrame(std::vector<uint8_t>& frame)
+{
+    volatile uint8_t* bytes = frame.data();
+    for (size_t i = 0; i < frame.size(); ++i) {
+        bytes[i] = 0;
+    }
+}
+
 } // namespace
 
 CQuarnelView::CQuarnelView(QObject* parent) : QObject(parent), m_protocol(std::make_unique<ComProtocolVer2>())
@@ -52,6 +62,8 @@ CQuarnelView::CQuarnelView(QObject* parent) : QObject(parent), m_protocol(std::m
     m_noAnswerTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_refreshTimer, &QTimer::timeout, this, &CQuarnelView::OnRefreshTick);
     connect(&m_noAnswerTimer, &QTimer::timeout, this, &CQuarnelView::OnNoAnswerTimeout);
+    m_loginQuery.setInterval(NO_ANSWER_TIMEOUT_MS);
+    m_loginQuery.setSingleShot(true);
 
     m_protocol->SetSender(&Sender());
     m_protocol->SetClock([this] { return ClockSeconds(); });
@@ -257,31 +269,41 @@ void CQuarnelView::StartSearchWithProgress()
     }
 }
 
-void CQuarnelView::SendV1Message(uint16_t code, const uint8_t* payload, uint16_t length, bool broadcast,
+bool CQuarnelView::SendV1Message(uint16_t code, const uint8_t* payload, uint16_t length, bool broadcast,
                                  bool armTimer)
 {
     // A longer payload would not fit the 1500-byte datagram; no caller sends one.
     if (length > V1_MAX_DATA_LENGTH || (payload == nullptr && length != 0)) {
-        return;
+        return false;
     }
     MacAddress mac = BROADCAST_MAC;
     if (!broadcast) {
         const auto key = m_list != nullptr ? m_list->SelectedKey() : std::nullopt;
         if (!key) {
             Prompt(QString::fromUtf8(NO_MAC_TEXT), QString::fromUtf8(NO_MAC_CAPTION), PromptIcon::Warning);
-            return;
+            return false;
         }
         const auto found = m_devices.find(*key);
         mac = found != m_devices.end() ? found->second->m_mac : MacAddress{};
     }
     if (const auto adapter = GetChosenAdapter()) {
-        const std::vector<uint8_t> frame = BuildV1Frame(code, mac, payload, length);
+        std::vector<uint8_t> frame = BuildV1Frame(code, mac, payload, length);
         if (!frame.empty()) {
             Sender().SendBroadcast(*adapter, frame.data(), frame.size());
         }
+        WipeFrame(frame);
     }
     if (armTimer) {
         m_noAnswerTimer.start();
+    }
+    return true;
+}
+
+void CQuarnelView::SendLoginQuery()
+{
+    const uint8_t query = V1_SUB_FETCH;
+    if (SendV1Message(V1_PASSWORD, &query, 1, false, true)) {
+        m_loginQuery.start();
     }
 }
 
@@ -359,9 +381,11 @@ long CQuarnelView::DispatchV2(const uint8_t* p, long n)
 
 void CQuarnelView::HandleLoginAnswer(const uint8_t* p, long n)
 {
+    // Only the answer to an outstanding query counts, and only once: anyone on the network can
+    // send answers, and each one acted on opens a dialog or a message box.
     // With no row ever selected there is no gateway to accept an answer from (an all-zero MAC
     // must not pass for "none").
-    if (n < LOGIN_ANSWER_LENGTH || m_selectedMacText.isEmpty()) {
+    if (!m_loginQuery.isActive() || n < LOGIN_ANSWER_LENGTH || m_selectedMacText.isEmpty()) {
         return;
     }
     const MacAddress selected = ParseMacText(m_selectedMacText.toStdString());
@@ -370,6 +394,7 @@ void CQuarnelView::HandleLoginAnswer(const uint8_t* p, long n)
     }
     const char letter = static_cast<char>(p[12]);
     if (letter == V1_ANSWER_PROTECTED || letter == V1_ANSWER_ACCEPTED || letter == V1_ANSWER_WRONG_PASSWORD) {
+        m_loginQuery.stop();
         emit LoginAnswerReceived(letter);
     }
 }
@@ -432,6 +457,7 @@ void CQuarnelView::OnRefreshTick()
 void CQuarnelView::OnNoAnswerTimeout()
 {
     m_noAnswerTimer.stop();
+    m_loginQuery.stop();
     Prompt(QString::fromUtf8(NO_ANSWER_TEXT), QString::fromUtf8(NO_ANSWER_CAPTION), PromptIcon::Warning);
 }
 

@@ -91,8 +91,13 @@ public:
     void StartSearch();
     void StartSearchWithProgress();
     // Sends one v1 frame: to every gateway with `broadcast`, else to the selected row's gateway.
-    // `length` above 1488 is refused (nothing is sent, the timer is not armed).
-    void SendV1Message(uint16_t code, const uint8_t* payload, uint16_t length, bool broadcast, bool armTimer);
+    // `length` above 1488 is refused (nothing is sent, the timer is not armed). False when refused,
+    // or when there was no row to address (the user has been told).
+    bool SendV1Message(uint16_t code, const uint8_t* payload, uint16_t length, bool broadcast, bool armTimer);
+    // Asks the selected gateway whether it wants a password. Its answer is acted on once, and only
+    // while this query is outstanding: until the answer, or the no-answer time has passed.
+    void SendLoginQuery();
+    bool IsLoginQueryOutstanding() const { return m_loginQuery.isActive(); }
 
     // --- Receiving.
     // Dispatches one datagram (cut to 1500 bytes) from a private copy of its bytes.
@@ -125,8 +130,9 @@ public:
     void OnNoAnswerTimeout();
 
 signals:
-    // A v1 log-in answer from the selected gateway: 'K' protected, 'G' open, 'A' wrong password.
-    // Emitted from inside the dispatch; a receiver may open modal dialogs.
+    // The answer to the outstanding log-in query, from the selected gateway: 'K' protected, 'G'
+    // open, 'A' wrong password. At most once per query. Emitted from inside the dispatch; a
+    // receiver may open modal dialogs.
     void LoginAnswerReceived(char letter);
     // OnAdapterChanged showed new adapter texts (ShownAdapter).
     void AdapterShown();
@@ -169,6 +175,9 @@ private:
     QString m_stampText;
     QTimer m_refreshTimer;
     QTimer m_noAnswerTimer;
+    // Runs while a log-in query is outstanding. Any datagram stops the no-answer timer, so the
+    // query needs a clock of its own.
+    QTimer m_loginQuery;
 };
 
 } // namespace quarnel

@@ -40,8 +40,7 @@ void DeviceActions::Edit()
         return;
     }
     // A v1 gateway first says whether it wants a password; the answer decides what opens.
-    const uint8_t query = V1_SUB_FETCH;
-    m_view.SendV1Message(V1_PASSWORD, &query, 1, false, true);
+    m_view.SendLoginQuery();
 }
 
 void DeviceActions::OnLoginAnswer(char letter)

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "config/core/ComServerDialogLogic.h"
+#include "config/core/V1DialogForms.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quarnel {
+
+class V1Dialogs;
+
+// What the view hands the v1 parameter dialog: the gateway's values (Windows-1252 texts) and this
+// PC's netmask and gateway as its fields show them.
+struct ChangeQNParamsInput
+{
+    std::string description;
+    std::string ip;
+    std::string netmask;
+    std::string gateway;
+    std::string macText;
+    uint16_t port = 0;
+    std::string pcNetmask;
+    std::string pcGateway;
+};
+
+// The v1 parameter dialog without its widgets: the checks and the parameter set on OK, the
+// address arithmetic of "Som denne PC", and the password and key dialogs it opens.
+class ChangeQNParamsLogic final : public ComServerDialogLogic
+{
+public:
+    static constexpr uint16_t PORT_MIN = 1024;
+    static constexpr size_t DESCRIPTION_MAX = 31; // the gateway keeps a zero byte after it
+
+    ChangeQNParamsLogic(V1DialogHost& host, Prompter& prompter, ChangeQNParamsForm& form, V1Dialogs& dialogs,
+                        ChangeQNParamsInput input);
+
+    // Checks the fields and sends them; the dialog closes when the gateway answers with its status.
+    void OnOk();
+    void OnAddressLikePc();
+    void OnChangePassword();
+    void OnCryptographicKey();
+    void OnForgottenPassword();
+
+    // The dotted text of an address whose first octet is the most significant byte.
+    static std::string DottedText(uint32_t address);
+
+private:
+    void OnOpened() override;
+    void OnGatewayFrame(const V1FrameView& frame, const QByteArray& bytes) override;
+
+    ChangeQNParamsForm& m_form;
+    V1Dialogs& m_dialogs;
+    ChangeQNParamsInput m_input;
+};
+
+} // namespace quarnel

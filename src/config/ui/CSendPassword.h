@@ -1,0 +1,38 @@
+#pragma once
+
+#include "config/core/V1DialogForms.h"
+#include "config/ui/CComServerDialog.h"
+
+#include <memory>
+#include <string>
+
+class QLineEdit;
+
+namespace quarnel {
+
+class SendPasswordLogic;
+
+// Log-in to a v1 gateway that wants its password. Closes with OK when the gateway lets the user in.
+class CSendPassword final : public CComServerDialog, public SendPasswordForm
+{
+public:
+    CSendPassword(V1DialogEnvironment environment, const std::string& macText, QWidget* parent = nullptr);
+    ~CSendPassword() override;
+
+    SendPasswordLogic& Logic() { return *m_logic; }
+    // The password the gateway accepted, once the dialog closed with OK; the dialog forgets it.
+    std::string TakePassword();
+
+    void accept() override;
+
+    // SendPasswordForm
+    std::optional<std::string> ReadPassword() const override;
+    void ClearPassword() override;
+    void Finish(bool accepted) override { FinishDialog(accepted); }
+
+private:
+    QLineEdit* m_password = nullptr;
+    std::unique_ptr<SendPasswordLogic> m_logic;
+};
+
+} // namespace quarnel

@@ -1,0 +1,98 @@
+// Draws the v1 configuration dialogs into PNG files for a look by eye:
+//   V1ConfigScreenshots <directory>   (offscreen, or on a virtual display in the test network)
+// Nothing is sent: the dialogs run on a host that only records.
+#include "config/core/V1DialogHost.h"
+#include "config/core/V1Dialogs.h"
+#include "config/ui/CChangeQNParamsDlg.h"
+#include "config/ui/CCryptographicKey.h"
+#include "config/ui/CPasswordDlg.h"
+#include "config/ui/CSendPassword.h"
+#include "support/ScriptedPrompter.h"
+
+#include <cstdio>
+#include <functional>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+
+namespace {
+
+using namespace quarnel;
+
+class QuietHost final : public V1DialogHost
+{
+public:
+    bool SendToSelected(uint16_t, const std::vector<uint8_t>&) override { return true; }
+    std::optional<MacAddress> SelectedMac() const override { return MacAddress{}; }
+    DialogFrameSink* ActiveDialog() const override { return m_active; }
+    void SetActiveDialog(DialogFrameSink* dialog) override { m_active = dialog; }
+
+private:
+    DialogFrameSink* m_active = nullptr;
+};
+
+class NoDialogs final : public V1Dialogs
+{
+public:
+    std::optional<std::string> LogIn(const std::string&) override { return std::nullopt; }
+    bool ChangePassword(const std::string&) override { return false; }
+    bool CryptographicKey(const std::string&, const std::string&) override { return false; }
+};
+
+bool Save(QWidget& widget, const QString& path, const std::function<void()>& fill = {})
+{
+    widget.show();
+    if (fill) {
+        fill();
+    }
+    QApplication::processEvents();
+    for (QLineEdit* edit : widget.findChildren<QLineEdit*>()) {
+        edit->deselect();
+    }
+    const bool ok = widget.grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+void Type(QWidget& dialog, const char* field, const QString& text)
+{
+    dialog.findChild<QLineEdit*>(QString::fromLatin1(field))->setText(text);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+    QuietHost host;
+    test::ScriptedPrompter prompter;
+    NoDialogs dialogs;
+    const V1DialogEnvironment environment{&host, &prompter, &dialogs};
+    const std::string mac = "00:1a:58:11:33:6e";
+
+    ChangeQNParamsInput input;
+    input.description = "Lager, port 2 ved rampen";
+    input.ip = "192.168.1.107";
+    input.netmask = "255.255.255.0";
+    input.gateway = "192.168.1.1";
+    input.macText = mac;
+    input.port = 7211;
+    CChangeQNParamsDlg parameters(environment, input);
+    bool ok = Save(parameters, dir.filePath(QStringLiteral("v1-dialog.png")));
+
+    CSendPassword login(environment, mac);
+    ok &= Save(login, dir.filePath(QStringLiteral("v1-login.png")),
+               [&] { Type(login, "password", QStringLiteral("hemmelig")); });
+
+    CPasswordDlg password(environment, mac);
+    ok &= Save(password, dir.filePath(QStringLiteral("v1-change-password.png")), [&] {
+        Type(password, "currentPassword", QStringLiteral("hemmelig"));
+        Type(password, "newPassword", QStringLiteral("ny kode"));
+    });
+
+    CCryptographicKey key(environment, mac, "hemmelig", nullptr, [] { return 0x2F3A17C5u; });
+    ok &= Save(key, dir.filePath(QStringLiteral("v1-key.png")),
+               [&] { key.KeyEdit()->setText(QStringLiteral("qHfTmzKcWaPbRnXe")); });
+    return ok ? 0 : 1;
+}

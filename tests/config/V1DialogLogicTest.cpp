@@ -1,0 +1,505 @@
+// The v1 dialogs' exchanges through their seams, on a real view with faked forms, network and
+// prompts: answer tables, stacking, payloads, checks, and that unasked answers do nothing.
+#include "config/core/V1Secrets.h"
+#include "config/core/V1Texts.h"
+#include "V1Harness.h"
+
+namespace quarnel::test {
+namespace {
+
+QString Utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+Bytes Payload(std::initializer_list<uint8_t> head, size_t size)
+{
+    Bytes bytes(head);
+    bytes.resize(size, 0);
+    return bytes;
+}
+
+// --- Parameter dialog
+
+class ParamsTest : public V1Fixture
+{
+protected:
+    ParamsTest()
+    {
+        ChangeQNParamsInput input;
+        input.description = "Port 1";
+        input.ip = "192.168.1.10";
+        input.netmask = "255.255.255.0";
+        input.gateway = "192.168.1.1";
+        input.macText = kGatewayText;
+        input.port = 7211;
+        input.pcNetmask = "255.255.255.0";
+        input.pcGateway = "10.0.0.1";
+        logic = std::make_unique<ChangeQNParamsLogic>(host, prompter, form, dialogs, input);
+        logic->Open();
+    }
+
+    FakeParamsForm form;
+    ScriptedV1Dialogs dialogs{host, prompter};
+    std::unique_ptr<ChangeQNParamsLogic> logic;
+};
+
+TEST_F(ParamsTest, OkSendsTheFortyEightBytesAndTheStatusAnswerCloses)
+{
+    EXPECT_EQ(form.fields.port, "7211");
+    form.fields.description = "K\xE6lder"; // Windows-1252, as the form gives it
+    form.fields.port = "7212";
+    logic->OnOk();
+    ASSERT_EQ(SentFrames().size(), 1u);
+    EXPECT_EQ(SentFrames()[0].command, V1_SET_PARAMETERS);
+    Bytes expected = Payload({'K', 0xE6, 'l', 'd', 'e', 'r'}, 32);
+    expected.insert(expected.end(), {10, 1, 168, 192, 0, 255, 255, 255, 1, 1, 168, 192, 0x2C, 0x1C, 0x58, 0x02});
+    EXPECT_EQ(SentFrames()[0].payload, expected);
+    EXPECT_TRUE(view.IsNoAnswerTimerActive());
+
+    Arrive(V1StatusReply(kStranger, "another gateway"));
+    EXPECT_FALSE(form.result);
+    Arrive(V1StatusReply(kGateway, "saved"));
+    EXPECT_EQ(form.result, true);
+    EXPECT_EQ(view.ActiveDialogWindow(), nullptr);
+}
+
+TEST_F(ParamsTest, FieldChecksRefuseWithoutSending)
+{
+    struct Case
+    {
+        const char* description;
+        const char* port;
+        bool sent;
+        const char* message;
+    };
+    const std::string d31(31, 'd');
+    const std::string d32(32, 'd');
+    const Case cases[] = {
+        {"", "1023", false, v1texts::kPortRange},      {"", "65536", false, v1texts::kPortRange},
+        {"", "abc", false, v1texts::kPortRange},       {"", "", false, v1texts::kPortRange},
+        {"", "1024", true, nullptr},                   {"", "65535", true, nullptr},
+        {"", " 7211 ", true, nullptr},                 {d31.c_str(), "7211", true, nullptr},
+        {d32.c_str(), "7211", false, v1texts::kDescriptionTooLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.description) + "/" + c.port);
+        sender.sent.clear();
+        prompter.Clear();
+        form.fields.description = c.description;
+        form.fields.port = c.port;
+        logic->OnOk();
+        EXPECT_EQ(sender.sent.size(), c.sent ? 1u : 0u);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(prompter.Shown().empty());
+            const Bytes payload = SentFrames().at(0).payload;
+            EXPECT_EQ(payload[31], 0) << "the description keeps its terminating zero";
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(payload.data())), c.description);
+        } else {
+            EXPECT_EQ(Texts(), std::vector<QString>{Utf8(c.message)});
+        }
+    }
+    EXPECT_EQ(form.focused, ChangeQNParamsForm::Field::Description);
+}
+
+TEST_F(ParamsTest, AddressLikeThisPc)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* pcNetmask;
+        const char* pcGateway;
+        const char* ip;
+    };
+    const Case cases[] = {
+        {"192.168.1.77", "255.255.255.0", "10.0.0.1", "10.0.0.77"},
+        {"10.0.0.77", "255.255.255.0", "", "10.0.0.77"}, // no PC gateway: the typed network stays
+        {"172.16.5.9", "255.255.0.0", "10.20.30.40", "10.20.5.9"},
+        {"not an address", "255.255.255.0", "10.0.0.1", "10.0.0.255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ChangeQNParamsInput input;
+        input.macText = kGatewayText;
+        input.pcNetmask = c.pcNetmask;
+        input.pcGateway = c.pcGateway;
+        FakeParamsForm ownForm;
+        ChangeQNParamsLogic own(host, prompter, ownForm, dialogs, input);
+        ownForm.fields.ip = c.typed;
+        own.OnAddressLikePc();
+        EXPECT_EQ(ownForm.fields.ip, c.ip);
+        EXPECT_EQ(ownForm.fields.netmask, c.pcNetmask);
+        EXPECT_EQ(ownForm.fields.gateway, c.pcGateway);
+    }
+    EXPECT_TRUE(sender.sent.empty());
+}
+
+TEST_F(ParamsTest, LoginAnswerOpensTheLoginDialogOnlyInAnswerToASave)
+{
+    Answer('K'); // nothing asked
+    EXPECT_TRUE(dialogs.opened.empty());
+    form.fields.port = "7211";
+    logic->OnOk();
+    Answer('K');
+    Answer('K'); // the request has had its answer
+    EXPECT_EQ(dialogs.opened, std::vector<std::string>{"login"});
+    EXPECT_EQ(sender.sent.size(), 1u) << "nothing is resent after the log-in";
+    EXPECT_FALSE(form.result);
+}
+
+TEST_F(ParamsTest, StackedLoginReceivesWhileOpenAndHandsBackWhenClosed)
+{
+    dialogs.duringLogin = [&](SendPasswordLogic& login, FakeLoginForm& loginForm) {
+        EXPECT_EQ(view.ActiveDialogWindow(), &login);
+        EXPECT_EQ(login.PreviousTarget(), logic.get());
+        login.OnOk();
+        Arrive(V1StatusReply(kGateway, "for the outer dialog?"));
+        EXPECT_FALSE(form.result) << "the covered dialog must not see it";
+        Arrive(V1Frame(V1_ACCEPTED, kGateway));
+        EXPECT_EQ(loginForm.result, true);
+    };
+    form.fields.port = "7211";
+    logic->OnOk();
+    Answer('K');
+    ASSERT_EQ(dialogs.opened, std::vector<std::string>{"login"});
+    EXPECT_EQ(view.ActiveDialogWindow(), logic.get());
+
+    logic->OnOk(); // the user saves again
+    Arrive(V1StatusReply(kGateway, "saved"));
+    EXPECT_EQ(form.result, true);
+    EXPECT_EQ(view.ActiveDialogWindow(), nullptr);
+    Receive(V1StatusReply(kGateway, "decoded by the view again"));
+    EXPECT_EQ(Descriptions(), std::vector<std::string>{"decoded by the view again"});
+}
+
+TEST_F(ParamsTest, KeyButtonLogsInFirstAndHandsThePasswordOn)
+{
+    logic->OnCryptographicKey(); // log-in cancelled
+    dialogs.duringLogin = [&](SendPasswordLogic& login, FakeLoginForm& loginForm) {
+        loginForm.password = "hemmelig";
+        login.OnOk();
+        Answer('G');
+    };
+    logic->OnCryptographicKey();
+    EXPECT_EQ(dialogs.opened, (std::vector<std::string>{"login", "login", "key with hemmelig"}));
+}
+
+TEST_F(ParamsTest, ForgottenPasswordExplainsTheMasterReset)
+{
+    logic->OnForgottenPassword();
+    ASSERT_EQ(prompter.Shown().size(), 1u);
+    EXPECT_TRUE(prompter.Shown()[0].text.startsWith(Utf8("Har du glemt adgangskoden, kan den slettes")));
+    EXPECT_TRUE(prompter.Shown()[0].text.contains(Utf8("tændes igen.\nNår adgangskoden")));
+    EXPECT_EQ(prompter.Shown()[0].caption, Utf8("Glemt adgangskode"));
+    EXPECT_EQ(prompter.Shown()[0].icon, PromptIcon::Information);
+    EXPECT_TRUE(sender.sent.empty());
+}
+
+// --- Log-in dialog
+
+class LoginTest : public V1Fixture
+{
+protected:
+    LoginTest() { logic.Open(); }
+
+    FakeLoginForm form;
+    SendPasswordLogic logic{host, prompter, form, kGatewayText};
+};
+
+TEST_F(LoginTest, AnswerTable)
+{
+    struct Case
+    {
+        const char* name;
+        bool asked;
+        Bytes frame;
+        std::optional<bool> result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"accepted", true, V1Frame(V1_ACCEPTED, kGateway), true, nullptr},
+        {"G", true, V1Frame(V1_ANSWER, kGateway, {'G'}), true, nullptr},
+        {"A", true, V1Frame(V1_ANSWER, kGateway, {'A'}), std::nullopt, v1texts::kWrongPassword},
+        {"K", true, V1Frame(V1_ANSWER, kGateway, {'K'}), std::nullopt, nullptr},
+        {"other gateway", true, V1Frame(V1_ANSWER, kStranger, {'G'}), std::nullopt, nullptr},
+        {"accepted unasked", false, V1Frame(V1_ACCEPTED, kGateway), std::nullopt, nullptr},
+        {"G unasked", false, V1Frame(V1_ANSWER, kGateway, {'G'}), std::nullopt, nullptr},
+        {"A unasked", false, V1Frame(V1_ANSWER, kGateway, {'A'}), std::nullopt, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLoginForm caseForm;
+        SendPasswordLogic caseLogic(host, prompter, caseForm, kGatewayText);
+        caseLogic.Open();
+        prompter.Clear();
+        sender.sent.clear();
+        if (c.asked) {
+            caseLogic.OnOk();
+            ASSERT_EQ(SentFrames().size(), 1u);
+            EXPECT_EQ(SentFrames()[0].payload, Payload({'L', 'h', 'e', 'm', 'm', 'e', 'l', 'i', 'g'}, 33));
+        }
+        Arrive(c.frame);
+        EXPECT_EQ(caseForm.result, c.result);
+        EXPECT_EQ(Texts(), c.message ? std::vector<QString>{Utf8(c.message)} : std::vector<QString>{});
+        if (c.message != nullptr) {
+            EXPECT_EQ(prompter.Shown()[0].caption, Utf8("Fejl i adgangskode"));
+            EXPECT_EQ(prompter.Shown()[0].icon, PromptIcon::Error);
+            EXPECT_EQ(caseForm.cleared, 1);
+        }
+        EXPECT_EQ(caseLogic.TakePassword(), c.result == true ? "hemmelig" : "");
+        caseLogic.Close();
+    }
+}
+
+TEST_F(LoginTest, ThousandsOfUnaskedAnswersShowAtMostTheOneMessageEarned)
+{
+    for (int i = 0; i < 3000; ++i) {
+        Receive(V1Frame(V1_ANSWER, kGateway, {'A'}));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompter.Shown().empty());
+    logic.OnOk();
+    for (int i = 0; i < 3000; ++i) {
+        Receive(V1Frame(V1_ANSWER, kGateway, {'A'}));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompter.Shown().size(), 1u);
+}
+
+TEST_F(LoginTest, PasswordsThatDoNotFitAreRefusedNotCut)
+{
+    struct Case
+    {
+        std::optional<std::string> typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {std::string(31, 'p'), nullptr},
+        {std::string(32, 'p'), v1texts::kPasswordTooLong},
+        {std::nullopt, v1texts::kPasswordCharacters}, // a character without a Windows-1252 form
+    };
+    for (const Case& c : cases) {
+        sender.sent.clear();
+        prompter.Clear();
+        form.password = c.typed;
+        logic.OnOk();
+        EXPECT_EQ(sender.sent.size(), c.message ? 0u : 1u);
+        EXPECT_EQ(Texts(), c.message ? std::vector<QString>{Utf8(c.message)} : std::vector<QString>{});
+    }
+}
+
+TEST_F(LoginTest, FrameQueuedForADialogThatClosedIsDropped)
+{
+    logic.OnOk();
+    Receive(V1Frame(V1_ANSWER, kGateway, {'A'}));
+    logic.Close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompter.Shown().empty());
+    EXPECT_EQ(view.ActiveDialogWindow(), nullptr);
+}
+
+// --- Change-password dialog
+
+class PasswordTest : public V1Fixture
+{
+protected:
+    PasswordTest() { logic.Open(); }
+
+    FakePasswordForm form;
+    PasswordDlgLogic logic{host, prompter, form, kGatewayText};
+};
+
+TEST_F(PasswordTest, AnswerTable)
+{
+    struct Case
+    {
+        const char* name;
+        bool asked;
+        char letter;
+        std::optional<bool> result;
+        std::vector<QString> messages;
+    };
+    const Case cases[] = {
+        {"G", true, 'G', true, {Utf8("Adgangskode ændret.")}},
+        {"A", true, 'A', std::nullopt, {Utf8("Nuværende adgangskode er forkert")}},
+        {"K", true, 'K', std::nullopt, {}},
+        {"G unasked", false, 'G', std::nullopt, {}},
+        {"A unasked", false, 'A', std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePasswordForm caseForm;
+        PasswordDlgLogic caseLogic(host, prompter, caseForm, kGatewayText);
+        caseLogic.Open();
+        prompter.Clear();
+        if (c.asked) {
+            caseLogic.OnOk();
+        }
+        Answer(c.letter);
+        Answer(c.letter); // a second answer is never acted on
+        EXPECT_EQ(caseForm.result, c.result);
+        EXPECT_EQ(Texts(), c.messages);
+        caseLogic.Close();
+    }
+}
+
+TEST_F(PasswordTest, NewPasswordChecks)
+{
+    struct Case
+    {
+        const char* name;
+        PasswordDlgForm::Passwords typed;
+        std::vector<PromptAnswer> answers;
+        std::optional<Bytes> sent;
+        std::vector<QString> messages;
+    };
+    Bytes change = Payload({'N', 'g', 'a', 'm', 'm', 'e', 'l', ' '}, 65);
+    change[33] = 'n';
+    change[34] = 'y';
+    const Bytes removal = Payload({'N', 'g', 'a', 'm', 'm', 'e', 'l'}, 65);
+    const QString question = Utf8(v1texts::kRemoveQuestion);
+    const Case cases[] = {
+        {"trailing blanks do not count in the new password", {"gammel ", "ny  ", "ny\t"}, {}, change, {}},
+        {"differ", {"gammel", "ny", "nu"}, {}, std::nullopt, {Utf8(v1texts::kMismatch)}},
+        {"removal, yes", {"gammel", "", ""}, {PromptAnswer::Yes}, removal, {question}},
+        {"removal, no", {"gammel", "", ""}, {PromptAnswer::No}, std::nullopt, {question}},
+        {"nothing to remove", {"", "", ""}, {}, Payload({'N'}, 65), {}},
+        {"new one too long", {"gammel", std::string(32, 'x'), std::string(32, 'x')}, {}, std::nullopt,
+         {Utf8(v1texts::kPasswordTooLong)}},
+        {"current one too long", {std::string(32, 'x'), "ny", "ny"}, {}, std::nullopt,
+         {Utf8(v1texts::kPasswordTooLong)}},
+        {"unstorable", {"gammel", std::nullopt, std::nullopt}, {}, std::nullopt,
+         {Utf8(v1texts::kPasswordCharacters)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.Clear();
+        sender.sent.clear();
+        for (PromptAnswer a : c.answers) {
+            prompter.PushAnswer(a);
+        }
+        form.typed = c.typed;
+        logic.OnOk();
+        EXPECT_EQ(Texts(), c.messages);
+        if (c.sent) {
+            ASSERT_EQ(SentFrames().size(), 1u);
+            EXPECT_EQ(SentFrames()[0].payload, *c.sent);
+        } else {
+            EXPECT_TRUE(sender.sent.empty());
+        }
+    }
+    EXPECT_EQ(form.cleared, 1); // after the mismatch
+    EXPECT_EQ(prompter.Shown().size(), 1u);
+}
+
+// --- Encryption-key dialog
+
+class KeyTest : public V1Fixture
+{
+protected:
+    std::unique_ptr<CryptographicKeyLogic> Open(std::function<uint32_t()> random = {})
+    {
+        auto logic = std::make_unique<CryptographicKeyLogic>(host, prompter, form, kGatewayText, "hemmelig",
+                                                             std::move(random));
+        logic->Open();
+        return logic;
+    }
+    static Bytes KeyReply(char status, const std::string& key)
+    {
+        Bytes data{static_cast<uint8_t>(status)};
+        data.insert(data.end(), key.begin(), key.end());
+        data.resize(17, 0);
+        return V1Frame(V1_KEY_REPLY, kGateway, data);
+    }
+
+    FakeKeyForm form;
+};
+
+TEST_F(KeyTest, OpeningReadsTheKeyWithThePasswordOfTheLogin)
+{
+    auto logic = Open();
+    ASSERT_EQ(SentFrames().size(), 1u);
+    EXPECT_EQ(SentFrames()[0].command, V1_KEY);
+    EXPECT_EQ(SentFrames()[0].payload, Payload({'F', 'h', 'e', 'm', 'm', 'e', 'l', 'i', 'g'}, 33));
+    Arrive(KeyReply('S', "ABCDEFGHIJKLMNOP")); // all 16 bytes, no zero
+    EXPECT_EQ(form.key, "ABCDEFGHIJKLMNOP");
+    Arrive(KeyReply('S', "unasked"));
+    EXPECT_EQ(form.key, "ABCDEFGHIJKLMNOP");
+}
+
+TEST_F(KeyTest, AnswerTable)
+{
+    const QString unexpectedReply = Utf8("Modtaget uventet svar fra Gateway\nSvar = 051a Mode=90");
+    const QString unexpectedAnswer = Utf8("Modtaget uventet svar fra Gateway\nSvar = 0518 Mode=90");
+    struct Case
+    {
+        const char* name;
+        Bytes frame;
+        std::optional<bool> result;
+        std::vector<QString> messages;
+    };
+    const Case cases[] = {
+        {"key", KeyReply('S', "abc"), std::nullopt, {}},
+        {"key reply, other status", KeyReply('Z', "abc"), std::nullopt, {unexpectedReply}},
+        {"wrong password", V1Frame(V1_ANSWER, kGateway, {'A'}), false, {Utf8(v1texts::kKeyWrongPassword)}},
+        {"saved", V1Frame(V1_ANSWER, kGateway, {'G'}), true, {Utf8(v1texts::kKeyChanged)}},
+        {"other letter", V1Frame(V1_ANSWER, kGateway, {'Z'}), false, {unexpectedAnswer}},
+        {"other gateway", V1Frame(V1_ANSWER, kStranger, {'G'}), std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form = FakeKeyForm();
+        prompter.Clear();
+        auto logic = Open();
+        form.key = "NEWKEY";
+        logic->OnSave();
+        Arrive(c.frame);
+        EXPECT_EQ(form.result, c.result);
+        EXPECT_EQ(Texts(), c.messages);
+        if (!c.messages.empty()) {
+            EXPECT_EQ(prompter.Shown()[0].icon, c.result == true ? PromptIcon::Information : PromptIcon::Warning);
+        }
+    }
+    Bytes save = Payload({'N', 'h', 'e', 'm', 'm', 'e', 'l', 'i', 'g'}, 33);
+    save.insert(save.end(), {'N', 'E', 'W', 'K', 'E', 'Y'});
+    save.resize(49, 0);
+    EXPECT_EQ(SentFrames().back().payload, save);
+}
+
+TEST_F(KeyTest, GeneratedKeysAreSixteenLettersWithoutBias)
+{
+    auto logic = Open();
+    for (int i = 0; i < 200; ++i) {
+        logic->OnGenerate();
+        ASSERT_TRUE(form.key);
+        ASSERT_EQ(form.key->size(), 16u);
+        for (char c : *form.key) {
+            ASSERT_NE(V1_KEY_ALPHABET.find(c), std::string_view::npos) << c;
+        }
+    }
+    // 2^32 is not a multiple of 52: the numbers at the top would favour the first letters and are
+    // drawn again.
+    const uint32_t limit = static_cast<uint32_t>((uint64_t{1} << 32) / 52 * 52);
+    std::deque<uint32_t> draws{0xFFFFFFFFu, limit, limit - 1, 0, 26};
+    auto scripted = Open([&] {
+        const uint32_t next = draws.empty() ? 1 : draws.front();
+        if (!draws.empty()) {
+            draws.pop_front();
+        }
+        return next;
+    });
+    scripted->OnGenerate();
+    EXPECT_EQ(form.key, "zAa" + std::string(13, 'B'));
+    EXPECT_TRUE(sender.sent.size() == 2u) << "generating sends nothing";
+}
+
+TEST(V1Secrets, UnexpectedAnswerTextAndExactConversion)
+{
+    EXPECT_EQ(CryptographicKeyLogic::UnexpectedAnswerText(0x051A, 'Z'),
+              QString::fromUtf8("Modtaget uventet svar fra Gateway\nSvar = 051a Mode=90"));
+    EXPECT_EQ(Utf8ToCp1252Exact("æøå?"), std::optional<std::string>("\xE6\xF8\xE5?"));
+    EXPECT_EQ(Utf8ToCp1252Exact("snow\xE2\x98\x83"), std::nullopt);
+}
+
+} // namespace
+} // namespace quarnel::test

@@ -1,0 +1,160 @@
+// The v1 dialogs' widgets offscreen: Enter presses only OK ("&Gem" in the key dialog), secret
+// fields are masked, every field is named by its label, and a dialog is the receiver only while
+// it is shown.
+#include "config/core/V1DialogHost.h"
+#include "config/core/V1Dialogs.h"
+#include "config/ui/CChangeQNParamsDlg.h"
+#include "config/ui/CCryptographicKey.h"
+#include "config/ui/CPasswordDlg.h"
+#include "config/ui/CSendPassword.h"
+#include "discovery/support/RecordingDialog.h"
+#include "support/ScriptedPrompter.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace quarnel::test {
+namespace {
+
+class FakeHost final : public V1DialogHost
+{
+public:
+    bool SendToSelected(uint16_t command, const std::vector<uint8_t>&) override
+    {
+        sent.push_back(command);
+        return true;
+    }
+    std::optional<MacAddress> SelectedMac() const override { return MacAddress{0, 0x1a, 0x58, 0, 1, 2}; }
+    DialogFrameSink* ActiveDialog() const override { return active; }
+    void SetActiveDialog(DialogFrameSink* dialog) override { active = dialog; }
+
+    std::vector<uint16_t> sent;
+    DialogFrameSink* active = nullptr;
+};
+
+class NoDialogs final : public V1Dialogs
+{
+public:
+    std::optional<std::string> LogIn(const std::string&) override { return std::nullopt; }
+    bool ChangePassword(const std::string&) override { return false; }
+    bool CryptographicKey(const std::string&, const std::string&) override { return false; }
+};
+
+struct DialogCase
+{
+    const char* name;
+    const char* enterTarget;
+    std::vector<const char*> secretFields;
+};
+
+class V1DialogWidgets : public ::testing::TestWithParam<DialogCase>
+{
+protected:
+    std::unique_ptr<QDialog> Make(const std::string& name)
+    {
+        const V1DialogEnvironment environment{&host, &prompter, &dialogs};
+        const std::string mac = "00:1a:58:00:01:02";
+        if (name == "parameters") {
+            ChangeQNParamsInput input;
+            input.macText = mac;
+            input.port = 7211;
+            return std::make_unique<CChangeQNParamsDlg>(environment, input);
+        }
+        if (name == "login") {
+            return std::make_unique<CSendPassword>(environment, mac);
+        }
+        if (name == "password") {
+            return std::make_unique<CPasswordDlg>(environment, mac);
+        }
+        return std::make_unique<CCryptographicKey>(environment, mac, "hemmelig");
+    }
+
+    FakeHost host;
+    ScriptedPrompter prompter;
+    NoDialogs dialogs;
+};
+
+TEST_P(V1DialogWidgets, EnterPressesOnlyTheDefaultButton)
+{
+    std::unique_ptr<QDialog> dialog = Make(GetParam().name);
+    dialog->show();
+    auto* target = dialog->findChild<QPushButton*>(QString::fromLatin1(GetParam().enterTarget));
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->isDefault());
+    QSignalSpy pressed(target, &QPushButton::clicked);
+    int expected = 0;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button == target) {
+            continue;
+        }
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_FALSE(button->autoDefault());
+        QSignalSpy other(button, &QPushButton::clicked);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        EXPECT_EQ(other.count(), 0);
+        EXPECT_EQ(pressed.count(), ++expected);
+        prompter.Clear();
+    }
+    // From a field as well.
+    if (QLineEdit* field = dialog->findChild<QLineEdit*>()) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(pressed.count(), expected + 1);
+    }
+}
+
+TEST_P(V1DialogWidgets, SecretsAreMaskedAndEveryFieldHasItsLabel)
+{
+    std::unique_ptr<QDialog> dialog = Make(GetParam().name);
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        const bool secret = std::any_of(GetParam().secretFields.begin(), GetParam().secretFields.end(),
+                                        [&](const char* name) { return edit->objectName() == name; });
+        EXPECT_EQ(edit->echoMode() == QLineEdit::Password, secret);
+        EXPECT_FALSE(edit->accessibleName().isEmpty());
+        bool labelled = false;
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            labelled |= label->buddy() == edit;
+        }
+        EXPECT_TRUE(labelled);
+    }
+}
+
+TEST_P(V1DialogWidgets, ReceivesOnlyWhileShown)
+{
+    RecordingDialog outerDialog;
+    DialogFrameSink* outer = &outerDialog;
+    host.active = outer;
+    std::unique_ptr<QDialog> dialog = Make(GetParam().name);
+    EXPECT_EQ(host.active, outer);
+    dialog->show();
+    EXPECT_NE(host.active, outer);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(host.active, outer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, V1DialogWidgets,
+    ::testing::Values(DialogCase{"parameters", "ok", {}}, DialogCase{"login", "ok", {"password"}},
+                      DialogCase{"password", "ok", {"currentPassword", "newPassword", "confirmPassword"}},
+                      DialogCase{"key", "save", {}}),
+    [](const ::testing::TestParamInfo<DialogCase>& param) { return std::string(param.param.name); });
+
+} // namespace
+} // namespace quarnel::test
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
