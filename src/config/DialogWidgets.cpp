@@ -3,9 +3,11 @@
 #include "device/Cp1252.h"
 
 #include <algorithm>
+#include <QDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace quarnel {
 
@@ -54,6 +56,15 @@ void MakeSecretField(QLineEdit* edit)
                               Qt::ImhNoAutoUppercase);
     edit->setContextMenuPolicy(Qt::NoContextMenu);
     edit->setDragEnabled(false);
+}
+
+void SetEnterButton(QDialog* dialog, QPushButton* defaultButton)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    defaultButton->setDefault(true);
 }
 
 } // namespace quarnel

@@ -3,8 +3,10 @@
 #include <QString>
 #include <string>
 
+class QDialog;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 // Small pieces the configuration dialogs share.
@@ -29,5 +31,12 @@ void SizeForWrappedText(QWidget* window, int width);
 // A field for a password or an access code: input masked, kept out of input-method history
 // and prediction, no copying out of it.
 void MakeSecretField(QLineEdit* edit);
+
+// Makes `defaultButton` the one button Enter presses, wherever the focus is. Every dialog of the
+// program calls this once all its buttons exist, the dialogs added later included: a push button
+// that merely has the focus never becomes the Enter target, so Enter can never start a
+// password change, a reset or any other side action by accident. Space still presses the
+// focused button.
+void SetEnterButton(QDialog* dialog, QPushButton* defaultButton);
 
 } // namespace quarnel

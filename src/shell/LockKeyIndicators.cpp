@@ -1,8 +1,17 @@
 #include "shell/LockKeyIndicators.h"
 
+#include <optional>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+
+// After Qt's headers: Xlib's macros would clash with names in them.
+#ifdef QUARNEL_HAVE_XKB
+#include <X11/XKBlib.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace quarnel {
 
@@ -10,6 +19,30 @@ namespace {
 
 constexpr quint32 X11_LOCK_MASK = 0x02;
 constexpr quint32 X11_MOD2_MASK = 0x10; // Num Lock on every common keymap
+
+struct LockStates
+{
+    bool capsLock = false;
+    bool numLock = false;
+};
+
+// The lock keys as the platform knows them now, before any key event has told; none where the
+// platform cannot be asked.
+std::optional<LockStates> ReadLockStates()
+{
+#ifdef QUARNEL_HAVE_XKB
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        XkbStateRec state{};
+        if (x11->display() != nullptr && XkbGetState(x11->display(), XkbUseCoreKbd, &state) == Success) {
+            return LockStates{(state.locked_mods & X11_LOCK_MASK) != 0, (state.locked_mods & X11_MOD2_MASK) != 0};
+        }
+    }
+#endif
+#ifdef Q_OS_WIN
+    return LockStates{(GetKeyState(VK_CAPITAL) & 1) != 0, (GetKeyState(VK_NUMLOCK) & 1) != 0};
+#endif
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -21,7 +54,13 @@ LockKeyIndicators::LockKeyIndicators(QLabel* capsLabel, QLabel* numLabel, QObjec
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("CAPM")));
     }
-    SetStates(false, false);
+    ReadPlatformStates();
+}
+
+void LockKeyIndicators::ReadPlatformStates()
+{
+    const LockStates states = ReadLockStates().value_or(LockStates{});
+    SetStates(states.capsLock, states.numLock);
 }
 
 void LockKeyIndicators::SetStates(bool capsLock, bool numLock)
@@ -32,6 +71,10 @@ void LockKeyIndicators::SetStates(bool capsLock, bool numLock)
 
 bool LockKeyIndicators::eventFilter(QObject* watched, QEvent* event)
 {
+    // A lock key pressed while another program had the keyboard is seen on coming back.
+    if (event->type() == QEvent::ApplicationActivate) {
+        ReadPlatformStates();
+    }
     if (m_readNative && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const quint32 state = key->nativeModifiers();
