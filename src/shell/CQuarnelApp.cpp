@@ -130,11 +130,12 @@ void CQuarnelApp::FitFrameToForm()
             &CQuarnelApp::WidenFrameForColumns);
 }
 
-// The columns widen to the first replies' texts; the window follows, as far as the screen allows,
-// so every column shows without scrolling. Once the user has sized the window it is left alone.
+// The columns widen to the first replies' texts (often before the window shows, while the search
+// prompt runs); the window follows, as far as the screen allows, so every column shows without
+// scrolling. Once the user has sized the window it is left alone.
 void CQuarnelApp::WidenFrameForColumns()
 {
-    if (!m_frame || !m_frame->isVisible() || m_frame->isMaximized() || m_frame->width() != m_fittedWidth) {
+    if (!m_frame || m_frame->isMaximized() || m_frame->width() != m_fittedWidth) {
         return;
     }
     CListCtrlEx* table = m_form->Table();

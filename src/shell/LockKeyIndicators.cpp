@@ -5,14 +5,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-// After Qt's headers: Xlib's macros would clash with names in them.
-#ifdef QUARNEL_HAVE_XKB
-#include <X11/XKBlib.h>
-#endif
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 namespace quarnel {
 
 namespace {
@@ -27,22 +19,9 @@ struct LockStates
 };
 
 // The lock keys as the platform knows them now, before any key event has told; none where the
-// platform cannot be asked.
-std::optional<LockStates> ReadLockStates()
-{
-#ifdef QUARNEL_HAVE_XKB
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        XkbStateRec state{};
-        if (x11->display() != nullptr && XkbGetState(x11->display(), XkbUseCoreKbd, &state) == Success) {
-            return LockStates{(state.locked_mods & X11_LOCK_MASK) != 0, (state.locked_mods & X11_MOD2_MASK) != 0};
-        }
-    }
-#endif
-#ifdef Q_OS_WIN
-    return LockStates{(GetKeyState(VK_CAPITAL) & 1) != 0, (GetKeyState(VK_NUMLOCK) & 1) != 0};
-#endif
-    return std::nullopt;
-}
+// platform cannot be asked. At the end of the file: the platform's headers define macros (KeyPress,
+// None) that would clash with Qt's names.
+std::optional<LockStates> ReadLockStates();
 
 } // namespace
 
@@ -85,4 +64,35 @@ bool LockKeyIndicators::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+} // namespace quarnel
+
+#ifdef QUARNEL_HAVE_XKB
+#include <X11/XKBlib.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace quarnel {
+namespace {
+
+std::optional<LockStates> ReadLockStates()
+{
+#ifdef Q_OS_WIN
+    return LockStates{(GetKeyState(VK_CAPITAL) & 1) != 0, (GetKeyState(VK_NUMLOCK) & 1) != 0};
+#else
+#ifdef QUARNEL_HAVE_XKB
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        XkbStateRec state{};
+        if (x11->display() != nullptr && XkbGetState(x11->display(), XkbUseCoreKbd, &state) == Success) {
+            return LockStates{(state.locked_mods & X11_LOCK_MASK) != 0,
+                              (state.locked_mods & X11_MOD2_MASK) != 0};
+        }
+    }
+#endif
+    return std::nullopt;
+#endif
+}
+
+} // namespace
 } // namespace quarnel
