@@ -208,11 +208,10 @@ void CParamsSetupVer2::ApplyDnsMode(bool fixed)
 // a session that the fill has not yet checked.
 void CParamsSetupVer2::SetInputsEnabled(bool enabled)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_description, m_hostname, m_hostnameHint, m_domain,
-                                                      m_regAddress, m_port, m_dhcp, m_fixedIp, m_ip,
-                                                      m_netmask, m_gateway, m_addressLikePc, m_autoDns,
-                                                      m_fixedDns, m_dns1, m_dns2, m_dnsLikePc,
-                                                      m_changePassword, m_resetDevice}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_description, m_hostname, m_hostnameHint, m_domain, m_regAddress, m_port, m_dhcp, m_fixedIp,
+             m_ip, m_netmask, m_gateway, m_addressLikePc, m_autoDns, m_fixedDns, m_dns1, m_dns2, m_dnsLikePc,
+             m_changePassword, m_resetDevice}) {
         w->setEnabled(enabled);
     }
 }

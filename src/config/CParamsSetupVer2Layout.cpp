@@ -157,7 +157,8 @@ QWidget* CParamsSetupVer2::BuildIdentification()
     // Room for a whole description of 32 characters, capitals included; the line edit's own
     // margins are what its size hint adds to its text width.
     const QFontMetrics metrics = m_description->fontMetrics();
-    const int editMargins = m_description->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    const int editMargins =
+        m_description->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
     m_description->setMinimumWidth(metrics.horizontalAdvance(QString(32, QLatin1Char('N'))) + editMargins);
     addRow("Beskrivelse:", m_description, "(Max. 32 tegn)");
     layout->addWidget(WrappedText(kDescriptionHelp, group));
@@ -318,11 +319,11 @@ void CParamsSetupVer2::SetTabOrder()
 {
     // Reading order: identification, the network group, the port, the password buttons, then the
     // buttons at the bottom. Of each radio pair only the checked one is a Tab stop (TabToCheckedRadio).
-    const QList<QWidget*> order{m_description, m_hostname,      m_hostnameHint, m_domain,     m_regAddress,
-                                m_dhcp,        m_fixedIp,       m_ip,           m_netmask,    m_gateway,
-                                m_addressLikePc, m_autoDns,     m_fixedDns,     m_dns1,       m_dns2,
-                                m_dnsLikePc,   m_port,          m_changePassword, m_resetDevice, m_webPage,
-                                m_ok,          m_cancel};
+    const QList<QWidget*> order{
+        m_description, m_hostname, m_hostnameHint, m_domain,    m_regAddress,    m_dhcp,
+        m_fixedIp,     m_ip,       m_netmask,      m_gateway,   m_addressLikePc, m_autoDns,
+        m_fixedDns,    m_dns1,     m_dns2,         m_dnsLikePc, m_port,          m_changePassword,
+        m_resetDevice, m_webPage,  m_ok,           m_cancel};
     for (qsizetype i = 0; i + 1 < order.size(); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }

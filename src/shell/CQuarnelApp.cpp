@@ -21,8 +21,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
 
 namespace quarnel {
 

@@ -79,8 +79,8 @@ private:
     std::unique_ptr<CQuarnelView> m_view;
     QPointer<CMainFrame> m_frame;
     QuarnelForm* m_form = nullptr;
-    int m_fittedWidth = 0;     // the frame width last chosen here; another one is the user's
-    int m_frameChrome = -1;    // frame width besides the list's columns; -1 until measured
+    int m_fittedWidth = 0;  // the frame width last chosen here; another one is the user's
+    int m_frameChrome = -1; // frame width besides the list's columns; -1 until measured
 };
 
 } // namespace quarnel

@@ -3,8 +3,8 @@
 #include "config/CEnterAccessCodeV2.h"
 #include "config/ParamsSetupVer2Logic.h"
 #include "config/ParamsVer2Texts.h"
-#include "DialogRun.h"
 #include "device/ParameterElements.h"
+#include "DialogRun.h"
 #include "GatewayFrames.h"
 
 #include <memory>
@@ -157,10 +157,10 @@ private slots:
                                       QStringLiteral("Info"), QStringLiteral("Netværksparametre")}));
 
         // Every control the keyboard reaches has a name a screen reader can say, in this order.
-        const QStringList expected{"description", "hostname",       "domain",      "regAddress", "fixedIp",
-                                   "ip",          "netmask",        "gateway",     "addressLikePc", "fixedDns",
-                                   "dns1",        "dns2",           "dnsLikePc",   "port",       "changePassword",
-                                   "resetDevice", "webPage",        "ok",          "cancel"};
+        const QStringList expected{"description", "hostname", "domain",    "regAddress",    "fixedIp",
+                                   "ip",          "netmask",  "gateway",   "addressLikePc", "fixedDns",
+                                   "dns1",        "dns2",     "dnsLikePc", "port",          "changePassword",
+                                   "resetDevice", "webPage",  "ok",        "cancel"};
         QStringList reached;
         QWidget* w = run.Edit("description");
         do {

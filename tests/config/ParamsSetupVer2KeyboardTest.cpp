@@ -8,12 +8,12 @@
 
 #include <functional>
 #include <memory>
-#include <utility>
 #include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTest>
+#include <utility>
 
 using namespace quarnel;
 using namespace quarnel::test;
@@ -90,9 +90,8 @@ private slots:
         }) << QStringLiteral("OK");
         QTest::newRow("change password") << std::function<Made()>([] {
             auto prompter = std::make_shared<ScriptedPrompter>();
-            auto dialog = std::shared_ptr<CChangePassV2>(new CChangePassV2(*prompter), [prompter](auto* d) {
-                delete d;
-            });
+            auto dialog = std::shared_ptr<CChangePassV2>(new CChangePassV2(*prompter),
+                                                         [prompter](auto* d) { delete d; });
             return Made{dialog, dialog.get()};
         }) << QStringLiteral("OK");
     }
@@ -210,7 +209,7 @@ private slots:
         const QStringList tail{"port", "changePassword", "resetDevice", "webPage", "ok", "cancel"};
         QTest::newRow("fixed address, fixed DNS")
             << uint8_t{0xC0}
-            << head + QStringList{"fixedIp",  "ip",   "netmask", "gateway", "addressLikePc",
+            << head + QStringList{"fixedIp",  "ip",   "netmask", "gateway",  "addressLikePc",
                                   "fixedDns", "dns1", "dns2",    "dnsLikePc"} +
                    tail;
         QTest::newRow("DHCP, automatic DNS") << uint8_t{0x00} << head + QStringList{"dhcp", "autoDns"} + tail;

@@ -3,8 +3,8 @@
 #include "discovery/core/Prompter.h"
 
 #include <QPointer>
-#include <vector>
 #include <QWidget>
+#include <vector>
 
 class QMessageBox;
 
