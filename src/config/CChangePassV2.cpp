@@ -39,10 +39,10 @@ CChangePassV2::CChangePassV2(Prompter& prompter, QWidget* parent) : QDialog(pare
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &CChangePassV2::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CChangePassV2::reject);
     layout->addWidget(buttons);
+    SetEnterButton(this, ok);
 
     SizeForWrappedText(this, fontMetrics().averageCharWidth() * 72);
 }
@@ -64,6 +64,10 @@ void CChangePassV2::accept()
     std::string confirmation = TrimTrailingSpace(ToWire(m_confirmation->text()));
     const bool same = password == confirmation;
     SecretWipe(confirmation);
+    if (same && password.empty() && !ConfirmRemoval()) {
+        m_password->setFocus();
+        return;
+    }
     if (same) {
         m_password->clear();
         m_confirmation->clear();
@@ -81,6 +85,17 @@ void CChangePassV2::accept()
     m_password->clear();
     m_confirmation->clear();
     m_password->setFocus();
+}
+
+bool CChangePassV2::ConfirmRemoval()
+{
+    PromptMessage question;
+    question.text = QString::fromUtf8(texts::kRemovePassword);
+    question.caption = QString::fromUtf8(texts::kRemovePasswordCaption);
+    question.icon = PromptIcon::Warning;
+    question.buttons = PromptButtons::YesNo;
+    question.defaultAnswer = PromptAnswer::No;
+    return m_prompter.Show(question) == PromptAnswer::Yes;
 }
 
 std::string CChangePassV2::TakePassword()

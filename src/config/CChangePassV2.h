@@ -10,7 +10,8 @@ namespace quarnel {
 class Prompter;
 
 // Asks for a new gateway password twice. OK closes only when both fields agree once trailing white
-// space is removed; otherwise it says so, empties both and starts over in the first field.
+// space is removed; otherwise it says so, empties both and starts over in the first field. Two
+// empty fields remove the password and reset the key, so OK then asks first (No by default).
 class CChangePassV2 final : public QDialog
 {
 public:
@@ -29,6 +30,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool ConfirmRemoval();
+
     Prompter& m_prompter;
     QLineEdit* m_password = nullptr;
     QLineEdit* m_confirmation = nullptr;

@@ -36,10 +36,10 @@ CEnterAccessCodeV2::CEnterAccessCodeV2(QWidget* parent) : QDialog(parent)
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Annuller"), QDialogButtonBox::RejectRole);
-    ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &CEnterAccessCodeV2::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CEnterAccessCodeV2::reject);
     layout->addWidget(buttons);
+    SetEnterButton(this, ok);
 
     SizeForWrappedText(this, fontMetrics().averageCharWidth() * 72);
     m_code->setFocus();

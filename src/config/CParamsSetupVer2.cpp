@@ -7,6 +7,7 @@
 #include "config/QtReplyTimer.h"
 #include "device/ComServerVer2.h"
 
+#include <algorithm>
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QPushButton>
@@ -138,7 +139,10 @@ ParamsVer2Fields CParamsSetupVer2::ReadFields() const
 void CParamsSetupVer2::ShowFields(const ParamsVer2Fields& fields)
 {
     m_description->setText(FromWire(fields.description));
-    m_hostname->setText(FromWire(fields.hostname));
+    // The typing limit must not cut a longer name the gateway reports; OK refuses it instead.
+    const QString hostname = FromWire(fields.hostname);
+    m_hostname->setMaxLength(std::max<int>(HOSTNAME_MAX_LENGTH, static_cast<int>(hostname.size())));
+    m_hostname->setText(hostname);
     m_domain->setText(FromWire(fields.domain));
     m_regAddress->setText(FromWire(fields.regAddress));
     m_port->setText(FromWire(fields.port));
@@ -147,10 +151,7 @@ void CParamsSetupVer2::ShowFields(const ParamsVer2Fields& fields)
     (fields.dnsMode == 1 ? m_fixedDns : m_autoDns)->setChecked(true);
     ApplyAddressMode(fields.addressMode == 1);
     ApplyDnsMode(fields.dnsMode == 1);
-    QWidget* focus = focusWidget();
-    if (focus == nullptr || focus == m_ok || focus == m_cancel) {
-        m_description->setFocus();
-    }
+    m_description->setFocus();
 }
 
 void CParamsSetupVer2::SetHostnameHint(const std::string& hint)
@@ -203,13 +204,14 @@ void CParamsSetupVer2::ApplyDnsMode(bool fixed)
     m_dns2->setText(fixed ? FromWire(kept.dns2) : QString());
 }
 
-// Until the gateway's values arrive there is nothing to edit.
+// Until the gateway's values arrive there is nothing to edit, and a password change would use
+// a session that the fill has not yet checked.
 void CParamsSetupVer2::SetInputsEnabled(bool enabled)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_description, m_hostname, m_hostnameHint, m_domain,
-                                                      m_regAddress, m_port, m_dhcp, m_fixedIp, m_ip,
-                                                      m_netmask, m_gateway, m_addressLikePc, m_autoDns,
-                                                      m_fixedDns, m_dns1, m_dns2, m_dnsLikePc}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_description, m_hostname, m_hostnameHint, m_domain, m_regAddress, m_port, m_dhcp, m_fixedIp,
+             m_ip, m_netmask, m_gateway, m_addressLikePc, m_autoDns, m_fixedDns, m_dns1, m_dns2, m_dnsLikePc,
+             m_changePassword, m_resetDevice}) {
         w->setEnabled(enabled);
     }
 }

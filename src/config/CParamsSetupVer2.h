@@ -62,6 +62,7 @@ private:
     QWidget* BuildPassword();
     QWidget* BuildInfo(bool pt44);
     void SetTabOrder();
+    void TabToCheckedRadio(QButtonGroup* group);
     void ApplyAddressMode(bool fixed);
     void ApplyDnsMode(bool fixed);
     void SetInputsEnabled(bool enabled);

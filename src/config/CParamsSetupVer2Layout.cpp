@@ -119,7 +119,6 @@ void CParamsSetupVer2::BuildLayout(bool pt44)
     m_webPage->setFocusPolicy(Qt::StrongFocus);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("ok"));
-    m_ok->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("Annuller"), this);
     m_cancel->setObjectName(QStringLiteral("cancel"));
     auto* buttons = new QHBoxLayout;
@@ -134,6 +133,7 @@ void CParamsSetupVer2::BuildLayout(bool pt44)
 
     SizeForWrappedText(this, fontMetrics().averageCharWidth() * 150);
     SetTabOrder();
+    SetEnterButton(this, m_ok);
 }
 
 QWidget* CParamsSetupVer2::BuildIdentification()
@@ -154,16 +154,22 @@ QWidget* CParamsSetupVer2::BuildIdentification()
     };
 
     m_description = Edit(group, "description", QStringLiteral("Beskrivelse"));
+    // Room for a whole description of 32 characters, capitals included; the line edit's own
+    // margins are what its size hint adds to its text width.
+    const QFontMetrics metrics = m_description->fontMetrics();
+    const int editMargins =
+        m_description->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    m_description->setMinimumWidth(metrics.horizontalAdvance(QString(32, QLatin1Char('N'))) + editMargins);
     addRow("Beskrivelse:", m_description, "(Max. 32 tegn)");
     layout->addWidget(WrappedText(kDescriptionHelp, group));
 
     m_hostname = Edit(group, "hostname", QStringLiteral("Hostnavn"));
-    m_hostname->setMaxLength(63);
+    m_hostname->setMaxLength(HOSTNAME_MAX_LENGTH);
     addRow("Hostnavn:", m_hostname, nullptr);
     m_hostnameHint = Edit(group, "hostnameHint", QStringLiteral("Standard hostnavn"));
     m_hostnameHint->setReadOnly(true);
     m_hostnameHint->setFrame(false);
-    m_hostnameHint->setFocusPolicy(Qt::TabFocus);
+    m_hostnameHint->setFocusPolicy(Qt::ClickFocus); // readable and copyable, but no Tab stop
     QPalette flat = m_hostnameHint->palette();
     flat.setColor(QPalette::Base, Qt::transparent);
     m_hostnameHint->setPalette(flat);
@@ -311,14 +317,32 @@ QWidget* CParamsSetupVer2::BuildInfo(bool pt44)
 
 void CParamsSetupVer2::SetTabOrder()
 {
+    // Reading order: identification, the network group, the port, the password buttons, then the
+    // buttons at the bottom. Of each radio pair only the checked one is a Tab stop (TabToCheckedRadio).
     const QList<QWidget*> order{
-        m_description,   m_hostname, m_hostnameHint, m_domain, m_regAddress, m_changePassword,
-        m_resetDevice,   m_dhcp,     m_fixedIp,      m_ip,     m_netmask,    m_gateway,
-        m_addressLikePc, m_autoDns,  m_fixedDns,     m_dns1,   m_dns2,       m_dnsLikePc,
-        m_port,          m_webPage,  m_ok,           m_cancel};
+        m_description, m_hostname, m_hostnameHint, m_domain,    m_regAddress,    m_dhcp,
+        m_fixedIp,     m_ip,       m_netmask,      m_gateway,   m_addressLikePc, m_autoDns,
+        m_fixedDns,    m_dns1,     m_dns2,         m_dnsLikePc, m_port,          m_changePassword,
+        m_resetDevice, m_webPage,  m_ok,           m_cancel};
     for (qsizetype i = 0; i + 1 < order.size(); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
+    TabToCheckedRadio(m_addressMode);
+    TabToCheckedRadio(m_dnsMode);
+}
+
+// Tab enters a radio group at its checked radio, the arrow keys move within it.
+void CParamsSetupVer2::TabToCheckedRadio(QButtonGroup* group)
+{
+    const auto update = [group] {
+        const QList<QAbstractButton*> buttons = group->buttons();
+        QAbstractButton* stop = group->checkedButton() != nullptr ? group->checkedButton() : buttons.first();
+        for (QAbstractButton* button : buttons) {
+            button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
+        }
+    };
+    update();
+    connect(group, &QButtonGroup::buttonToggled, this, update);
 }
 
 } // namespace quarnel

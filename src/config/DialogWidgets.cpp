@@ -58,12 +58,13 @@ void MakeSecretField(QLineEdit* edit)
     edit->setDragEnabled(false);
 }
 
-void MakeOnlyEnterTarget(QDialog* dialog, QPushButton* ok)
+void SetEnterButton(QDialog* dialog, QPushButton* defaultButton)
 {
     for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-        button->setAutoDefault(button == ok);
+        button->setAutoDefault(false);
+        button->setDefault(false);
     }
-    ok->setDefault(true);
+    defaultButton->setDefault(true);
 }
 
 } // namespace quarnel

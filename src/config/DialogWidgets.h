@@ -32,9 +32,11 @@ void SizeForWrappedText(QWidget* window, int width);
 // and prediction, no copying out of it.
 void MakeSecretField(QLineEdit* edit);
 
-// Makes `ok` the dialog's default button and the only one Enter presses: every other push button
-// of the dialog loses its auto-default, which would otherwise make it the Enter target whenever it
-// has the focus. Call it once all buttons exist; every dialog of the program follows this rule.
-void MakeOnlyEnterTarget(QDialog* dialog, QPushButton* ok);
+// Makes `defaultButton` the one button Enter presses, wherever the focus is. Every dialog of the
+// program calls this once all its buttons exist, the dialogs added later included: a push button
+// that merely has the focus never becomes the Enter target, so Enter can never start a
+// password change, a reset or any other side action by accident. Space still presses the
+// focused button.
+void SetEnterButton(QDialog* dialog, QPushButton* defaultButton);
 
 } // namespace quarnel

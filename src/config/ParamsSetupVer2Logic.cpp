@@ -56,6 +56,8 @@ void ParamsSetupVer2Logic::OnV2Frame(const uint8_t* frame, size_t count)
     if (header.mac != m_record.m_mac) {
         return;
     }
+    // The gateway answered: a no-answer message still open would now be wrong.
+    WithdrawNoReply();
     // The payload is what the header declares, as far as it arrived.
     const size_t payloadLength = std::min<size_t>(header.payloadLength, count - V2_HEADER_LENGTH);
     switch (header.command) {
@@ -81,7 +83,23 @@ void ParamsSetupVer2Logic::OnOtherDatagram()
 void ParamsSetupVer2Logic::OnReplyTimerExpired()
 {
     m_services.timer->Stop();
+    // One open no-answer message says it all; a closed dialog has nothing left to wait for.
+    if (m_finished || m_noReplyShowing) {
+        return;
+    }
+    m_noReplyShowing = true;
+    m_noReplyWithdrawn = false;
     Show(texts::kNoReply, texts::kNoReplyCaption);
+    m_noReplyShowing = false;
+}
+
+void ParamsSetupVer2Logic::WithdrawNoReply()
+{
+    if (m_noReplyShowing && !m_noReplyWithdrawn) {
+        m_noReplyWithdrawn = true;
+        m_services.prompter->Withdraw(
+            {QString::fromUtf8(texts::kNoReply), QString::fromUtf8(texts::kNoReplyCaption)});
+    }
 }
 
 void ParamsSetupVer2Logic::OnSessionReply(const uint8_t* payload, size_t length)
@@ -357,6 +375,7 @@ void ParamsSetupVer2Logic::Finish(bool accepted)
     }
     m_finished = true;
     m_services.timer->Stop();
+    WithdrawNoReply();
     m_services.form->Finish(accepted);
 }
 

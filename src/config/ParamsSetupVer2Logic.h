@@ -94,6 +94,7 @@ private:
     void Show(const char* text, const char* caption = nullptr);
     void Finish(bool accepted);
     void ForgetPendingPassword();
+    void WithdrawNoReply();
 
     ComServerVer2& m_record;
     ComProtocolVer2 m_protocol;
@@ -112,6 +113,8 @@ private:
     bool m_filled = false;
     bool m_checkingAccessCode = false;
     bool m_finished = false;
+    bool m_noReplyShowing = false; // the no-answer message is open (its Show has not returned)
+    bool m_noReplyWithdrawn = false;
 };
 
 } // namespace quarnel

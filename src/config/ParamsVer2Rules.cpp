@@ -95,6 +95,9 @@ std::vector<const char*> SaveProblems(const ParamsVer2Fields& fields)
     if (!HasOnlyNameCharacters(fields.hostname)) {
         return {texts::kHostnameChars};
     }
+    if (fields.hostname.size() > static_cast<size_t>(HOSTNAME_MAX_LENGTH)) {
+        return {texts::kHostnameTooLong};
+    }
     if (!ParsePortText(fields.port)) {
         return {texts::kPortRange};
     }

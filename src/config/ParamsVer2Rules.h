@@ -28,6 +28,9 @@ struct ParamsVer2Fields
     bool operator==(const ParamsVer2Fields&) const = default;
 };
 
+// The longest host name that may be typed or saved (one DNS label).
+inline constexpr int HOSTNAME_MAX_LENGTH = 63;
+
 // Removes trailing white space (space, tab, CR, LF, VT, FF) as the C library's isspace sees it.
 std::string TrimTrailingSpace(std::string text);
 

@@ -16,6 +16,8 @@ inline constexpr const char* kDomainChars = "Domænenavn må kun indeholde 'a'-'
 inline constexpr const char* kHostnameChars = "Hostnavn må kun indeholde 'a'-'Z', '0'-'9', '.' og '-'";
 // A port outside 1-65535 would reach the gateway cut to its low 16 bits (70000 as 4464).
 inline constexpr const char* kPortRange = "Portnummer skal være et tal fra 1 til 65535";
+// A gateway may report a longer host name than may be typed; it is shown whole, never cut.
+inline constexpr const char* kHostnameTooLong = "Hostnavn må højst være på 63 tegn";
 
 // Replies and timeouts.
 inline constexpr const char* kNoReply = "Ingen svar fra Gateway";
@@ -60,5 +62,13 @@ inline constexpr const char* kNewPasswordLabel = "Ny adgangskode:";
 inline constexpr const char* kConfirmPasswordLabel = "Bekræft ny adgangskode:";
 inline constexpr const char* kPasswordMismatch = "[Ny adgangskode] og [Bekræft ny adgangskode] er ikke ens";
 inline constexpr const char* kPasswordMismatchCaption = "Fejl i adgangskode";
+// Asked before an empty new password is sent: it removes the password and, like every password
+// change, resets the encryption key.
+inline constexpr const char* kRemovePasswordCaption = "Fjern adgangskode?";
+inline constexpr const char* kRemovePassword =
+    "Du er ved at fjerne adgangskoden i RQ58.\r"
+    "Det gør det muligt for andre at ændre i parametrene uden at kende adgangskoden, og enhedens "
+    "krypteringsnøgle bliver også nulstillet.\r\r"
+    "Er du sikker på, at du vil fjerne adgangskoden?";
 
 } // namespace quarnel::texts

@@ -22,7 +22,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QScreen>
+#include <QScrollBar>
 
 namespace quarnel {
 
@@ -138,6 +140,42 @@ void CQuarnelApp::FitFrameToForm()
         wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
     }
     m_frame->resize(wanted.expandedTo(m_frame->minimumSizeHint()));
+    m_fittedWidth = m_frame->width();
+    connect(m_form->Table()->horizontalHeader(), &QHeaderView::sectionResized, this,
+            &CQuarnelApp::WidenFrameForColumns);
+}
+
+// The columns widen to the first replies' texts (often before the window shows, while the search
+// prompt runs); the window follows, as far as the screen allows, so every column shows without
+// scrolling. Once the user has sized the window it is left alone.
+void CQuarnelApp::WidenFrameForColumns()
+{
+    if (!m_frame || m_frame->isMaximized() || m_frame->width() != m_fittedWidth) {
+        return;
+    }
+    CListCtrlEx* table = m_form->Table();
+    const int scrollBar = table->verticalScrollBar()->sizeHint().width();
+    if (m_frameChrome < 0) {
+        m_frameChrome = m_frame->width() - table->viewport()->width() -
+                        (table->verticalScrollBar()->isVisible() ? scrollBar : 0);
+    }
+    int wanted = m_frameChrome + scrollBar + table->horizontalHeader()->length();
+    if (const QScreen* screen = m_frame->screen()) {
+        const QRect available = screen->availableGeometry();
+        const int decoration = m_frame->frameGeometry().width() - m_frame->width();
+        wanted = std::min(wanted, available.width() - decoration);
+        if (wanted > m_frame->width()) {
+            const int right = m_frame->frameGeometry().x() + wanted + decoration;
+            if (right > available.right() + 1) {
+                m_frame->move(std::max(available.x(), m_frame->x() - (right - available.right() - 1)),
+                              m_frame->y());
+            }
+        }
+    }
+    if (wanted > m_frame->width()) {
+        m_frame->resize(wanted, m_frame->height());
+        m_fittedWidth = m_frame->width();
+    }
 }
 
 void CQuarnelApp::CheckFirewall()

@@ -71,6 +71,7 @@ private:
     void CheckFirewall();
     bool RunSearchPrompt(QWidget* parent);
     void FitFrameToForm();
+    void WidenFrameForColumns();
 
     AppSeams m_seams;
     std::unique_ptr<Prompter> m_ownPrompter;
@@ -81,6 +82,8 @@ private:
     std::unique_ptr<GatewayReportPrinter> m_printer;
     QPointer<CMainFrame> m_frame;
     QuarnelForm* m_form = nullptr;
+    int m_fittedWidth = 0;  // the frame width last chosen here; another one is the user's
+    int m_frameChrome = -1; // frame width besides the list's columns; -1 until measured
 };
 
 } // namespace quarnel

@@ -1,5 +1,6 @@
 #include "shell/LockKeyIndicators.h"
 
+#include <optional>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,17 @@ namespace {
 constexpr quint32 X11_LOCK_MASK = 0x02;
 constexpr quint32 X11_MOD2_MASK = 0x10; // Num Lock on every common keymap
 
+struct LockStates
+{
+    bool capsLock = false;
+    bool numLock = false;
+};
+
+// The lock keys as the platform knows them now, before any key event has told; none where the
+// platform cannot be asked. At the end of the file: the platform's headers define macros (KeyPress,
+// None) that would clash with Qt's names.
+std::optional<LockStates> ReadLockStates();
+
 } // namespace
 
 LockKeyIndicators::LockKeyIndicators(QLabel* capsLabel, QLabel* numLabel, QObject* parent)
@@ -21,7 +33,13 @@ LockKeyIndicators::LockKeyIndicators(QLabel* capsLabel, QLabel* numLabel, QObjec
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("CAPM")));
     }
-    SetStates(false, false);
+    ReadPlatformStates();
+}
+
+void LockKeyIndicators::ReadPlatformStates()
+{
+    const LockStates states = ReadLockStates().value_or(LockStates{});
+    SetStates(states.capsLock, states.numLock);
 }
 
 void LockKeyIndicators::SetStates(bool capsLock, bool numLock)
@@ -32,6 +50,10 @@ void LockKeyIndicators::SetStates(bool capsLock, bool numLock)
 
 bool LockKeyIndicators::eventFilter(QObject* watched, QEvent* event)
 {
+    // A lock key pressed while another program had the keyboard is seen on coming back.
+    if (event->type() == QEvent::ApplicationActivate) {
+        ReadPlatformStates();
+    }
     if (m_readNative && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const quint32 state = key->nativeModifiers();
@@ -42,4 +64,35 @@ bool LockKeyIndicators::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+} // namespace quarnel
+
+#ifdef QUARNEL_HAVE_XKB
+#include <X11/XKBlib.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace quarnel {
+namespace {
+
+std::optional<LockStates> ReadLockStates()
+{
+#ifdef Q_OS_WIN
+    return LockStates{(GetKeyState(VK_CAPITAL) & 1) != 0, (GetKeyState(VK_NUMLOCK) & 1) != 0};
+#else
+#ifdef QUARNEL_HAVE_XKB
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        XkbStateRec state{};
+        if (x11->display() != nullptr && XkbGetState(x11->display(), XkbUseCoreKbd, &state) == Success) {
+            return LockStates{(state.locked_mods & X11_LOCK_MASK) != 0,
+                              (state.locked_mods & X11_MOD2_MASK) != 0};
+        }
+    }
+#endif
+    return std::nullopt;
+#endif
+}
+
+} // namespace
 } // namespace quarnel

@@ -8,14 +8,16 @@ namespace quarnel {
 
 // The status bar's "CAP" and "NUM" panes: each shows its text while its lock key is on and
 // stays blank (keeping its width) while it is off. Qt offers no portable query of the lock
-// keys, so the state is read from the native modifier bits of each key event where the
-// platform reports them (X11: Lock and Mod2).
+// keys: the platform is asked at start-up and whenever the program gets the keyboard back
+// (X11 through XKB, Windows through its key state), and each key event's native modifier bits
+// keep the panes right in between (X11: Lock and Mod2).
 class LockKeyIndicators final : public QObject
 {
 public:
     LockKeyIndicators(QLabel* capsLabel, QLabel* numLabel, QObject* parent = nullptr);
 
     void SetStates(bool capsLock, bool numLock);
+    void ReadPlatformStates();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

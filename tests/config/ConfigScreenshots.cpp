@@ -24,7 +24,7 @@ ComServerVer2 Gateway(int variant)
     r.m_type = 3;
     r.m_variant = variant;
     r.m_mac = {0x00, 0x50, 0xC2, 0x11, 0x33, 0x6E};
-    r.m_description = "Lager, port 2 ved rampen";
+    r.m_description = "Lager, port 2 ved rampen NORD 12"; // 32 characters: the most it holds
     r.m_hostname = "RQ58-11336E";
     r.m_domain = "firma.local";
     r.m_regKind = REG_HOSTNAME;

@@ -1,13 +1,11 @@
 #include "config/CChangePassV2.h"
 #include "config/CColorStatic.h"
 #include "config/CEnterAccessCodeV2.h"
-#include "config/CParamsSetupVer2.h"
 #include "config/ParamsSetupVer2Logic.h"
 #include "config/ParamsVer2Texts.h"
-#include "ConfigFakes.h"
 #include "device/ParameterElements.h"
+#include "DialogRun.h"
 #include "GatewayFrames.h"
-#include "support/ScriptedPrompter.h"
 
 #include <memory>
 #include <QGroupBox>
@@ -20,62 +18,6 @@
 
 using namespace quarnel;
 using namespace quarnel::test;
-
-namespace {
-
-const MacAddress kMac{0x00, 0x50, 0xC2, 0xAB, 0xCD, 0xEF};
-
-// A dialog for one gateway, with a recording sender and scripted prompts.
-struct DialogRun
-{
-    explicit DialogRun(int variant = 0, uint8_t flags = 0xC0)
-    {
-        record.m_type = 3;
-        record.m_variant = variant;
-        record.m_mac = kMac;
-        record.m_description = "Lager \xE6\xF8\xE5"; // Windows-1252 æøå
-        record.m_hostname = "RQ58-ABCDEF";
-        record.m_regKind = REG_HOSTNAME;
-        record.m_netFlags = flags;
-        record.m_staticIp = 0xC0A8010A;
-        record.m_staticNetmask = 0xFFFFFF00;
-        record.m_staticGateway = 0xC0A80101;
-        record.m_dns1 = 0x08080808;
-        record.m_port = 7211;
-        environment.protocol.SetAdapter({"192.0.2.1", "192.0.2.254", "255.255.255.0", "test"});
-        environment.protocol.SetSender(&sender);
-        environment.pcNetmask = "255.255.255.0";
-        environment.pcGateway = "192.168.1.1";
-        environment.pcDnsServers = [] { return std::vector<std::string>{"192.0.2.53"}; };
-        environment.activeDialog = [this] { return active; };
-        environment.setActiveDialog = [this](DialogFrameSink* sink) { active = sink; };
-        environment.prompter = &prompter;
-        environment.dialogs = &dialogs;
-        dialog = std::make_unique<CParamsSetupVer2>(record, environment);
-    }
-
-    void Receive(const std::vector<uint8_t>& frame) { active->OnV2Frame(frame.data(), frame.size()); }
-    void Fill()
-    {
-        dialog->show();
-        Receive(SessionReply(kMac, {}));
-    }
-    template <typename T> T* Find(const char* name) const
-    {
-        return dialog->findChild<T*>(QString::fromLatin1(name));
-    }
-    QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(name); }
-
-    ComServerVer2 record;
-    RecordingSender sender;
-    ScriptedPrompter prompter;
-    ScriptedDialogs dialogs;
-    DialogFrameSink* active = nullptr;
-    ParamsSetupVer2Environment environment;
-    std::unique_ptr<CParamsSetupVer2> dialog;
-};
-
-} // namespace
 
 class ParamsSetupVer2DialogTest final : public QObject
 {
@@ -215,10 +157,10 @@ private slots:
                                       QStringLiteral("Info"), QStringLiteral("Netværksparametre")}));
 
         // Every control the keyboard reaches has a name a screen reader can say, in this order.
-        const QStringList expected{"description",    "hostname",      "hostnameHint", "domain", "regAddress",
-                                   "changePassword", "resetDevice",   "fixedIp",      "ip",     "netmask",
-                                   "gateway",        "addressLikePc", "fixedDns",     "dns1",   "dns2",
-                                   "dnsLikePc",      "port",          "webPage",      "ok",     "cancel"};
+        const QStringList expected{"description", "hostname", "domain",    "regAddress",    "fixedIp",
+                                   "ip",          "netmask",  "gateway",   "addressLikePc", "fixedDns",
+                                   "dns1",        "dns2",     "dnsLikePc", "port",          "changePassword",
+                                   "resetDevice", "webPage",  "ok",        "cancel"};
         QStringList reached;
         QWidget* w = run.Edit("description");
         do {

@@ -3,6 +3,7 @@
 #include "discovery/core/Prompter.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace quarnel::test {
@@ -16,6 +17,9 @@ public:
     PromptAnswer Show(const PromptMessage& message) override
     {
         m_shown.push_back(message);
+        if (during) {
+            during(message);
+        }
         if (m_answers.empty()) {
             return PromptAnswer::Ok;
         }
@@ -24,12 +28,19 @@ public:
         return next;
     }
 
+    void Withdraw(const PromptMessage& message) override { m_withdrawn.push_back(message); }
+
     const std::vector<PromptMessage>& Shown() const { return m_shown; }
+    const std::vector<PromptMessage>& Withdrawn() const { return m_withdrawn; }
+
+    // Runs while a message is showing, as datagrams and timers do in a real box's own loop.
+    std::function<void(const PromptMessage&)> during;
     void Clear() { m_shown.clear(); }
 
 private:
     std::deque<PromptAnswer> m_answers;
     std::vector<PromptMessage> m_shown;
+    std::vector<PromptMessage> m_withdrawn;
 };
 
 } // namespace quarnel::test

@@ -56,7 +56,7 @@ CChangeQNParamsDlg::CChangeQNParamsDlg(V1DialogEnvironment environment, ChangeQN
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns, 1);
     layout->addWidget(buttons);
-    MakeOnlyEnterTarget(this, m_ok);
+    SetEnterButton(this, m_ok);
 
     // Reading order: the left column top to bottom, then the network group, then OK.
     const QList<QWidget*> order{m_description, m_key,  m_changePassword, m_forgotten, m_ip, m_netmask,

@@ -49,7 +49,7 @@ CCryptographicKey::CCryptographicKey(V1DialogEnvironment environment, const std:
     connect(save, &QPushButton::clicked, this, &CCryptographicKey::accept);
     connect(cancel, &QPushButton::clicked, this, &CCryptographicKey::reject);
     layout->addWidget(buttons);
-    MakeOnlyEnterTarget(this, save);
+    SetEnterButton(this, save);
 
     SizeForWrappedText(this, fontMetrics().averageCharWidth() * 64);
     m_key->setFocus();

@@ -44,7 +44,7 @@ CPasswordDlg::CPasswordDlg(V1DialogEnvironment environment, const std::string& m
     connect(ok, &QPushButton::clicked, this, &CPasswordDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CPasswordDlg::reject);
     layout->addWidget(buttons);
-    MakeOnlyEnterTarget(this, ok);
+    SetEnterButton(this, ok);
 
     setMinimumWidth(fontMetrics().averageCharWidth() * 56);
     adjustSize();

@@ -40,7 +40,7 @@ CSendPassword::CSendPassword(V1DialogEnvironment environment, const std::string&
     connect(ok, &QPushButton::clicked, this, &CSendPassword::accept);
     connect(cancel, &QPushButton::clicked, this, &CSendPassword::reject);
     layout->addWidget(buttons);
-    MakeOnlyEnterTarget(this, ok);
+    SetEnterButton(this, ok);
 
     SizeForWrappedText(this, fontMetrics().averageCharWidth() * 64);
     m_password->setFocus();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QString>
 
 namespace quarnel {
@@ -16,6 +17,9 @@ struct PromptMessage
     QString caption; // empty: the application title "Quarnel"
     PromptIcon icon = PromptIcon::None;
     PromptButtons buttons = PromptButtons::Ok;
+    // The button Enter presses; none: the box's own choice. A question whose Yes cannot be undone
+    // makes No the default.
+    std::optional<PromptAnswer> defaultAnswer = std::nullopt;
 };
 
 class Prompter
@@ -25,6 +29,9 @@ public:
     // Shows the message modally (a nested event loop keeps datagrams and timers running)
     // and returns the button the user chose.
     virtual PromptAnswer Show(const PromptMessage& message) = 0;
+    // Closes a message with this text and caption that an earlier Show is still showing, as
+    // Escape would, when what it reported is no longer true; nothing when none is open.
+    virtual void Withdraw(const PromptMessage& /*message*/) {}
 };
 
 } // namespace quarnel

@@ -39,6 +39,21 @@ QMessageBox::StandardButtons ToButtons(PromptButtons buttons)
     return QMessageBox::Ok;
 }
 
+QMessageBox::StandardButton ToButton(PromptAnswer answer)
+{
+    switch (answer) {
+    case PromptAnswer::Ok:
+        return QMessageBox::Ok;
+    case PromptAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case PromptAnswer::Yes:
+        return QMessageBox::Yes;
+    case PromptAnswer::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
+
 PromptAnswer ToAnswer(int button, PromptButtons buttons)
 {
     switch (button) {
@@ -78,7 +93,26 @@ PromptAnswer MessageBoxPrompter::Show(const PromptMessage& message)
     QMessageBox box(ToIcon(message.icon), caption, DisplayText(message.text), ToButtons(message.buttons),
                     parent);
     box.setTextFormat(Qt::PlainText);
-    return ToAnswer(box.exec(), message.buttons);
+    if (message.defaultAnswer) {
+        const QMessageBox::StandardButton button = ToButton(*message.defaultAnswer);
+        if (box.standardButtons() & button) {
+            box.setDefaultButton(button);
+        }
+    }
+    m_open.push_back({message, &box});
+    const int button = box.exec();
+    m_open.pop_back();
+    return ToAnswer(button, message.buttons);
+}
+
+void MessageBoxPrompter::Withdraw(const PromptMessage& message)
+{
+    for (auto it = m_open.rbegin(); it != m_open.rend(); ++it) {
+        if (it->box && it->message.text == message.text && it->message.caption == message.caption) {
+            it->box->reject();
+            return;
+        }
+    }
 }
 
 } // namespace quarnel
