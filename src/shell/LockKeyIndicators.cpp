@@ -4,6 +4,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#ifdef Q_OS_WIN
+#include "shell/WinLockKeys.h"
+#endif
+
 namespace quarnel {
 
 namespace {
@@ -21,7 +25,12 @@ LockKeyIndicators::LockKeyIndicators(QLabel* capsLabel, QLabel* numLabel, QObjec
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("CAPM")));
     }
+#ifdef Q_OS_WIN
+    const LockKeyStates states = ReadLockKeyStates();
+    SetStates(states.capsLock, states.numLock);
+#else
     SetStates(false, false);
+#endif
 }
 
 void LockKeyIndicators::SetStates(bool capsLock, bool numLock)
@@ -32,6 +41,15 @@ void LockKeyIndicators::SetStates(bool capsLock, bool numLock)
 
 bool LockKeyIndicators::eventFilter(QObject* watched, QEvent* event)
 {
+#ifdef Q_OS_WIN
+    // Windows keeps the toggle states itself; they may also change while another program has the
+    // keyboard, so they are read again when the window comes back.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+        event->type() == QEvent::WindowActivate) {
+        const LockKeyStates states = ReadLockKeyStates();
+        SetStates(states.capsLock, states.numLock);
+    }
+#endif
     if (m_readNative && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const quint32 state = key->nativeModifiers();

@@ -8,8 +8,8 @@ namespace quarnel {
 
 // The status bar's "CAP" and "NUM" panes: each shows its text while its lock key is on and
 // stays blank (keeping its width) while it is off. Qt offers no portable query of the lock
-// keys, so the state is read from the native modifier bits of each key event where the
-// platform reports them (X11: Lock and Mod2).
+// keys: on X11 the state is read from the native modifier bits of each key event (Lock and
+// Mod2), on Windows from the system's own key states.
 class LockKeyIndicators final : public QObject
 {
 public:
