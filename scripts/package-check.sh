@@ -2,16 +2,24 @@
 # Checks what a built tree installs and packages:
 #   1. the desktop entry and the AppStream metadata validate, as installed;
 #   2. cpack builds the Debian package;
-#   3. the package installs with dpkg -i into a fresh Debian 12 root made by debootstrap (after
-#      only the packages its Depends line names), quarnel-cli --help runs from the installed path
-#      there, and quarnel starts offscreen (inside the private test network, as it searches at once).
-# Step 3 needs root, debootstrap and the Debian mirror; it is skipped with a message where
-# debootstrap cannot make a root. Everything lands under BUILD_DIR/package-check.
+#   3. with --fresh-root: the package installs with dpkg -i into a fresh Debian 12 root made by
+#      debootstrap (after only the packages its Depends line names), quarnel-cli --help runs from
+#      the installed path there, and quarnel starts offscreen (inside the private test network,
+#      as it searches at once).
+# Step 3 needs root, debootstrap and the Debian mirror, and takes about ten minutes on two busy
+# cores (debootstrap alone five), so CI runs steps 1 and 2 only. It is skipped with a message
+# where debootstrap cannot make a root. Everything lands under BUILD_DIR/package-check; the
+# debootstrap result is kept there as a tar file for the next run.
 #
-#   scripts/package-check.sh [BUILD_DIR]      (default build/default, already built)
+#   scripts/package-check.sh [--fresh-root] [BUILD_DIR]   (default build/default, already built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+fresh_root=0
+if [ "${1:-}" = "--fresh-root" ]; then
+    fresh_root=1
+    shift
+fi
 build=$(realpath "${1:-build/default}")
 stage=$build/package-check
 mkdir -p "$stage"
@@ -27,6 +35,14 @@ rm -rf "$stage/deb"
 (cd "$build" && cpack -G DEB -B "$stage/deb" >/dev/null)
 deb=$(ls "$stage"/deb/quarnel_*.deb)
 echo "built $(basename "$deb"): Depends: $(dpkg-deb -f "$deb" Depends)"
+
+conffiles=$(dpkg-deb -I "$deb" conffiles)
+[ "$conffiles" = /etc/sysctl.d/60-quarnel.conf ] || { echo "package-check: conffiles: $conffiles" >&2; exit 1; }
+dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || { echo "package-check: no shlibdeps Depends" >&2; exit 1; }
+if [ "$fresh_root" -eq 0 ]; then
+    echo "package-check: passed (without the fresh-root install: --fresh-root)"
+    exit 0
+fi
 
 echo "== package-check: dpkg -i into a fresh Debian 12 root"
 if [ "$(id -u)" -ne 0 ] || ! command -v debootstrap >/dev/null; then
@@ -61,12 +77,15 @@ trap cleanup EXIT
 for fs in proc sys; do
     if mountpoint -q "$root/$fs"; then umount "$root/$fs"; fi
 done
-in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root "$@"; }
+in_root() {
+    chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root \
+        DEBIAN_FRONTEND=noninteractive "$@"
+}
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 depends=$(dpkg-deb -f "$deb" Depends | sed -e 's/([^)]*)//g' -e 's/,/ /g')
 in_root apt-get update -qq
 # shellcheck disable=SC2086
-DEBIAN_FRONTEND=noninteractive in_root apt-get install -y -qq --no-install-recommends $depends >/dev/null
+in_root apt-get install -y -qq --no-install-recommends $depends >/dev/null
 cp "$deb" "$root/tmp/"
 in_root dpkg -i "/tmp/$(basename "$deb")"
 in_root dpkg-query -W -f='${Status}\n' quarnel | grep -qx "install ok installed"
