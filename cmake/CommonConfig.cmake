@@ -33,6 +33,13 @@ function(quarnel_add_gtest)
     target_link_libraries(${ARG_NAME} PRIVATE quarnel_common_options GTest::gtest GTest::gtest_main ${ARG_LIBS})
     # NO_PRETTY_VALUES: parameter values can print as raw bytes (pointers included), which
     # would make test names long and different on every run.
+    if(CMAKE_CROSSCOMPILING)
+        # One CTest entry per program: each start under the emulator (wine) costs seconds, and
+        # the build must not need the emulator at all.
+        add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+        set_tests_properties(${ARG_NAME} PROPERTIES LABELS "${ARG_LABELS}")
+        return()
+    endif()
     gtest_discover_tests(${ARG_NAME}
         NO_PRETTY_VALUES
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}

@@ -5,6 +5,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#ifdef Q_OS_WIN
+#include "shell/WinLockKeys.h"
+#endif
+
 namespace quarnel {
 
 namespace {
@@ -69,17 +73,14 @@ bool LockKeyIndicators::eventFilter(QObject* watched, QEvent* event)
 #ifdef QUARNEL_HAVE_XKB
 #include <X11/XKBlib.h>
 #endif
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 namespace quarnel {
 namespace {
 
 std::optional<LockStates> ReadLockStates()
 {
 #ifdef Q_OS_WIN
-    return LockStates{(GetKeyState(VK_CAPITAL) & 1) != 0, (GetKeyState(VK_NUMLOCK) & 1) != 0};
+    const LockKeyStates states = ReadLockKeyStates();
+    return LockStates{states.capsLock, states.numLock};
 #else
 #ifdef QUARNEL_HAVE_XKB
     if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {

@@ -1,6 +1,8 @@
 #include "shell/SingleInstance.h"
 
 #include <QDeadlineTimer>
+#include "shell/InstanceName.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -29,7 +31,14 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::DefaultDirectory()
 {
-    QString directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+#ifdef Q_OS_WIN
+    // The runtime location there is the user's home folder itself; keep the lock in the
+    // program's own per-user folder.
+    constexpr auto PER_USER = QStandardPaths::AppLocalDataLocation;
+#else
+    constexpr auto PER_USER = QStandardPaths::RuntimeLocation;
+#endif
+    QString directory = QStandardPaths::writableLocation(PER_USER);
     if (directory.isEmpty()) {
         directory = QDir::tempPath();
     }
@@ -43,7 +52,12 @@ QString SingleInstance::LockPath() const
 
 QString SingleInstance::ServerPath() const
 {
-    return QDir(m_directory).filePath(QStringLiteral("quarnel.sock"));
+#ifdef Q_OS_WIN
+    constexpr auto RULES = LocalSocketRules::Windows;
+#else
+    constexpr auto RULES = LocalSocketRules::Unix;
+#endif
+    return QString::fromStdString(InstanceServerName(QDir(m_directory).path().toStdString(), RULES));
 }
 
 bool SingleInstance::Claim(int timeoutMs)

@@ -16,12 +16,19 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Halmor Quarnel"));
     QCoreApplication::setApplicationName(QStringLiteral("Quarnel"));
     QGuiApplication::setWindowIcon(quarnel::ApplicationIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("dk.halmor.Quarnel"));
 
-    // Qt's own texts (message-box buttons, edit-field menus) in Danish like the rest.
+    // Qt's own texts (message-box buttons, edit-field menus) in Danish like the rest: the copy
+    // installed with the program, else Qt's.
     QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Danish, QLocale::Denmark), QStringLiteral("qtbase"),
-                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(&qtTexts);
+    for (const QString& folder :
+         {QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quarnel/translations"),
+          QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
+        if (qtTexts.load(QLocale(QLocale::Danish, QLocale::Denmark), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(&qtTexts);
+            break;
+        }
     }
 
     quarnel::SingleInstance instance;

@@ -11,7 +11,7 @@
 #include <QVariant>
 
 #ifdef Q_OS_WIN
-#include <winsock2.h>
+#include "device/net/WinDatagramReader.h"
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -49,8 +49,6 @@ constexpr size_t READ_BATCH = 64;
 
 #ifdef Q_OS_WIN
 using NativeSocket = SOCKET;
-// Without a pipe to wait on next to the socket, the wait wakes this often to see the stop flag.
-constexpr int STOP_CHECK_MS = 50;
 #else
 using NativeSocket = int;
 #endif
@@ -105,19 +103,10 @@ struct CQNReceiveSocket::Reader
     // Waits until the socket has data (true) or the reader is asked to stop (false).
     bool Wait(NativeSocket socket) const
     {
-        while (!stop) {
 #ifdef Q_OS_WIN
-            WSAPOLLFD entry{};
-            entry.fd = socket;
-            entry.events = POLLRDNORM;
-            const int ready = ::WSAPoll(&entry, 1, STOP_CHECK_MS);
-            if (ready > 0) {
-                return !stop;
-            }
-            if (ready < 0) {
-                return false;
-            }
+        return WaitForDatagram(socket, stop);
 #else
+        while (!stop) {
             std::array<pollfd, 2> entries{{{socket, POLLIN, 0}, {wakeRead, POLLIN, 0}}};
             const int ready = ::poll(entries.data(), entries.size(), -1);
             if (ready < 0 && errno != EINTR) {
@@ -129,9 +118,9 @@ struct CQNReceiveSocket::Reader
             if (ready > 0) {
                 return true;
             }
-#endif
         }
         return false;
+#endif
     }
 
     // Reads what is waiting, up to a batch: empty when nothing is.
@@ -159,10 +148,7 @@ struct CQNReceiveSocket::Reader
 #else
         while (batch.size() < READ_BATCH) {
 #ifdef Q_OS_WIN
-            int read = ::recv(socket, buffers[0].data(), static_cast<int>(buffers[0].size()), 0);
-            if (read < 0 && ::WSAGetLastError() == WSAEMSGSIZE) {
-                read = static_cast<int>(buffers[0].size());
-            }
+            const std::ptrdiff_t read = ReadWaitingDatagram(socket, buffers[0].data(), buffers[0].size());
 #else
             const ssize_t read = ::recv(socket, buffers[0].data(), buffers[0].size(), MSG_DONTWAIT);
             if (read < 0 && errno == EINTR) {
