@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QObject>
 #include <QPointer>
 
@@ -66,7 +67,9 @@ public:
 
 private:
     void ViewStartUp();
+    // Asks the firewall about the chosen adapter, opens it when it is closed and warns when that fails.
     void CheckFirewall();
+    std::string ChosenAdapterName() const;
     bool RunSearchPrompt(QWidget* parent);
     void FitFrameToForm();
 
@@ -78,6 +81,7 @@ private:
     std::unique_ptr<CQuarnelView> m_view;
     QPointer<CMainFrame> m_frame;
     QuarnelForm* m_form = nullptr;
+    std::optional<std::string> m_checkedAdapter; // the adapter the firewall was last asked about
 };
 
 } // namespace quarnel
