@@ -59,9 +59,9 @@ bool SamePathIgnoringCase(const std::string& a, const std::string& b)
 
 FirewallAccess::FirewallAccess(std::string executablePath, std::unique_ptr<FirewallPolicy> policy,
                                RuleNameSource makeName)
-    : m_executablePath(std::move(executablePath)), m_policy(std::move(policy)), m_makeName(std::move(makeName))
-{
-}
+    : m_executablePath(std::move(executablePath)), m_policy(std::move(policy)),
+      m_makeName(std::move(makeName))
+{}
 
 bool FirewallAccess::Matches(FirewallRule& rule) const
 {
@@ -141,9 +141,10 @@ bool FirewallAccess::AddProgramRule(FirewallRuleCollection& rules)
     // that cannot be filled in completely is not added.
     const bool filled = rule->SetName(FW_RULE_NAME) && rule->SetDescription(FW_RULE_DESCRIPTION) &&
                         rule->SetApplicationName(m_executablePath) && rule->SetProtocol(FW_PROTOCOL_UDP) &&
-                        rule->SetLocalPorts(FW_RULE_LOCAL_PORTS) && rule->SetDirection(FW_DIRECTION_INBOUND) &&
-                        rule->SetGrouping(FW_RULE_GROUP) && rule->SetProfiles(FW_PROFILES_ALL) &&
-                        rule->SetAction(FW_ACTION_ALLOW) && rule->SetEnabled(true);
+                        rule->SetLocalPorts(FW_RULE_LOCAL_PORTS) &&
+                        rule->SetDirection(FW_DIRECTION_INBOUND) && rule->SetGrouping(FW_RULE_GROUP) &&
+                        rule->SetProfiles(FW_PROFILES_ALL) && rule->SetAction(FW_ACTION_ALLOW) &&
+                        rule->SetEnabled(true);
     return filled && rules.Add(*rule);
 }
 

@@ -11,7 +11,8 @@ namespace quarnel {
 
 // The program's rule in the Windows firewall: inbound UDP on every local port, in all profiles.
 inline constexpr const char* FW_RULE_NAME = "Quarnel.exe";
-inline constexpr const char* FW_RULE_DESCRIPTION = "Allow inbound network traffic to Quarnel via UDP protocol";
+inline constexpr const char* FW_RULE_DESCRIPTION =
+    "Allow inbound network traffic to Quarnel via UDP protocol";
 inline constexpr const char* FW_RULE_GROUP = "Quarnel UDP inbound rule";
 inline constexpr const char* FW_RULE_LOCAL_PORTS = "*";
 

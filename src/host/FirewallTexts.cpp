@@ -34,7 +34,8 @@ std::string PortArgument()
 std::string WindowsFirewallWarning(const std::string& executablePath)
 {
     return "Der er ikke fuldt åbnet for '" + executablePath + "' i Windows' firewall. \r\n\r\n" +
-           "Højreklik på Quarnel og kør programmet som administrator for at forsøge at åbne i firewallen.\r\n\r\n"
+           "Højreklik på Quarnel og kør programmet som administrator for at forsøge at åbne i "
+           "firewallen.\r\n\r\n"
            "Hvis programmet allerede kører som administrator, kunne der ikke åbnes i firewallen. "
            "Tilføj i så fald manuelt en regel for programmet i firewallen, så der kan modtages data via "
            "UDP-protokollen i alle profilerne (offentlig, domæne og privat).";
@@ -52,7 +53,8 @@ std::string FirewalldClosedWarning(const std::string& interfaceName, const std::
     return "Der er ikke åbnet for indgående data via UDP-protokollen på port " +
            std::to_string(FIREWALL_REPLY_PORT) + " i firewallen for netkortet '" + interfaceName +
            "' (zonen '" + zone + "'). \r\n\r\n" +
-           "Quarnel fik ikke lov til at åbne i firewallen, så svarene fra gatewayene kan ikke modtages.\r\n\r\n"
+           "Quarnel fik ikke lov til at åbne i firewallen, så svarene fra gatewayene kan ikke "
+           "modtages.\r\n\r\n"
            "Bed en administrator om at åbne porten med disse to kommandoer:\r\n" +
            FirewalldCommands(zone);
 }

@@ -1,9 +1,9 @@
 #include "host/SystemFirewall.h"
 
 #if defined(_WIN32)
-#include "host/WindowsFirewallCheck.h"
 #include "host/win/ComFirewallPolicy.h"
 #include "host/win/WindowsPathSystem.h"
+#include "host/WindowsFirewallCheck.h"
 #elif defined(QUARNEL_HAVE_FIREWALLD)
 #include "host/linux/FirewalldCheck.h"
 #endif

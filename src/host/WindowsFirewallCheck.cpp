@@ -8,8 +8,7 @@ WindowsFirewallCheck::WindowsFirewallCheck(std::string executablePath, FirewallP
                                            RuleNameSource makeName)
     : m_executablePath(std::move(executablePath)), m_openPolicy(std::move(openPolicy)),
       m_makeName(std::move(makeName))
-{
-}
+{}
 
 FirewallVerdict WindowsFirewallCheck::Check(const std::string&)
 {
@@ -27,7 +26,8 @@ FirewallVerdict WindowsFirewallCheck::Verdict(bool allowed) const
 {
     if (allowed) {
         return {FirewallState::Allowed,
-                "Windows' firewall lader UDP nå '" + m_executablePath + "' i alle profiler.", {}};
+                "Windows' firewall lader UDP nå '" + m_executablePath + "' i alle profiler.",
+                {}};
     }
     return {FirewallState::NotAllowed,
             "Windows' firewall lader ikke UDP nå '" + m_executablePath + "' i alle profiler.",

@@ -46,9 +46,9 @@ TEST(FirewallCommand, VerdictBecomesTheExitCode)
         int opened;
     };
     const Case cases[] = {
-        {S::Allowed, false, S::Allowed, 0, 0},     {S::NotAllowed, false, S::Allowed, 1, 0},
-        {S::Unknown, false, S::Allowed, 2, 0},     {S::Allowed, true, S::NotAllowed, 0, 0},
-        {S::NotAllowed, true, S::Allowed, 0, 1},   {S::NotAllowed, true, S::NotAllowed, 1, 1},
+        {S::Allowed, false, S::Allowed, 0, 0},   {S::NotAllowed, false, S::Allowed, 1, 0},
+        {S::Unknown, false, S::Allowed, 2, 0},   {S::Allowed, true, S::NotAllowed, 0, 0},
+        {S::NotAllowed, true, S::Allowed, 0, 1}, {S::NotAllowed, true, S::NotAllowed, 1, 1},
         {S::Unknown, true, S::Unknown, 2, 1},
     };
     for (const Case& c : cases) {
@@ -73,7 +73,8 @@ TEST(FirewallCommand, FailedRepairGivesTheWarningWithItsLinesForATerminal)
     EXPECT_EQ(repaired.out, "lukket\n");
     EXPECT_EQ(repaired.err, "Bed en administrator om:\nfirewall-cmd --add-port=7273/udp\n");
     // Without --fix nothing was tried, so the warning about a refused repair would mislead.
-    EXPECT_EQ(RunFirewallCheck(firewall, "eth0", false).err, "quarnel-cli firewall --fix forsøger at åbne firewallen.\n");
+    EXPECT_EQ(RunFirewallCheck(firewall, "eth0", false).err,
+              "quarnel-cli firewall --fix forsøger at åbne firewallen.\n");
 }
 
 } // namespace

@@ -43,8 +43,7 @@ class FakeRule final : public FirewallRule
 public:
     FakeRule(std::shared_ptr<FakeRuleData> data, std::string unsettable = {})
         : m_data(std::move(data)), m_unsettable(std::move(unsettable))
-    {
-    }
+    {}
     const std::shared_ptr<FakeRuleData>& Data() const { return m_data; }
 
     std::optional<std::string> ApplicationName() override { return m_data->application; }
@@ -58,22 +57,45 @@ public:
     {
         return m_data->nameSettable && Set("Name", [&] { m_data->name = v; });
     }
-    bool SetDescription(const std::string& v) override { return Set("Description", [&] { m_data->description = v; }); }
+    bool SetDescription(const std::string& v) override
+    {
+        return Set("Description", [&] { m_data->description = v; });
+    }
     bool SetApplicationName(const std::string& v) override
     {
         return Set("ApplicationName", [&] { m_data->application = v; });
     }
-    bool SetProtocol(long v) override { return Set("Protocol", [&] { m_data->protocol = v; }); }
-    bool SetLocalPorts(const std::string& v) override { return Set("LocalPorts", [&] { m_data->localPorts = v; }); }
-    bool SetDirection(int v) override { return Set("Direction", [&] { m_data->direction = v; }); }
-    bool SetGrouping(const std::string& v) override { return Set("Grouping", [&] { m_data->grouping = v; }); }
-    bool SetProfiles(long v) override { return Set("Profiles", [&] { m_data->profiles = v; }); }
-    bool SetAction(int v) override { return Set("Action", [&] { m_data->action = v; }); }
-    bool SetEnabled(bool v) override { return Set("Enabled", [&] { m_data->enabled = v; }); }
+    bool SetProtocol(long v) override
+    {
+        return Set("Protocol", [&] { m_data->protocol = v; });
+    }
+    bool SetLocalPorts(const std::string& v) override
+    {
+        return Set("LocalPorts", [&] { m_data->localPorts = v; });
+    }
+    bool SetDirection(int v) override
+    {
+        return Set("Direction", [&] { m_data->direction = v; });
+    }
+    bool SetGrouping(const std::string& v) override
+    {
+        return Set("Grouping", [&] { m_data->grouping = v; });
+    }
+    bool SetProfiles(long v) override
+    {
+        return Set("Profiles", [&] { m_data->profiles = v; });
+    }
+    bool SetAction(int v) override
+    {
+        return Set("Action", [&] { m_data->action = v; });
+    }
+    bool SetEnabled(bool v) override
+    {
+        return Set("Enabled", [&] { m_data->enabled = v; });
+    }
 
 private:
-    template <typename Write>
-    bool Set(const std::string& property, Write write)
+    template <typename Write> bool Set(const std::string& property, Write write)
     {
         if (property == m_unsettable) {
             return false;
@@ -92,8 +114,7 @@ class FakeEnumerator final : public FirewallRuleEnumerator
 public:
     FakeEnumerator(std::vector<std::shared_ptr<FakeRuleData>> rules, std::optional<size_t> broken)
         : m_rules(std::move(rules)), m_broken(broken)
-    {
-    }
+    {}
     std::unique_ptr<FirewallRule> Next() override
     {
         if (m_next >= m_rules.size() || m_next == m_broken) {

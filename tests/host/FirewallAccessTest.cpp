@@ -1,8 +1,9 @@
 // The Windows firewall rule check and repair on an in-memory rule collection: which rules count,
 // which are removed, and the rule that takes their place.
+#include "host/FirewallAccess.h"
+
 #include "FakeFirewall.h"
 #include "host/ExecutablePath.h"
-#include "host/FirewallAccess.h"
 #include "host/WindowsFirewallCheck.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,7 @@ FakeRuleData Rule(std::string name, std::string application = PROGRAM)
     return rule;
 }
 
-template <typename Change>
-FakeRuleData RuleWith(std::string name, Change change)
+template <typename Change> FakeRuleData RuleWith(std::string name, Change change)
 {
     FakeRuleData rule = Rule(std::move(name));
     change(rule);
@@ -67,7 +67,8 @@ TEST(FirewallAccess, WhichRulesCountAndWhichAreReplaced)
          false,
          {"Quarnel.exe"}},
         {"disabled, outbound and TCP rules neither count nor go",
-         {RuleWith("off", [](auto& r) { r.enabled = false; }), RuleWith("out", [](auto& r) { r.direction = 2; }),
+         {RuleWith("off", [](auto& r) { r.enabled = false; }),
+          RuleWith("out", [](auto& r) { r.direction = 2; }),
           RuleWith("tcp", [](auto& r) { r.protocol = 6; })},
          false,
          {"off", "out", "tcp", "Quarnel.exe"}},
@@ -94,12 +95,14 @@ TEST(FirewallAccess, WhichRulesCountAndWhichAreReplaced)
          true,
          {}},
         {"unreadable protocol, direction or state: not collected, not removed",
-         {RuleWith("p", [](auto& r) { r.protocol.reset(); }), RuleWith("d", [](auto& r) { r.direction.reset(); }),
+         {RuleWith("p", [](auto& r) { r.protocol.reset(); }),
+          RuleWith("d", [](auto& r) { r.direction.reset(); }),
           RuleWith("e", [](auto& r) { r.enabled.reset(); })},
          false,
          {"p", "d", "e", "Quarnel.exe"}},
         {"unreadable action counts as allowing, unreadable profiles add nothing",
-         {RuleWith("a", [](auto& r) { r.action.reset(); }), RuleWith("b", [](auto& r) { r.profiles.reset(); })},
+         {RuleWith("a", [](auto& r) { r.action.reset(); }),
+          RuleWith("b", [](auto& r) { r.profiles.reset(); })},
          true,
          {}},
         {"the walk ends at the first element it cannot fetch",
@@ -113,10 +116,11 @@ TEST(FirewallAccess, WhichRulesCountAndWhichAreReplaced)
          false,
          {"Quarnel.exe"}},
         {"a rule whose name cannot be set stays",
-         {RuleWith("stuck", [](auto& r) {
-              r.nameSettable = false;
-              r.action = FW_ACTION_BLOCK;
-          })},
+         {RuleWith("stuck",
+                   [](auto& r) {
+                       r.nameSettable = false;
+                       r.action = FW_ACTION_BLOCK;
+                   })},
          false,
          {"stuck", "Quarnel.exe"}},
         {"no rules at all", {}, false, {"Quarnel.exe"}},
@@ -150,9 +154,9 @@ TEST(FirewallAccess, NewRuleIsFilledInTheFixedOrder)
     ASSERT_TRUE(access.ReplaceRules());
     ASSERT_EQ(state.rules.size(), 1u);
     const FakeRuleData& added = *state.rules.front();
-    EXPECT_EQ(added.setOrder, (std::vector<std::string>{"Name", "Description", "ApplicationName", "Protocol",
-                                                        "LocalPorts", "Direction", "Grouping", "Profiles",
-                                                        "Action", "Enabled"}));
+    EXPECT_EQ(added.setOrder,
+              (std::vector<std::string>{"Name", "Description", "ApplicationName", "Protocol", "LocalPorts",
+                                        "Direction", "Grouping", "Profiles", "Action", "Enabled"}));
     EXPECT_EQ(added.name, "Quarnel.exe");
     EXPECT_EQ(added.description, "Allow inbound network traffic to Quarnel via UDP protocol");
     EXPECT_EQ(added.application, PROGRAM);
@@ -238,12 +242,14 @@ TEST(WindowsFirewallCheck, ClosedFirewallWarnsWithTheExecutablePath)
     EXPECT_EQ(checked.state, FirewallState::NotAllowed);
     const FirewallVerdict opened_ = check.Open("eth0");
     EXPECT_EQ(opened_.state, FirewallState::NotAllowed);
-    EXPECT_EQ(opened_.warning,
-              "Der er ikke fuldt åbnet for 'C:\\Programmer\\Quarnel\\Quarnel.exe' i Windows' firewall. \r\n\r\n"
-              "Højreklik på Quarnel og kør programmet som administrator for at forsøge at åbne i firewallen.\r\n\r\n"
-              "Hvis programmet allerede kører som administrator, kunne der ikke åbnes i firewallen. "
-              "Tilføj i så fald manuelt en regel for programmet i firewallen, så der kan modtages data via "
-              "UDP-protokollen i alle profilerne (offentlig, domæne og privat).");
+    EXPECT_EQ(
+        opened_.warning,
+        "Der er ikke fuldt åbnet for 'C:\\Programmer\\Quarnel\\Quarnel.exe' i Windows' firewall. \r\n\r\n"
+        "Højreklik på Quarnel og kør programmet som administrator for at forsøge at åbne i "
+        "firewallen.\r\n\r\n"
+        "Hvis programmet allerede kører som administrator, kunne der ikke åbnes i firewallen. "
+        "Tilføj i så fald manuelt en regel for programmet i firewallen, så der kan modtages data via "
+        "UDP-protokollen i alle profilerne (offentlig, domæne og privat).");
     EXPECT_EQ(opened, 2) << "each question opens the firewall afresh";
     EXPECT_FALSE(check.DependsOnAdapter());
 

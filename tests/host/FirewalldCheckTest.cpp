@@ -1,8 +1,9 @@
 // The firewalld backend against a real firewalld that run-private-firewalld.sh starts inside the
 // private test network, on a system bus of its own, with a stand-in polkit whose answers each case
 // sets. Each case arranges the zone of the test network's interface, asks, and puts the zone back.
-#include "host/FirewallTexts.h"
 #include "host/linux/FirewalldCheck.h"
+
+#include "host/FirewallTexts.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -75,7 +76,8 @@ protected:
 
     bool RuntimePortOpen(const QString& zone)
     {
-        return Call(PATH, ZONE, QStringLiteral("queryPort"), {zone, QStringLiteral("7273"), QStringLiteral("udp")})
+        return Call(PATH, ZONE, QStringLiteral("queryPort"),
+                    {zone, QStringLiteral("7273"), QStringLiteral("udp")})
             .arguments()
             .value(0)
             .toBool();
@@ -100,7 +102,8 @@ protected:
     void UndoRepair(const QString& zone)
     {
         m_undo.push_back([this, zone]() {
-            Call(PATH, ZONE, QStringLiteral("removePort"), {zone, QStringLiteral("7273"), QStringLiteral("udp")});
+            Call(PATH, ZONE, QStringLiteral("removePort"),
+                 {zone, QStringLiteral("7273"), QStringLiteral("udp")});
             Call(PermanentZonePath(zone), CONFIG + QStringLiteral(".zone"), QStringLiteral("removePort"),
                  {QStringLiteral("7273"), QStringLiteral("udp")});
         });
@@ -127,14 +130,31 @@ TEST_F(FirewalldCheckTest, ZonesThatLetTheRepliesIn)
     const QString udp = QStringLiteral("udp");
     const QString iface = m_interfaceText;
     const OpenZoneCase cases[] = {
-        {"the port", "addPort", {"public", "7273", udp, 0}, "removePort", {"public", "7273", udp}, "porten er åben"},
-        {"a port range", "addPort", {"public", "7000-7999", udp, 0}, "removePort", {"public", "7000-7999", udp},
+        {"the port",
+         "addPort",
+         {"public", "7273", udp, 0},
+         "removePort",
+         {"public", "7273", udp},
          "porten er åben"},
-        {"a service that holds the port", "addService", {"public", "gateway-replies", 0}, "removeService",
-         {"public", "gateway-replies"}, "tjenesten 'gateway-replies'"},
+        {"a port range",
+         "addPort",
+         {"public", "7000-7999", udp, 0},
+         "removePort",
+         {"public", "7000-7999", udp},
+         "porten er åben"},
+        {"a service that holds the port",
+         "addService",
+         {"public", "gateway-replies", 0},
+         "removeService",
+         {"public", "gateway-replies"},
+         "tjenesten 'gateway-replies'"},
         {"all of UDP", "addProtocol", {"public", udp, 0}, "removeProtocol", {"public", udp}, "al UDP"},
-        {"a zone whose target accepts everything", "changeZoneOfInterface", {"trusted", iface}, "removeInterface",
-         {"trusted", iface}, "target ACCEPT"},
+        {"a zone whose target accepts everything",
+         "changeZoneOfInterface",
+         {"trusted", iface},
+         "removeInterface",
+         {"trusted", iface},
+         "target ACCEPT"},
     };
     for (const OpenZoneCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,7 +190,7 @@ TEST_F(FirewalldCheckTest, ClosedZoneIsOpenedNowAndPermanently)
 TEST_F(FirewalldCheckTest, RefusedRepairWarnsWithTheCommands)
 {
     UndoRepair(QStringLiteral("public")); // in case it wrongly succeeds
-    Grant({INFO}); // may read the zone, may not change it
+    Grant({INFO});                        // may read the zone, may not change it
     FirewalldCheck check(m_bus);
     const FirewallVerdict verdict = check.Open(m_interface);
     EXPECT_EQ(verdict.state, FirewallState::NotAllowed) << verdict.summary;
@@ -192,7 +212,8 @@ TEST_F(FirewalldCheckTest, UnreadableZoneCannotBeToldAndIsLeftAlone)
     EXPECT_EQ(check.Check(m_interface).state, FirewallState::Unknown);
     const FirewallVerdict verdict = check.Open(m_interface);
     EXPECT_EQ(verdict.state, FirewallState::Unknown);
-    EXPECT_NE(verdict.warning.find("firewall-cmd --permanent --zone=public"), std::string::npos) << verdict.warning;
+    EXPECT_NE(verdict.warning.find("firewall-cmd --permanent --zone=public"), std::string::npos)
+        << verdict.warning;
     Grant({INFO, CONFIG});
     EXPECT_FALSE(RuntimePortOpen(QStringLiteral("public")));
 }

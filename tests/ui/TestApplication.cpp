@@ -8,12 +8,12 @@
 #include "discovery/ui/GatewayList.h"
 #include "discovery/ui/GatewayListModel.h"
 #include "discovery/ui/QuarnelForm.h"
-#include "shell/BuildDate.h"
-#include "shell/CMainFrame.h"
-#include "shell/CQuarnelApp.h"
 #include "host/FirewallCheck.h"
 #include "host/FirewallTexts.h"
 #include "host/WindowsFirewallCheck.h"
+#include "shell/BuildDate.h"
+#include "shell/CMainFrame.h"
+#include "shell/CQuarnelApp.h"
 #include "tests/host/FakeFirewall.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "UiTestSupport.h"
@@ -219,13 +219,14 @@ private slots:
         QCOMPARE(h.prompter.Shown().size(), size_t(1));
         const PromptMessage& shown = h.prompter.Shown().front();
         QCOMPARE(shown.text,
-                 QStringLiteral("Der er ikke fuldt åbnet for 'C:\\Programmer\\Quarnel\\Quarnel.exe' i Windows' "
-                                "firewall. \r\n\r\n"
-                                "Højreklik på Quarnel og kør programmet som administrator for at forsøge at åbne i "
-                                "firewallen.\r\n\r\n"
-                                "Hvis programmet allerede kører som administrator, kunne der ikke åbnes i firewallen. "
-                                "Tilføj i så fald manuelt en regel for programmet i firewallen, så der kan modtages "
-                                "data via UDP-protokollen i alle profilerne (offentlig, domæne og privat)."));
+                 QStringLiteral(
+                     "Der er ikke fuldt åbnet for 'C:\\Programmer\\Quarnel\\Quarnel.exe' i Windows' "
+                     "firewall. \r\n\r\n"
+                     "Højreklik på Quarnel og kør programmet som administrator for at forsøge at åbne i "
+                     "firewallen.\r\n\r\n"
+                     "Hvis programmet allerede kører som administrator, kunne der ikke åbnes i firewallen. "
+                     "Tilføj i så fald manuelt en regel for programmet i firewallen, så der kan modtages "
+                     "data via UDP-protokollen i alle profilerne (offentlig, domæne og privat)."));
         QCOMPARE(shown.icon, PromptIcon::Warning);
         QVERIFY(shown.caption.isEmpty());
         QVERIFY(h.app->MainFrame()->isVisible()); // start-up went on
@@ -271,7 +272,8 @@ private slots:
         QVERIFY(h.app->InitInstance());
         QCOMPARE(h.firewall.checked, QStringList{"veth0"}); // once at start-up, not again for its search
         QCOMPARE(h.prompter.Shown().size(), size_t(1));
-        QCOMPARE(h.prompter.Shown().back().text, QString::fromStdString(FirewalldClosedWarning("veth0", "public")));
+        QCOMPARE(h.prompter.Shown().back().text,
+                 QString::fromStdString(FirewalldClosedWarning("veth0", "public")));
         QVERIFY(h.prompter.Shown().back().text.contains(
             QStringLiteral("firewall-cmd --permanent --zone=public --add-port=7273/udp")));
 

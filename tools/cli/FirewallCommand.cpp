@@ -26,7 +26,8 @@ FirewallReport RunFirewallCheck(FirewallCheck& firewall, const std::string& adap
         report.err = QStringLiteral("quarnel-cli firewall --fix forsøger at åbne firewallen.\n");
         return report;
     }
-    report.err = QString::fromStdString(verdict.warning).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    report.err =
+        QString::fromStdString(verdict.warning).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (!report.err.isEmpty()) {
         report.err += QLatin1Char('\n');
     }

@@ -97,12 +97,12 @@ struct FirewalldCheck::Finding
 
 FirewalldCheck::FirewalldCheck(QDBusConnection bus, int askTimeoutMs, int repairTimeoutMs)
     : m_bus(std::move(bus)), m_askTimeoutMs(askTimeoutMs), m_repairTimeoutMs(repairTimeoutMs)
-{
-}
+{}
 
 bool FirewalldCheck::IsRunning()
 {
-    return m_bus.isConnected() && m_bus.interface() != nullptr && m_bus.interface()->isServiceRegistered(SERVICE);
+    return m_bus.isConnected() && m_bus.interface() != nullptr &&
+           m_bus.interface()->isServiceRegistered(SERVICE);
 }
 
 FirewalldCheck::Finding FirewalldCheck::Examine(const QString& interfaceName)
@@ -116,7 +116,8 @@ FirewalldCheck::Finding FirewalldCheck::Examine(const QString& interfaceName)
     Finding finding;
     // An interface that no zone claims falls to the default zone.
     if (!interfaceName.isEmpty()) {
-        const QDBusMessage zoneReply = call(PATH, ZONE_INTERFACE, QStringLiteral("getZoneOfInterface"), {interfaceName});
+        const QDBusMessage zoneReply =
+            call(PATH, ZONE_INTERFACE, QStringLiteral("getZoneOfInterface"), {interfaceName});
         if (IsError(zoneReply)) {
             finding.reason = zoneReply.errorMessage();
             return finding;
@@ -132,7 +133,8 @@ FirewalldCheck::Finding FirewalldCheck::Examine(const QString& interfaceName)
         finding.zone = defaultReply.arguments().value(0).toString();
     }
 
-    const QDBusMessage settingsReply = call(PATH, ZONE_INTERFACE, QStringLiteral("getZoneSettings2"), {finding.zone});
+    const QDBusMessage settingsReply =
+        call(PATH, ZONE_INTERFACE, QStringLiteral("getZoneSettings2"), {finding.zone});
     if (IsError(settingsReply)) {
         finding.reason = settingsReply.errorMessage();
         return finding;
@@ -154,8 +156,8 @@ FirewalldCheck::Finding FirewalldCheck::Examine(const QString& interfaceName)
     for (const QString& service : Strings(settings.value(QStringLiteral("services")))) {
         const QDBusMessage serviceReply =
             call(PATH, MAIN_INTERFACE, QStringLiteral("getServiceSettings2"), {service});
-        if (!IsError(serviceReply) && PortsHold(Dictionary(serviceReply).value(QStringLiteral("ports")),
-                                                FIREWALL_REPLY_PORT)) {
+        if (!IsError(serviceReply) &&
+            PortsHold(Dictionary(serviceReply).value(QStringLiteral("ports")), FIREWALL_REPLY_PORT)) {
             finding.reason = QStringLiteral("tjenesten '%1' i zonen åbner porten").arg(service);
             return finding;
         }
@@ -172,7 +174,8 @@ FirewallVerdict FirewalldCheck::Verdict(const Finding& finding, const QString& i
     switch (finding.state) {
     case FirewallState::Allowed:
         return {FirewallState::Allowed,
-                Utf8(QStringLiteral("firewalld: %1 er åben for %2: %3.").arg(port, where, finding.reason)), {}};
+                Utf8(QStringLiteral("firewalld: %1 er åben for %2: %3.").arg(port, where, finding.reason)),
+                {}};
     case FirewallState::NotAllowed:
         return {FirewallState::NotAllowed,
                 Utf8(QStringLiteral("firewalld: %1 er lukket for %2: %3.").arg(port, where, finding.reason)),
@@ -243,7 +246,8 @@ QString FirewalldCheck::AddPort(const QString& zone, bool& permanentAdded)
     }
 
     permanentAdded = false;
-    const QDBusMessage zonePath = call(CONFIG_PATH, CONFIG_INTERFACE, QStringLiteral("getZoneByName"), {zone});
+    const QDBusMessage zonePath =
+        call(CONFIG_PATH, CONFIG_INTERFACE, QStringLiteral("getZoneByName"), {zone});
     if (IsError(zonePath)) {
         return {};
     }

@@ -127,7 +127,10 @@ public:
 
     bool SetName(const std::string& v) override { return PutText(&INetFwRule::put_Name, v); }
     bool SetDescription(const std::string& v) override { return PutText(&INetFwRule::put_Description, v); }
-    bool SetApplicationName(const std::string& v) override { return PutText(&INetFwRule::put_ApplicationName, v); }
+    bool SetApplicationName(const std::string& v) override
+    {
+        return PutText(&INetFwRule::put_ApplicationName, v);
+    }
     bool SetProtocol(long v) override { return SUCCEEDED(m_rule->put_Protocol(v)); }
     bool SetLocalPorts(const std::string& v) override { return PutText(&INetFwRule::put_LocalPorts, v); }
     bool SetDirection(int v) override
@@ -137,7 +140,10 @@ public:
     bool SetGrouping(const std::string& v) override { return PutText(&INetFwRule::put_Grouping, v); }
     bool SetProfiles(long v) override { return SUCCEEDED(m_rule->put_Profiles(v)); }
     bool SetAction(int v) override { return SUCCEEDED(m_rule->put_Action(static_cast<NET_FW_ACTION>(v))); }
-    bool SetEnabled(bool v) override { return SUCCEEDED(m_rule->put_Enabled(v ? VARIANT_TRUE : VARIANT_FALSE)); }
+    bool SetEnabled(bool v) override
+    {
+        return SUCCEEDED(m_rule->put_Enabled(v ? VARIANT_TRUE : VARIANT_FALSE));
+    }
 
 private:
     template <typename T> std::optional<T> Read(HRESULT (STDMETHODCALLTYPE INetFwRule::*get)(T*))
@@ -200,7 +206,10 @@ public:
         const ComText text(name);
         return text.Get() != nullptr && SUCCEEDED(m_rules->Remove(text.Get()));
     }
-    bool Add(FirewallRule& rule) override { return SUCCEEDED(m_rules->Add(static_cast<ComRule&>(rule).Get())); }
+    bool Add(FirewallRule& rule) override
+    {
+        return SUCCEEDED(m_rules->Add(static_cast<ComRule&>(rule).Get()));
+    }
 
 private:
     ComRef<INetFwRules> m_rules;
@@ -211,8 +220,7 @@ class ComFirewallPolicy final : public FirewallPolicy
 public:
     ComFirewallPolicy(std::unique_ptr<ComApartment> apartment, ComRef<INetFwPolicy2> policy)
         : m_apartment(std::move(apartment)), m_policy(std::move(policy))
-    {
-    }
+    {}
 
     std::unique_ptr<FirewallRuleCollection> Rules() override
     {
