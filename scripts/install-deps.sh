@@ -14,4 +14,9 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
+# firewalld is only run by the tests, inside a private network namespace: masked before it is
+# installed, it never starts on this machine's own network (undo: systemctl unmask firewalld.service).
+if [[ " ${missing[*]} " == *" firewalld "* ]]; then
+    $sudo systemctl mask firewalld.service
+fi
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

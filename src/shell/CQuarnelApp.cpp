@@ -10,11 +10,12 @@
 #include "discovery/ui/MessageBoxPrompter.h"
 #include "discovery/ui/QuarnelForm.h"
 #include "discovery/ui/UrlOpener.h"
+#include "host/FirewallCheck.h"
+#include "host/SystemFirewall.h"
 #include "shell/BuildDate.h"
 #include "shell/CMainFrame.h"
 #include "shell/CQNAbout.h"
 #include "shell/CRevisionLog.h"
-#include "shell/FirewallCheck.h"
 #include "shell/print/GatewayReportPrinter.h"
 #include "shell/print/ReportSource.h"
 
@@ -39,7 +40,7 @@ CQuarnelApp::CQuarnelApp(AppSeams seams, QObject* parent) : QObject(parent), m_s
         m_seams.urlOpener = m_ownUrlOpener.get();
     }
     if (m_seams.firewall == nullptr) {
-        m_ownFirewall = std::make_unique<AllowedFirewall>();
+        m_ownFirewall = CreateSystemFirewallCheck();
         m_seams.firewall = m_ownFirewall.get();
     }
     if (m_seams.networkInformation == nullptr) {
@@ -90,6 +91,12 @@ bool CQuarnelApp::InitInstance()
     connect(m_frame->AboutAction(), &QAction::triggered, this, &CQuarnelApp::AboutCommand);
     connect(m_frame->RevisionLogAction(), &QAction::triggered, this, &CQuarnelApp::RevisionLogCommand);
     ConnectPrintCommands();
+    // Where the firewall judges by adapter (firewalld's zones), another adapter needs its own check.
+    connect(m_view.get(), &CQuarnelView::AdapterShown, this, [this]() {
+        if (m_seams.firewall->DependsOnAdapter() && ChosenAdapterName() != m_checkedAdapter) {
+            CheckFirewall();
+        }
+    });
 
     ViewStartUp();
 
@@ -178,22 +185,24 @@ void CQuarnelApp::WidenFrameForColumns()
     }
 }
 
+std::string CQuarnelApp::ChosenAdapterName() const
+{
+    const auto adapter = m_view->Adapters().find(m_view->ChosenAdapterIndex());
+    return adapter != m_view->Adapters().end() ? adapter->second.name : std::string();
+}
+
 void CQuarnelApp::CheckFirewall()
 {
-    const QString path = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-    if (m_seams.firewall->IsAllowed(path) || m_seams.firewall->AddRule(path)) {
-        return;
+    const std::string adapter = ChosenAdapterName();
+    m_checkedAdapter = adapter;
+    FirewallVerdict verdict = m_seams.firewall->Check(adapter);
+    if (verdict.state != FirewallState::Allowed) {
+        verdict = m_seams.firewall->Open(adapter);
     }
-    const QString text =
-        QStringLiteral("Der er ikke fuldt åbnet for '%1' i Windows' firewall. \r\n\r\n").arg(path) +
-        QStringLiteral("Højreklik på Quarnel og kør programmet som administrator for at forsøge at åbne i "
-                       "firewallen.\r\n\r\n") +
-        QStringLiteral(
-            "Hvis programmet allerede kører som administrator, kunne der ikke åbnes i firewallen. ") +
-        QStringLiteral(
-            "Tilføj i så fald manuelt en regel for programmet i firewallen, så der kan modtages data via "
-            "UDP-protokollen i alle profilerne (offentlig, domæne og privat).");
-    m_seams.prompter->Show({text, QString(), PromptIcon::Warning, PromptButtons::Ok});
+    if (verdict.state != FirewallState::Allowed && !verdict.warning.empty()) {
+        m_seams.prompter->Show(
+            {QString::fromStdString(verdict.warning), QString(), PromptIcon::Warning, PromptButtons::Ok});
+    }
 }
 
 bool CQuarnelApp::RunSearchPrompt(QWidget* parent)

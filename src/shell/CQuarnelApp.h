@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QObject>
 #include <QPointer>
 
@@ -68,7 +69,9 @@ public:
 private:
     void ViewStartUp();
     void ConnectPrintCommands();
+    // Asks the firewall about the chosen adapter, opens it when it is closed and warns when that fails.
     void CheckFirewall();
+    std::string ChosenAdapterName() const;
     bool RunSearchPrompt(QWidget* parent);
     void FitFrameToForm();
     void WidenFrameForColumns();
@@ -84,6 +87,7 @@ private:
     QuarnelForm* m_form = nullptr;
     int m_fittedWidth = 0;  // the frame width last chosen here; another one is the user's
     int m_frameChrome = -1; // frame width besides the list's columns; -1 until measured
+    std::optional<std::string> m_checkedAdapter; // the adapter the firewall was last asked about
 };
 
 } // namespace quarnel

@@ -59,12 +59,27 @@ TEST(CliOptions, RefusedArgumentsSayWhatIsWrong)
         {{"adapters", "--adapter", "eth0"}, "--adapter"},
         {{"adapters", "--wait", "10"}, "--wait"},
         {{"scan", "--allow-real-network"}, "--allow-real-network"},
+        {{"firewall", "--format", "csv"}, "--format"},
+        {{"firewall", "--fix=yes"}, "--fix"},
+        {{"scan", "--fix"}, "--fix"},
     };
     for (const auto& [arguments, mention] : cases) {
         const CliParseResult result = ParseCliArguments(arguments);
         EXPECT_FALSE(result.options) << arguments.join(' ').toStdString();
         EXPECT_TRUE(result.error.contains(QString::fromUtf8(mention))) << result.error.toStdString();
     }
+}
+
+TEST(CliOptions, FirewallTakesAnAdapterAndTheRepair)
+{
+    const CliParseResult plain = ParseCliArguments({"firewall"});
+    ASSERT_TRUE(plain.options);
+    EXPECT_EQ(plain.options->command, CliOptions::Command::Firewall);
+    EXPECT_FALSE(plain.options->fix);
+    const CliParseResult fix = ParseCliArguments({"firewall", "--adapter", "eth1", "--fix"});
+    ASSERT_TRUE(fix.options);
+    EXPECT_EQ(fix.options->adapter, "eth1");
+    EXPECT_TRUE(fix.options->fix);
 }
 
 } // namespace

@@ -8,10 +8,13 @@
 #include "discovery/ui/GatewayList.h"
 #include "discovery/ui/GatewayListModel.h"
 #include "discovery/ui/QuarnelForm.h"
+#include "host/FirewallCheck.h"
+#include "host/FirewallTexts.h"
+#include "host/WindowsFirewallCheck.h"
 #include "shell/BuildDate.h"
 #include "shell/CMainFrame.h"
 #include "shell/CQuarnelApp.h"
-#include "shell/FirewallCheck.h"
+#include "tests/host/FakeFirewall.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "UiTestSupport.h"
 
@@ -29,16 +32,28 @@ namespace {
 class RecordingFirewall final : public FirewallCheck
 {
 public:
-    bool IsAllowed(const QString&) override
+    FirewallVerdict Check(const std::string& adapter) override
     {
         log->append(QStringLiteral("firewall"));
-        return allowed;
+        checked.append(QString::fromStdString(adapter));
+        return Verdict(allowed, adapter);
     }
-    bool AddRule(const QString&) override { return addable; }
+    FirewallVerdict Open(const std::string& adapter) override { return Verdict(addable, adapter); }
+    bool DependsOnAdapter() const override { return byAdapter; }
+
+    static FirewallVerdict Verdict(bool open, const std::string& adapter)
+    {
+        if (open) {
+            return {FirewallState::Allowed, {}, {}};
+        }
+        return {FirewallState::NotAllowed, {}, FirewalldClosedWarning(adapter, "public")};
+    }
 
     QStringList* log = nullptr;
+    QStringList checked; // the adapters asked about, in order
     bool allowed = true;
     bool addable = true;
+    bool byAdapter = false;
 };
 
 struct Harness
@@ -51,6 +66,11 @@ struct Harness
         if (withAdapter) {
             information.adapters.adapters = {TestAdapter()};
         }
+        app = std::make_unique<CQuarnelApp>(Seams());
+    }
+
+    AppSeams Seams()
+    {
         AppSeams seams;
         seams.networkInformation = &information;
         seams.sender = &sender;
@@ -87,7 +107,7 @@ struct Harness
             };
             return hooks;
         };
-        app = std::make_unique<CQuarnelApp>(std::move(seams));
+        return seams;
     }
 
     CQuarnelView& view() { return app->View(); }
@@ -183,18 +203,95 @@ private slots:
         QVERIFY(h.sender.sent.empty());
     }
 
-    void firewallThatStaysClosedIsReported()
+    void windowsFirewallThatStaysClosedIsReportedWithThePath()
     {
+        // No fitting rule and no right to add one.
+        test::FakeFirewallState rules;
+        rules.canAdd = false;
+        const std::string path = "C:\\Programmer\\Quarnel\\Quarnel.exe";
+        WindowsFirewallCheck windows(path, [&rules]() { return std::make_unique<test::FakePolicy>(rules); });
         Harness h;
-        h.firewall.allowed = false;
-        h.firewall.addable = false;
+        h.app = nullptr;
+        AppSeams seams = h.Seams();
+        seams.firewall = &windows;
+        h.app = std::make_unique<CQuarnelApp>(std::move(seams));
         QVERIFY(h.app->InitInstance());
         QCOMPARE(h.prompter.Shown().size(), size_t(1));
         const PromptMessage& shown = h.prompter.Shown().front();
-        QVERIFY(shown.text.startsWith(QStringLiteral("Der er ikke fuldt åbnet for '")));
-        QVERIFY(shown.text.endsWith(QStringLiteral("(offentlig, domæne og privat).")));
+        QCOMPARE(shown.text,
+                 QStringLiteral(
+                     "Der er ikke fuldt åbnet for 'C:\\Programmer\\Quarnel\\Quarnel.exe' i Windows' "
+                     "firewall. \r\n\r\n"
+                     "Højreklik på Quarnel og kør programmet som administrator for at forsøge at åbne i "
+                     "firewallen.\r\n\r\n"
+                     "Hvis programmet allerede kører som administrator, kunne der ikke åbnes i firewallen. "
+                     "Tilføj i så fald manuelt en regel for programmet i firewallen, så der kan modtages "
+                     "data via UDP-protokollen i alle profilerne (offentlig, domæne og privat)."));
         QCOMPARE(shown.icon, PromptIcon::Warning);
         QVERIFY(shown.caption.isEmpty());
+        QVERIFY(h.app->MainFrame()->isVisible()); // start-up went on
+
+        // With the right to add it, the rule goes in and nothing is shown.
+        rules.canAdd = true;
+        Harness second;
+        second.app = nullptr;
+        AppSeams withRights = second.Seams();
+        withRights.firewall = &windows;
+        second.app = std::make_unique<CQuarnelApp>(std::move(withRights));
+        QVERIFY(second.app->InitInstance());
+        QVERIFY(second.prompter.Shown().empty());
+        QCOMPARE(rules.rules.size(), size_t(1));
+    }
+
+    void firewallThatOpensOrIsOpenShowsNothing_data()
+    {
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<bool>("addable");
+        QTest::newRow("open") << true << false;
+        QTest::newRow("opened by the repair") << false << true;
+    }
+    void firewallThatOpensOrIsOpenShowsNothing()
+    {
+        QFETCH(bool, allowed);
+        QFETCH(bool, addable);
+        Harness h;
+        h.firewall.allowed = allowed;
+        h.firewall.addable = addable;
+        QVERIFY(h.app->InitInstance());
+        QVERIFY(h.prompter.Shown().empty());
+    }
+
+    void zoneFirewallIsAskedAgainForEveryOtherAdapter()
+    {
+        Harness h;
+        h.information.adapters.adapters = {
+            TestAdapter(), {"veth1", {"198.51.100.1", "0.0.0.0", "255.255.255.0", "Testnet (veth1)"}}};
+        h.firewall.byAdapter = true;
+        h.firewall.allowed = false;
+        h.firewall.addable = false;
+        QVERIFY(h.app->InitInstance());
+        QCOMPARE(h.firewall.checked, QStringList{"veth0"}); // once at start-up, not again for its search
+        QCOMPARE(h.prompter.Shown().size(), size_t(1));
+        QCOMPARE(h.prompter.Shown().back().text,
+                 QString::fromStdString(FirewalldClosedWarning("veth0", "public")));
+        QVERIFY(h.prompter.Shown().back().text.contains(
+            QStringLiteral("firewall-cmd --permanent --zone=public --add-port=7273/udp")));
+
+        h.form().AdapterChoice()->setCurrentIndex(1);
+        h.form().AdapterChoice()->setCurrentIndex(0);
+        QCOMPARE(h.firewall.checked, (QStringList{"veth0", "veth1", "veth0"}));
+        QCOMPARE(h.prompter.Shown().size(), size_t(3));
+        QVERIFY(h.prompter.Shown()[1].text.contains(QStringLiteral("'veth1'")));
+    }
+
+    void programFirewallIsAskedOnceWhateverTheAdapter()
+    {
+        Harness h;
+        h.information.adapters.adapters = {
+            TestAdapter(), {"veth1", {"198.51.100.1", "0.0.0.0", "255.255.255.0", "Testnet (veth1)"}}};
+        QVERIFY(h.app->InitInstance());
+        h.form().AdapterChoice()->setCurrentIndex(1);
+        QCOMPARE(h.firewall.checked, QStringList{"veth0"});
     }
 
     void minimumSizeHoldsAgainstShrinking()

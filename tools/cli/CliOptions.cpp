@@ -14,21 +14,25 @@ QString CliUsage()
         "Brug:\n"
         "  quarnel-cli scan [--adapter NAVN-ELLER-ADRESSE] [--wait MS] [--format table|csv|json]\n"
         "  quarnel-cli adapters [--format table|csv|json]\n"
+        "  quarnel-cli firewall [--adapter NAVN-ELLER-ADRESSE] [--fix]\n"
         "\n"
         "scan      søger efter gateways gennem netkortet og udskriver listen over dem, der svarede.\n"
         "          --adapter  netkortets navn (fx eth0) eller IPv4-adresse; uden: det første netkort\n"
         "          --wait     hvor længe der ventes på svar, i millisekunder (standard 3000)\n"
         "          --format   table (standard), csv eller json (json tilføjer alle felter)\n"
         "adapters  udskriver de netkort, der kan søges gennem.\n"
+        "firewall  fortæller, om firewallen lader gatewayenes svar (UDP-port 7273) nå frem gennem netkortet.\n"
+        "          --fix      forsøger at åbne firewallen, når den er lukket\n"
         "\n"
-        "Afslutningskode: 0 gateways svarede, 1 ingen svarede, 2 forkert brug eller netkort.\n");
+        "Afslutningskode: 0 gateways svarede, 1 ingen svarede, 2 forkert brug eller netkort.\n"
+        "For firewall: 0 åben, 1 lukket, 2 kan ikke afgøres (eller forkert brug).\n");
 }
 
 CliParseResult ParseCliArguments(const QStringList& arguments)
 {
     CliParseResult result;
     if (arguments.isEmpty()) {
-        result.error = QStringLiteral("der mangler en kommando (scan eller adapters)");
+        result.error = QStringLiteral("der mangler en kommando (scan, adapters eller firewall)");
         return result;
     }
     CliOptions options;
@@ -37,6 +41,8 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
         options.command = CliOptions::Command::Scan;
     } else if (command == "adapters") {
         options.command = CliOptions::Command::Adapters;
+    } else if (command == "firewall") {
+        options.command = CliOptions::Command::Firewall;
     } else if (command == "--help" || command == "-h" || command == "help") {
         options.command = CliOptions::Command::Help;
         result.options = options;
@@ -47,6 +53,7 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
     }
 
     const bool scan = options.command == CliOptions::Command::Scan;
+    const bool firewall = options.command == CliOptions::Command::Firewall;
     for (qsizetype at = 1; at < arguments.size(); ++at) {
         QString name = arguments[at];
         QString value;
@@ -70,7 +77,9 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
 
         if (name == "--help" || name == "-h") {
             options.command = CliOptions::Command::Help;
-        } else if (name == "--format") {
+        } else if (firewall && name == "--fix" && !inlineValue) {
+            options.fix = true;
+        } else if (!firewall && name == "--format") {
             if (!takeValue()) {
                 return result;
             }
@@ -85,7 +94,7 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
                     QStringLiteral("--format skal være table, csv eller json, ikke '%1'").arg(value);
                 return result;
             }
-        } else if (scan && name == "--adapter") {
+        } else if ((scan || firewall) && name == "--adapter") {
             if (!takeValue()) {
                 return result;
             }

@@ -19,6 +19,7 @@ struct CliOptions
     {
         Scan,
         Adapters,
+        Firewall,
         Help
     };
 
@@ -26,6 +27,7 @@ struct CliOptions
     QString adapter; // name or IPv4 address; empty: the first usable adapter
     int waitMs = 3000;
     OutputFormat format = OutputFormat::Table;
+    bool fix = false; // firewall: open it when it is closed
 };
 
 struct CliParseResult

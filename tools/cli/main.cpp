@@ -6,6 +6,8 @@
 #include "discovery/core/GatewayListPort.h"
 #include "discovery/core/NetworkInformation.h"
 #include "discovery/core/Prompter.h"
+#include "FirewallCommand.h"
+#include "host/SystemFirewall.h"
 #include "ScanReport.h"
 
 #include <cstdio>
@@ -94,7 +96,7 @@ int main(int argc, char* argv[])
         return EXIT_FOUND;
     }
 
-    int adapter = 0;
+    int adapter = view.Adapters().empty() ? -1 : 0;
     if (!options.adapter.isEmpty()) {
         const auto found = FindAdapter(view.Adapters(), options.adapter);
         if (!found) {
@@ -103,7 +105,17 @@ int main(int argc, char* argv[])
                             .arg(options.adapter));
         }
         adapter = *found;
-    } else if (view.Adapters().empty()) {
+    }
+    if (options.command == CliOptions::Command::Firewall) {
+        const auto chosen = view.Adapters().find(adapter);
+        const auto firewall = CreateSystemFirewallCheck();
+        const FirewallReport report = RunFirewallCheck(
+            *firewall, chosen != view.Adapters().end() ? chosen->second.name : std::string(), options.fix);
+        Print(stdout, report.out);
+        Print(stderr, report.err);
+        return report.exitCode;
+    }
+    if (view.Adapters().empty()) {
         return Fail(QStringLiteral("der er intet netkort med en IPv4-adresse at søge gennem"));
     }
 

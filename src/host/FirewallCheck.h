@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+namespace quarnel {
+
+enum class FirewallState
+{
+    Allowed,
+    NotAllowed,
+    Unknown, // the firewall is there but could not be asked
+};
+
+struct FirewallVerdict
+{
+    FirewallState state = FirewallState::Unknown;
+    std::string summary; // one line for the command-line tool, UTF-8
+    std::string warning; // the message to show when the firewall stays closed, UTF-8, CR LF lines
+};
+
+// Whether the host's firewall lets the gateways' UDP replies reach this program, and the means to
+// open it. Platforms without such a component use AllowedFirewall.
+class FirewallCheck
+{
+public:
+    virtual ~FirewallCheck() = default;
+    // The verdict for replies arriving through the adapter with the system's short name
+    // `adapterName` (eth0; empty when no adapter is chosen). Changes nothing.
+    virtual FirewallVerdict Check(const std::string& adapterName) = 0;
+    // Tries to open the firewall for those replies; the verdict afterwards.
+    virtual FirewallVerdict Open(const std::string& adapterName) = 0;
+    // The verdict can differ from one adapter to another, so a change of adapter calls for a new check.
+    virtual bool DependsOnAdapter() const = 0;
+};
+
+// No firewall component to ask: the program counts as allowed and no warning is shown.
+class AllowedFirewall final : public FirewallCheck
+{
+public:
+    FirewallVerdict Check(const std::string&) override { return Verdict(); }
+    FirewallVerdict Open(const std::string&) override { return Verdict(); }
+    bool DependsOnAdapter() const override { return false; }
+
+private:
+    static FirewallVerdict Verdict()
+    {
+        return {FirewallState::Allowed, "Der er ingen firewall at åbne.", {}};
+    }
+};
+
+} // namespace quarnel
