@@ -21,6 +21,11 @@ QString CliUsage()
         "          --format   table (standard), csv eller json (json tilføjer alle felter)\n"
         "adapters  udskriver de netkort, der kan søges gennem.\n"
         "\n"
+        "Tekster fra netværket skrives aldrig med styretegn (U+0000-U+001F, U+007F-U+009F): json\n"
+        "bevarer dem som \\u00XX, csv og table viser U+FFFD (�) i stedet.\n"
+        "Gik svar tabt under søgningen, siger scan hvor mange på standard error; json har tallet i\n"
+        "\"lostReplies\" og modtagebufferens størrelse i \"receiveBufferBytes\".\n"
+        "\n"
         "Afslutningskode: 0 gateways svarede, 1 ingen svarede, 2 forkert brug eller netkort.\n");
 }
 
