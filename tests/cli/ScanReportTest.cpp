@@ -189,6 +189,17 @@ TEST(ScanReport, JsonCarriesTheColumnsAndEveryRecordField)
     EXPECT_EQ(record["variant"].toInt(), 4);
     EXPECT_TRUE(record["pt44Ip"].toBool());
     EXPECT_EQ(record["counters"].toArray()[7].toString(), "18446744073709551615");
+    // Addresses as the records write them.
+    v2.m_ip = 0xC0A80164;
+    v2.m_staticNetmask = 0xFFFFFF00;
+    v2.m_staticGateway = 0x0A000001;
+    const QJsonObject fields = QJsonDocument::fromJson(FormatGateways({&v2}, OutputFormat::Json).toUtf8())
+                                   .object()["gateways"][0]["record"]
+                                   .toObject();
+    for (const auto& [name, text] : {std::pair{"ip", v2.GetIpText()}, {"staticNetmask", v2.GetStaticNetmaskText()},
+                                     {"staticGateway", v2.GetStaticGatewayText()}, {"staticIp", v2.GetStaticIpText()}}) {
+        EXPECT_EQ(fields[name].toString().toStdString(), text) << name;
+    }
 }
 
 TEST(ScanReport, AdapterIsFoundByNameOrAddress)

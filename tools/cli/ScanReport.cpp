@@ -138,6 +138,20 @@ public:
         m_out.append(text, end);
         m_out += '"';
     }
+    // A dotted IPv4 address, as Ipv4Text writes it, without formatting through printf: a JSON
+    // report carries six of them per v2 gateway.
+    void Address(std::string_view key, uint32_t address)
+    {
+        Key(key);
+        m_out += '"';
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            AppendNumber(m_out, (address >> shift) & 0xFFu);
+            if (shift > 0) {
+                m_out += '.';
+            }
+        }
+        m_out += '"';
+    }
     std::string& Member(std::string_view key)
     {
         Key(key);
@@ -166,13 +180,16 @@ private:
     bool m_first = true;
 };
 
-void AppendRecordFields(std::string& out, const ComServerVer1& record)
+// `columns`: the record's column texts, already made for the report; the fields that repeat them
+// take them from there.
+void AppendRecordFields(std::string& out, const ComServerVer1& record,
+                        const std::array<std::string, GATEWAY_COLUMN_COUNT>& columns)
 {
     JsonObject fields(out);
     fields.Number("generation", static_cast<uint64_t>(record.m_generation));
     fields.Number("type", record.m_type);
     fields.WireText("productCode", record.m_productCode);
-    fields.WireText("description", record.m_description);
+    fields.Text("description", columns[COLUMN_DESCRIPTION]);
     fields.Number("idNumber", record.m_idNumber);
     fields.Number("pid", record.m_pid);
     fields.Number("swMajor", record.m_swMajor);
@@ -180,10 +197,10 @@ void AppendRecordFields(std::string& out, const ComServerVer1& record)
     fields.Hex("revYear", record.m_revYear, 4);
     fields.Hex("revMonth", record.m_revMonth, 2);
     fields.Hex("revDay", record.m_revDay, 2);
-    fields.Text("mac", record.GetMacText());
-    fields.Text("ip", record.GetIpText());
-    fields.Text("netmask", record.GetNetmaskText());
-    fields.Text("gateway", record.GetGatewayText());
+    fields.Text("mac", columns[COLUMN_MAC]);
+    fields.Text("ip", columns[COLUMN_IP]);
+    fields.Text("netmask", columns[COLUMN_NETMASK]);
+    fields.Text("gateway", columns[COLUMN_GATEWAY]);
     fields.Number("port", record.m_port);
     fields.Number("uptime", record.m_uptime);
     fields.Bool("encryption", record.m_encryption);
@@ -199,9 +216,9 @@ void AppendRecordFields(std::string& out, const ComServerVer1& record)
     fields.Number("netFlags", v2->m_netFlags);
     fields.Bool("dhcp", v2->UsesDhcp());
     fields.Bool("autoDns", v2->UsesAutoDns());
-    fields.Text("staticIp", v2->GetStaticIpText());
-    fields.Text("staticNetmask", v2->GetStaticNetmaskText());
-    fields.Text("staticGateway", v2->GetStaticGatewayText());
+    fields.Address("staticIp", v2->m_staticIp);
+    fields.Address("staticNetmask", v2->m_staticNetmask);
+    fields.Address("staticGateway", v2->m_staticGateway);
     fields.Text("dns1", v2->GetDns1Text());
     fields.Text("dns2", v2->GetDns2Text());
     fields.Text("currentDns1", v2->GetCurrentDns1Text());
@@ -267,14 +284,18 @@ void GatewayReportWriter::AddJson(const ComServerVer1& record)
 {
     m_buffer += m_first ? "\n" : ",\n";
     m_first = false;
+    std::array<std::string, GATEWAY_COLUMN_COUNT> texts;
+    for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
+        texts[static_cast<size_t>(column)] = GatewayColumnUtf8(record, column);
+    }
     JsonObject gateway(m_buffer);
     {
         JsonObject columns(gateway.Member("columns"));
-        for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
-            columns.Text(Headers()[static_cast<size_t>(column)], GatewayColumnUtf8(record, column));
+        for (size_t column = 0; column < texts.size(); ++column) {
+            columns.Text(Headers()[column], texts[column]);
         }
     }
-    AppendRecordFields(gateway.Member("record"), record);
+    AppendRecordFields(gateway.Member("record"), record, texts);
 }
 
 void GatewayReportWriter::AddCsv(const ComServerVer1& record)

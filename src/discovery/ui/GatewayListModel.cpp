@@ -76,6 +76,8 @@ void GatewayListModel::SetRows(std::vector<GatewayRow> rows)
     beginResetModel();
     m_rows = std::move(rows);
     std::sort(m_rows.begin(), m_rows.end(), [this](const GatewayRow& a, const GatewayRow& b) { return Before(a, b); });
+    m_rowOfKey.clear();
+    m_rowOfKey.reserve(m_rows.size());
     IndexKeys();
     endResetModel();
 }
@@ -158,18 +160,33 @@ void GatewayListModel::MoveIntoPlace(const std::vector<bool>& moving)
         keysBefore.push_back(Row(at.row()).key);
     }
 
-    std::vector<GatewayRow> staying;
+    // In place, without a second list of rows: a long list is moved, not copied or reallocated.
+    // The rows that stay close up in order; the movers, sorted, are then merged in from the back.
     std::vector<GatewayRow> movers;
+    movers.reserve(static_cast<size_t>(std::count(moving.begin(), moving.end(), true)));
+    size_t kept = 0;
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        (moving[i] ? movers : staying).push_back(std::move(m_rows[i]));
+        if (moving[i]) {
+            movers.push_back(std::move(m_rows[i]));
+        } else {
+            if (kept != i) {
+                m_rows[kept] = std::move(m_rows[i]);
+            }
+            ++kept;
+        }
     }
     const auto before_ = [this](const GatewayRow& a, const GatewayRow& b) { return Before(a, b); };
     std::sort(movers.begin(), movers.end(), before_);
-    m_rows.clear();
-    m_rows.reserve(staying.size() + movers.size());
-    std::merge(std::make_move_iterator(staying.begin()), std::make_move_iterator(staying.end()),
-               std::make_move_iterator(movers.begin()), std::make_move_iterator(movers.end()),
-               std::back_inserter(m_rows), before_);
+    size_t out = m_rows.size();
+    size_t fromKept = kept;
+    size_t fromMovers = movers.size();
+    while (fromMovers > 0) {
+        if (fromKept > 0 && Before(movers[fromMovers - 1], m_rows[fromKept - 1])) {
+            m_rows[--out] = std::move(m_rows[--fromKept]);
+        } else {
+            m_rows[--out] = std::move(movers[--fromMovers]);
+        }
+    }
     IndexKeys();
 
     QModelIndexList after;
@@ -189,10 +206,7 @@ void GatewayListModel::SortRows(int column, int direction)
 
 void GatewayListModel::IndexKeys(size_t from)
 {
-    if (from == 0) {
-        m_rowOfKey.clear();
-        m_rowOfKey.reserve(m_rows.size());
-    }
+    // Keys already known keep their entries: only the row numbers change.
     for (size_t i = from; i < m_rows.size(); ++i) {
         m_rowOfKey[m_rows[i].key] = static_cast<int>(i);
     }

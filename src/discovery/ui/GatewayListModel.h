@@ -58,6 +58,7 @@ public:
     static const QIcon& LinkIcon();
 
 private:
+    // Records the row of every key from row `from` on.
     void IndexKeys(size_t from = 0);
     // Puts the rows flagged in `moving` where they belong among the others, which are in order,
     // inside one layout change.
