@@ -7,6 +7,14 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+static double cpu_ms(void)
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 int main(int argc, char** argv)
 {
     int buffer = argc > 1 ? atoi(argv[1]) : 0;
@@ -24,13 +32,11 @@ int main(int argc, char** argv)
     setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     char datagram[1500];
     long count = 0;
+    double start = cpu_ms(); /* the process's start-up is not the receiver's cost */
     while (recv(s, datagram, sizeof datagram, 0) >= 0)
         if (count++ == 0)
             setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &idle, sizeof idle);
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    double ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    double ms = cpu_ms() - start;
     printf("naive receiver (%6d KiB granted): %ld datagrams, CPU %.1f ms = %.2f us per datagram\n",
            buffer / 1024, count, ms, count > 0 ? ms * 1e3 / count : 0.0);
     return 0;
