@@ -1,8 +1,11 @@
 // One search answered by a burst of N gateways in the private test network: how many the view
-// found and how long it took from the request to the last dispatched reply. Runs the same search
-// with the system's default receive buffer and with the raised one, in the same run.
+// found, how many the socket counted as lost, how long it took from the request to the last
+// dispatched reply, and the process's CPU time per received reply (system receive, reader
+// thread, hand-over, dispatch, decode, device table). Runs the same search with the system's
+// default receive buffer and with the raised one, or with the one buffer size given.
 //
-//   bench_discovery_burst --expect N     (inside tests/netns/netns-run, see run-burst.sh)
+//   bench_discovery_burst --expect N [--buffer BYTES]   (inside tests/netns/netns-run, see run-burst.sh)
+//   bench_discovery_burst --trigger-only                 (sends the search's two requests, nothing else)
 #include "device/net/CQNReceiveSocket.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayListPort.h"
@@ -13,7 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <QCoreApplication>
+#include <vector>
 #include <QElapsedTimer>
+#include <QTimer>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace quarnel;
 
@@ -32,9 +39,19 @@ struct Round
 {
     size_t found = 0;
     size_t datagrams = 0;
+    uint64_t lost = 0;
     double lastReplyMs = 0;
+    double cpuMs = 0;
     int granted = 0;
 };
+
+double ProcessCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 Round Search(CQuarnelView& view, int receiveBuffer, size_t expected)
 {
@@ -53,16 +70,22 @@ Round Search(CQuarnelView& view, int receiveBuffer, size_t expected)
         lastNs = clock.nsecsElapsed();
     });
 
+    const double cpuBefore = ProcessCpuMs();
     clock.start();
     view.StartSearch();
-    // Until every gateway is in, or nothing more came for a second and a half.
+    // Until every gateway is in, or nothing more came for a second and a half. The timer only
+    // wakes the wait, which must block: a polling wait would count as the receiver's CPU time.
+    QTimer wake;
+    wake.start(50);
     while (view.Devices().size() < expected) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (clock.nsecsElapsed() - std::max<qint64>(lastNs, 0) > 1'500'000'000LL) {
             break;
         }
     }
+    round.cpuMs = ProcessCpuMs() - cpuBefore;
     round.found = view.Devices().size();
+    round.lost = socket.DroppedDatagrams();
     round.lastReplyMs = static_cast<double>(lastNs) / 1e6;
     return round;
 }
@@ -73,13 +96,19 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     size_t expected = 0;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--expect") == 0) {
-            expected = std::strtoul(argv[i + 1], nullptr, 10);
+    std::vector<int> buffers{0, CQNReceiveSocket::DEFAULT_RECEIVE_BUFFER};
+    bool triggerOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--expect") == 0 && i + 1 < argc) {
+            expected = std::strtoul(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--buffer") == 0 && i + 1 < argc) {
+            buffers = {std::atoi(argv[++i])};
+        } else if (std::strcmp(argv[i], "--trigger-only") == 0) {
+            triggerOnly = true;
         }
     }
-    if (expected == 0) {
-        std::fprintf(stderr, "usage: bench_discovery_burst --expect N\n");
+    if (expected == 0 && !triggerOnly) {
+        std::fprintf(stderr, "usage: bench_discovery_burst --expect N [--buffer BYTES] | --trigger-only\n");
         return 2;
     }
     std::string why;
@@ -99,13 +128,21 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    if (triggerOnly) {
+        // For another receiver (the naive one of run-burst.sh): the burst without our socket.
+        view.StartSearch();
+        return 0;
+    }
+
     bool complete = false;
-    for (const int buffer : {0, CQNReceiveSocket::DEFAULT_RECEIVE_BUFFER}) {
+    for (const int buffer : buffers) {
         const Round round = Search(view, buffer, expected);
-        std::printf("N=%-5zu receive buffer %-7s (%6d KiB granted): found %zu/%zu (%zu datagrams), "
-                    "last reply dispatched %.1f ms after the request\n",
-                    expected, buffer == 0 ? "default" : "raised", round.granted / 1024, round.found, expected,
-                    round.datagrams, round.lastReplyMs);
+        std::printf("N=%-5zu %-4s receive buffer %-8d (%6d KiB granted): found %zu/%zu (%zu datagrams, "
+                    "%llu counted lost), last reply dispatched %.1f ms after the request, CPU %.1f ms = "
+                    "%.2f us per datagram\n",
+                    expected, ::geteuid() == 0 ? "root" : "user", buffer, round.granted / 1024, round.found,
+                    expected, round.datagrams, static_cast<unsigned long long>(round.lost), round.lastReplyMs,
+                    round.cpuMs, round.datagrams > 0 ? round.cpuMs * 1e3 / static_cast<double>(round.datagrams) : 0.0);
         std::fflush(stdout);
         complete = round.found == expected;
     }

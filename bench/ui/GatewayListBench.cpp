@@ -1,6 +1,7 @@
-// Rebuilding and sorting the gateway list at fleet sizes, against a naive rebuild of a
-// QTableWidget (one item per cell, rows inserted at the top, every cell measured, the widget's
-// own sort) measured in the same run. Runs on the offscreen platform; nothing is painted.
+// A refresh tick of the gateway list at 500, 5000 and 20000 gateways, against two baselines measured
+// in the same run: the list as it was (every row made again, model reset) and the best plain
+// approach (one QAbstractTableModel reset with std::sort). Runs on the offscreen platform; each
+// tick includes the layout and painting it causes.
 #include "device/ComServerVer2.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayColumns.h"
@@ -16,7 +17,10 @@
 #include <memory>
 #include <QApplication>
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QTableView>
+#include <QAbstractTableModel>
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -72,100 +76,239 @@ std::unique_ptr<ComServerVer1> MakeRecord(int n)
     return record;
 }
 
-// The real list: view, form and table as the application builds them.
+// The real list: view, form and table as the application builds them, on screen (offscreen).
 struct RealList
 {
     explicit RealList(int rows) : form(view, prompter, browser)
     {
         view.SetGatewayList(&form.List());
+        view.SetPause([](int) {});
+        form.resize(1400, 700);
+        form.show();
         form.List().SortByColumn(COLUMN_UPTIME);
-        for (int n = 1; n <= rows; ++n) {
+        Fill(1, rows);
+        Tick();
+        // The user has picked a gateway, as in daily use.
+        form.Table()->selectRow(form.List().Model().rowCount() / 2);
+        Tick();
+    }
+    void Fill(int first, int last)
+    {
+        for (int n = first; n <= last; ++n) {
             view.AddOrReplaceDevice(MakeRecord(n));
         }
     }
-    // Every gateway answered again, a few seconds older: new uptime texts, as between ticks.
-    void Age()
+    // `count` gateways, spread over the list, answer again some seconds older.
+    void Answer(int count)
     {
-        for (const auto& [key, record] : view.Devices()) {
-            record->m_uptime += 1;
+        const int rows = static_cast<int>(view.Devices().size());
+        for (int i = 0; i < count; ++i) {
+            const int n = 1 + (m_next++ * 7919) % rows;
+            auto record = MakeRecord(n);
+            record->m_uptime += static_cast<uint32_t>(m_next);
+            view.AddOrReplaceDevice(std::move(record));
         }
+    }
+    // What a refresh tick does, and the layout and painting it causes.
+    void Tick()
+    {
+        form.List().RebuildList();
+        QCoreApplication::processEvents();
     }
 
     CQuarnelView view;
     SilentPrompter prompter;
     NoBrowser browser;
     QuarnelForm form;
+    int m_next = 0;
 };
 
-void RebuildAndSort(benchmark::State& state)
+// A plain table model that is reset with a complete new set of rows.
+class PlainModel final : public QAbstractTableModel
+{
+public:
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(rows.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : GATEWAY_COLUMN_COUNT; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole) {
+            return {};
+        }
+        return rows[static_cast<size_t>(index.row())].texts[static_cast<size_t>(index.column())];
+    }
+    void Reset(std::vector<GatewayRow> fresh)
+    {
+        beginResetModel();
+        rows = std::move(fresh);
+        endResetModel();
+    }
+    std::vector<GatewayRow> rows;
+};
+
+// The same records shown through a plain model, rebuilt whole at every tick.
+struct ResetList
+{
+    explicit ResetList(int rows) : source(rows)
+    {
+        table.setModel(&model);
+        table.resize(1400, 600);
+        table.show();
+        const QFontMetricsF metrics(table.font());
+        for (size_t ch = 0; ch < advances.size(); ++ch) {
+            advances[ch] = metrics.horizontalAdvance(QChar(static_cast<char16_t>(ch)));
+        }
+    }
+
+    // The list as it was before it refreshed in place: every row made again, inserted at the top
+    // in key order, every text measured for the column widths, a stable sort, a model reset and
+    // the selection put back (which scrolls to it).
+    void FullResetTick()
+    {
+        const DeviceTable& devices = source.view.Devices();
+        std::vector<GatewayRow> rows;
+        rows.reserve(devices.size());
+        for (auto it = devices.rbegin(); it != devices.rend(); ++it) {
+            rows.push_back(GatewayRow::FromRecord(it->first, *it->second));
+        }
+        QHeaderView* header = table.horizontalHeader();
+        for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
+            qreal widest = 0;
+            for (const GatewayRow& row : rows) {
+                qreal width = 0;
+                for (const QChar ch : row.texts[static_cast<size_t>(column)]) {
+                    width += advances[ch.unicode() & 0xFF];
+                }
+                widest = std::max(widest, width);
+            }
+            const int wanted = static_cast<int>(widest) + GatewayList::EXTRA_WIDTH[static_cast<size_t>(column)];
+            if (wanted > header->sectionSize(column)) {
+                header->resizeSection(column, wanted);
+            }
+        }
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const GatewayRow& a, const GatewayRow& b) { return CompareRows(a, b, COLUMN_UPTIME) < 0; });
+        const QString selected = selectedMac;
+        model.Reset(std::move(rows));
+        for (size_t i = 0; i < model.rows.size(); ++i) {
+            if (model.rows[i].texts[COLUMN_MAC] == selected) {
+                table.selectionModel()->setCurrentIndex(model.index(static_cast<int>(i), 0),
+                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                break;
+            }
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // The best plain approach: one model reset with the rows made again and std::sort.
+    void PlainResetTick()
+    {
+        std::vector<GatewayRow> rows;
+        rows.reserve(source.view.Devices().size());
+        for (const auto& [key, record] : source.view.Devices()) {
+            rows.push_back(GatewayRow::FromRecord(key, *record));
+        }
+        std::sort(rows.begin(), rows.end(),
+                  [](const GatewayRow& a, const GatewayRow& b) { return CompareRows(a, b, COLUMN_UPTIME) < 0; });
+        model.Reset(std::move(rows));
+        QCoreApplication::processEvents();
+    }
+
+    RealList source;
+    PlainModel model;
+    QTableView table;
+    std::array<qreal, 256> advances{};
+    QString selectedMac = QStringLiteral("00-20-4A-00-00-07");
+};
+
+// Between two ticks one gateway in a hundred answered again.
+constexpr int ANSWERING_SHARE = 100;
+
+void Tick(benchmark::State& state)
 {
     RealList list(static_cast<int>(state.range(0)));
-    list.form.List().RebuildList(); // the texts of a first rebuild, as after the first replies
     for (auto _ : state) {
         state.PauseTiming();
-        list.Age();
+        list.Answer(static_cast<int>(state.range(0)) / ANSWERING_SHARE);
         state.ResumeTiming();
-        list.form.List().RebuildList();
+        list.Tick();
     }
     state.counters["rows"] = static_cast<double>(list.form.List().Model().rowCount());
+}
+
+void FullResetTick(benchmark::State& state)
+{
+    ResetList list(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.source.Answer(static_cast<int>(state.range(0)) / ANSWERING_SHARE);
+        state.ResumeTiming();
+        list.FullResetTick();
+    }
+}
+
+void PlainResetTick(benchmark::State& state)
+{
+    ResetList list(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.source.Answer(static_cast<int>(state.range(0)) / ANSWERING_SHARE);
+        state.ResumeTiming();
+        list.PlainResetTick();
+    }
+}
+
+// The last tick of a burst: a tenth of the fleet arrives into a list that holds the rest.
+void BurstTick(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    RealList list(rows);
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.view.StartSearch();
+        list.Fill(1, rows - rows / 10);
+        list.Tick();
+        list.Fill(rows - rows / 10 + 1, rows);
+        state.ResumeTiming();
+        list.Tick();
+    }
+}
+
+// Every gateway answered again since the last tick: the worst a tick can meet.
+void EveryRowChangedTick(benchmark::State& state)
+{
+    RealList list(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.Answer(static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        list.Tick();
+    }
 }
 
 void HeaderClickSort(benchmark::State& state)
 {
     RealList list(static_cast<int>(state.range(0)));
-    list.form.List().RebuildList();
     int column = 0;
     for (auto _ : state) {
         // Description (text), IP address and uptime in turn.
         constexpr int columns[] = {COLUMN_DESCRIPTION, COLUMN_IP, COLUMN_UPTIME};
         list.form.List().SortByColumn(columns[column++ % 3]);
+        QCoreApplication::processEvents();
     }
 }
 
-// The naive way: a QTableWidget rebuilt item by item from the same table.
-void NaiveWidgetRebuild(benchmark::State& state)
-{
-    RealList source(static_cast<int>(state.range(0)));
-    QTableWidget table(0, GATEWAY_COLUMN_COUNT);
-    QStringList headers;
-    for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
-        headers.append(GatewayColumnHeader(column));
-    }
-    table.setHorizontalHeaderLabels(headers);
-    const QIcon globe = GlobeIcon();
-    for (auto _ : state) {
-        state.PauseTiming();
-        source.Age();
-        state.ResumeTiming();
-        table.setSortingEnabled(false);
-        table.setRowCount(0);
-        const QFontMetrics metrics(table.font());
-        for (const auto& [key, record] : source.view.Devices()) {
-            table.insertRow(0);
-            for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
-                auto* item = new QTableWidgetItem(GatewayColumnText(*record, column));
-                if (column == COLUMN_IP) {
-                    item->setIcon(globe);
-                }
-                if (column == 0) {
-                    item->setData(Qt::UserRole, key);
-                }
-                table.setItem(0, column, item);
-                const int wanted = metrics.horizontalAdvance(item->text()) + GatewayList::EXTRA_WIDTH[column];
-                if (wanted > table.columnWidth(column)) {
-                    table.setColumnWidth(column, wanted);
-                }
-            }
-        }
-        table.sortItems(COLUMN_UPTIME);
-    }
-}
+#define SIZES Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()
+BENCHMARK(Tick)->SIZES;
+BENCHMARK(FullResetTick)->SIZES;
+BENCHMARK(PlainResetTick)->SIZES;
+BENCHMARK(BurstTick)->SIZES->Iterations(8);
+BENCHMARK(EveryRowChangedTick)->SIZES;
+BENCHMARK(HeaderClickSort)->SIZES;
 
-BENCHMARK(RebuildAndSort)->Arg(250)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(NaiveWidgetRebuild)->Arg(250)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(HeaderClickSort)->Arg(250)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Console output as usual, then each size's ratio naive/own.
+// Console output as usual, then each size's tick against the two baselines.
 class RatioReporter final : public benchmark::ConsoleReporter
 {
 public:
@@ -174,7 +317,9 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                const std::string name = run.run_name.str();
+                std::string name = run.run_name.str();
+                name = name.substr(0, name.find("/real_time"));
+                name = name.substr(0, name.find("/iterations"));
                 Keep(m_ms, name, run.GetAdjustedRealTime());
                 Keep(m_cpuMs, name, run.GetAdjustedCPUTime());
             }
@@ -184,20 +329,29 @@ public:
     // Wall-clock and CPU time: on a shared machine the CPU time is the steadier figure.
     void PrintRatios() const
     {
-        std::printf("\n%6s %12s %12s %9s %12s %12s %9s\n", "rows", "own ms", "naive ms", "naive/own",
-                    "own cpu", "naive cpu", "naive/own");
-        for (const char* rows : {"250", "2000", "5000"}) {
-            const std::string own = std::string("RebuildAndSort/") + rows + "/real_time";
-            const std::string naive = std::string("NaiveWidgetRebuild/") + rows + "/real_time";
-            if (m_ms.count(own) == 0 || m_ms.count(naive) == 0) {
+        std::printf("\nms per tick (wall / CPU), one gateway in %d answering again between ticks\n", ANSWERING_SHARE);
+        std::printf("%6s %16s %16s %16s %14s %14s %16s %16s\n", "rows", "in place", "full reset", "plain reset",
+                    "full/in place", "plain/in place", "burst tick", "all changed");
+        for (const char* rows : {"500", "5000", "20000"}) {
+            const auto figure = [&](const char* name) -> std::pair<double, double> {
+                const std::string key = std::string(name) + "/" + rows;
+                if (m_ms.count(key) == 0) {
+                    return {0, 0};
+                }
+                return {m_ms.at(key), m_cpuMs.at(key)};
+            };
+            const auto own = figure("Tick");
+            const auto full = figure("FullResetTick");
+            const auto plain = figure("PlainResetTick");
+            const auto burst = figure("BurstTick");
+            const auto all = figure("EveryRowChangedTick");
+            if (own.second <= 0) {
                 continue;
             }
-            const double ownMs = m_ms.at(own);
-            const double naiveMs = m_ms.at(naive);
-            const double ownCpu = m_cpuMs.at(own);
-            const double naiveCpu = m_cpuMs.at(naive);
-            std::printf("%6s %12.2f %12.2f %8.1fx %12.2f %12.2f %8.1fx\n", rows, ownMs, naiveMs,
-                        naiveMs / ownMs, ownCpu, naiveCpu, naiveCpu / ownCpu);
+            std::printf("%6s %7.2f / %6.2f %7.2f / %6.2f %7.2f / %6.2f %13.1fx %13.1fx %7.2f / %6.2f %7.2f / %6.2f\n",
+                        rows, own.first, own.second, full.first, full.second, plain.first, plain.second,
+                        full.second / own.second, plain.second / own.second, burst.first, burst.second, all.first,
+                        all.second);
         }
     }
 

@@ -96,6 +96,21 @@ TEST(CliNetns, ScanGoesThroughTheNamedAdapter)
     EXPECT_TRUE(adapters.out.contains(qEnvironmentVariable("QUARNEL_TOOL_IF2") + " (Virtuelt netkort)"));
 }
 
+// As an ordinary user (setpriv); gateway side: quarnel-gatewaysim --v1 2500 --v2 2500. Whatever
+// buffer the system grants, every gateway of the burst is listed or counted as lost, and a loss
+// is said on standard error.
+TEST(CliNetns, OrdinaryUserScanAccountsForEveryReply)
+{
+    const CliRun run = RunCli({"scan", "--wait", "3000", "--format", "json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    const qsizetype listed = root["gateways"].toArray().size();
+    const qint64 lost = root["lostReplies"].toInteger(-1);
+    EXPECT_GT(root["receiveBufferBytes"].toInteger(), 0);
+    EXPECT_EQ(listed + lost, 5000) << listed << " listed, " << lost << " lost";
+    EXPECT_EQ(lost > 0, run.err.contains(QStringLiteral("%1 svar gik tabt").arg(lost))) << run.err.toStdString();
+}
+
 // No gateway side.
 TEST(CliNetns, AdapterOrUsageErrorEndsWithTwo)
 {

@@ -1,12 +1,15 @@
 #include "ScanReport.h"
 
 #include "device/ComServerVer2.h"
+#include "device/Cp1252.h"
 #include "device/V1Messages.h"
 #include "discovery/support/Frames.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace quarnel {
 namespace {
@@ -28,13 +31,106 @@ TEST(ScanReport, TableAlignsTheColumnTextsUnderTheHeaders)
     EXPECT_EQ(lines[0].indexOf("Kryptering"), lines[1].indexOf("Ja"));
 }
 
-TEST(ScanReport, TableKeepsControlCharactersFromTheNetworkOffTheTerminal)
+// Descriptions as a hostile host on the LAN could send them (Windows-1252 bytes): an escape
+// sequence that retitles the terminal, NUL, DEL, and the bytes 0x81 and 0x9D, which become the
+// C1 controls U+0081 and U+009D (an 8-bit OSC).
+const std::string HOSTILE[] = {
+    std::string("\x1b]0;owned\x07\x1b[2J"),
+    std::string("Port\0nord", 9),
+    std::string("Lager\x7f\x7f"),
+    std::string("\x9d" "0;x\x9c\x81 C1"),
+    std::string("to\r\nlinjer\tog\x1b[6n"),
+};
+
+// Every character a report writes, except the line ends the format itself uses.
+bool HasControlCharacter(const QString& text, const QString& lineEnd)
 {
-    const auto record = V1Record("\x1b]0;owned\x07\r");
-    const QString table = FormatGateways({record.get()}, OutputFormat::Table);
-    EXPECT_FALSE(table.contains(QChar(0x1b)));
-    EXPECT_FALSE(table.contains(QChar(0x07)));
-    EXPECT_FALSE(table.contains('\r'));
+    QString body = text;
+    body.remove(lineEnd);
+    return std::any_of(body.begin(), body.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+TEST(ScanReport, NoFormatLetsAControlCharacterFromTheNetworkThrough)
+{
+    for (const std::string& description : HOSTILE) {
+        auto record = V1Record("");
+        record->m_description = description; // as a v2 gateway may send it: NUL included
+        const QString table = FormatGateways({record.get()}, OutputFormat::Table);
+        const QString csv = FormatGateways({record.get()}, OutputFormat::Csv);
+        const QString json = FormatGateways({record.get()}, OutputFormat::Json);
+        EXPECT_FALSE(HasControlCharacter(table, "\n")) << table.toStdString();
+        EXPECT_FALSE(HasControlCharacter(csv, "\r\n")) << csv.toStdString();
+        EXPECT_FALSE(HasControlCharacter(json, "\n")) << json.toStdString();
+
+        // Table and CSV show the same stand-in for each control character.
+        const QString expected = [&] {
+            QString text = QString::fromStdString(Cp1252ToUtf8(description));
+            for (QChar& c : text) {
+                if (c.category() == QChar::Other_Control) {
+                    c = QChar(0xFFFD);
+                }
+            }
+            return text;
+        }();
+        EXPECT_TRUE(table.split('\n')[1].contains(expected)) << table.toStdString();
+        EXPECT_TRUE(csv.split("\r\n")[1].contains(expected)) << csv.toStdString();
+
+        // JSON keeps the text exact.
+        const QJsonObject gateway =
+            QJsonDocument::fromJson(json.toUtf8()).object()["gateways"].toArray()[0].toObject();
+        EXPECT_EQ(gateway["record"].toObject()["description"].toString(),
+                  QString::fromStdString(Cp1252ToUtf8(description)));
+        EXPECT_EQ(gateway["columns"].toObject()["Beskrivelse"].toString(),
+                  QString::fromStdString(Cp1252ToUtf8(description)));
+    }
+    auto record = V1Record("");
+    record->m_description = HOSTILE[3];
+    const QString json = FormatGateways({record.get()}, OutputFormat::Json);
+    EXPECT_TRUE(json.contains(QString::fromUtf8(R"("description":"\u009d0;xœ\u0081 C1")"))) << json.toStdString();
+}
+
+TEST(ScanReport, JsonEndsWithTheReceptionFigures)
+{
+    const auto record = V1Record("Kontor");
+    ReceiveHealth reception;
+    reception.lostReplies = 37;
+    reception.bufferBytes = 425984;
+    const QJsonObject root =
+        QJsonDocument::fromJson(FormatGateways({record.get()}, OutputFormat::Json, reception).toUtf8()).object();
+    EXPECT_EQ(root["gateways"].toArray().size(), 1);
+    EXPECT_EQ(root["lostReplies"].toInt(), 37);
+    EXPECT_EQ(root["receiveBufferBytes"].toInt(), 425984);
+
+    const QJsonObject empty = QJsonDocument::fromJson(FormatGateways({}, OutputFormat::Json).toUtf8()).object();
+    EXPECT_TRUE(empty["gateways"].toArray().isEmpty());
+    EXPECT_FALSE(empty.contains("lostReplies"));
+}
+
+TEST(ScanReport, WriterHandsLongReportsOverInPieces)
+{
+    std::vector<std::unique_ptr<ComServerVer1>> records;
+    for (int n = 0; n < 2000; ++n) {
+        records.push_back(V1Record("Gateway " + std::to_string(n)));
+    }
+    for (const OutputFormat format : {OutputFormat::Csv, OutputFormat::Json}) {
+        std::vector<size_t> pieces;
+        std::string whole;
+        GatewayReportWriter writer(format, [&](std::string_view bytes) {
+            pieces.push_back(bytes.size());
+            whole += bytes;
+        });
+        for (const auto& record : records) {
+            writer.Add(*record);
+        }
+        writer.Finish();
+        EXPECT_GT(pieces.size(), 2u);
+        EXPECT_LT(*std::max_element(pieces.begin(), pieces.end()), 128u * 1024);
+        std::vector<const ComServerVer1*> all;
+        for (const auto& record : records) {
+            all.push_back(record.get());
+        }
+        EXPECT_EQ(QString::fromStdString(whole), FormatGateways(all, format));
+    }
 }
 
 TEST(ScanReport, CsvQuotesAndDefusesCells)
@@ -93,6 +189,17 @@ TEST(ScanReport, JsonCarriesTheColumnsAndEveryRecordField)
     EXPECT_EQ(record["variant"].toInt(), 4);
     EXPECT_TRUE(record["pt44Ip"].toBool());
     EXPECT_EQ(record["counters"].toArray()[7].toString(), "18446744073709551615");
+    // Addresses as the records write them.
+    v2.m_ip = 0xC0A80164;
+    v2.m_staticNetmask = 0xFFFFFF00;
+    v2.m_staticGateway = 0x0A000001;
+    const QJsonObject fields = QJsonDocument::fromJson(FormatGateways({&v2}, OutputFormat::Json).toUtf8())
+                                   .object()["gateways"][0]["record"]
+                                   .toObject();
+    for (const auto& [name, text] : {std::pair{"ip", v2.GetIpText()}, {"staticNetmask", v2.GetStaticNetmaskText()},
+                                     {"staticGateway", v2.GetStaticGatewayText()}, {"staticIp", v2.GetStaticIpText()}}) {
+        EXPECT_EQ(fields[name].toString().toStdString(), text) << name;
+    }
 }
 
 TEST(ScanReport, AdapterIsFoundByNameOrAddress)

@@ -4,6 +4,7 @@
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayColumns.h"
 #include "discovery/support/FakeGatewayList.h"
+#include "discovery/support/Frames.h"
 #include "discovery/support/SimulatorLog.h"
 #include "discovery/support/WaitUntil.h"
 #include "support/ScriptedPrompter.h"
@@ -15,6 +16,7 @@
 #include <QHostAddress>
 #include <QThread>
 #include <QUdpSocket>
+#include <unistd.h>
 
 namespace quarnel::test {
 namespace {
@@ -227,6 +229,46 @@ TEST_F(DiscoveryNetns, ReceiveSocketStopsItsReaderWhenDestroyed)
     EXPECT_TRUE(again.Open(port));
     again.Close();
     EXPECT_FALSE(again.IsOpen());
+}
+
+// Run as an ordinary user (the CTest entry drops root with setpriv); gateway side: none. With a
+// receive buffer made small on purpose, a burst of status replies overflows the system's queue.
+// Every reply is either in the table or counted as lost, and the list is told how many were lost.
+TEST(DiscoveryNetnsOrdinaryUser, LostRepliesAreCountedAndShown)
+{
+    ASSERT_NE(::geteuid(), 0u) << "meant to run as an ordinary user, as an installer does";
+    ScriptedPrompter prompter;
+    FakeGatewayList list;
+    CQuarnelView view;
+    view.SetPrompter(&prompter);
+    view.SetGatewayList(&list);
+    ASSERT_TRUE(view.OpenReceiveSocket(4096));
+    // An ordinary user cannot force a buffer past the system's ceiling, and 4 KiB was asked for.
+    EXPECT_LT(view.SearchReceiveHealth().bufferBytes, 64 * 1024);
+
+    constexpr int burst = 2000;
+    QUdpSocket sender;
+    for (int n = 0; n < burst; ++n) {
+        const MacAddress mac{0x00, 0x20, 0x4A, 0x00, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+        const Bytes reply = V1StatusReply(mac, "Gateway " + std::to_string(n));
+        sender.writeDatagram(reinterpret_cast<const char*>(reply.data()), static_cast<qint64>(reply.size()),
+                             QHostAddress(QHostAddress::LocalHost), REPLY_PORT);
+    }
+    const auto accounted = [&] { return view.Devices().size() + view.SearchReceiveHealth().lostReplies; };
+    ASSERT_TRUE(WaitUntil([&] { return accounted() >= burst; }, 5000)) << accounted();
+    EXPECT_EQ(accounted(), static_cast<uint64_t>(burst));
+    const uint64_t lost = view.SearchReceiveHealth().lostReplies;
+    EXPECT_GT(lost, 0u) << "the burst did not overflow the small buffer; nothing was tested";
+
+    view.OnRefreshTick();
+    EXPECT_TRUE(list.notice.startsWith(QStringLiteral("%1 svar gik tabt - søg igen").arg(lost)))
+        << list.notice.toStdString();
+    EXPECT_TRUE(list.notice.contains("net.core.rmem_max")) << list.notice.toStdString();
+
+    // A new search starts counting again.
+    view.StartSearch();
+    EXPECT_EQ(view.SearchReceiveHealth().lostReplies, 0u);
+    EXPECT_TRUE(list.notice.isEmpty());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "tests/support/ScriptedPrompter.h"
 #include "UiTestSupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -253,6 +254,103 @@ private slots:
         QCOMPARE(bar->value(), value);
     }
 
+    // While replies keep arriving, a list the user has scrolled stays where it is, also when the
+    // selected row is out of sight and rows are inserted and moved around it.
+    void refreshKeepsTheUsersScrollPositionAndSelection()
+    {
+        Fixture f;
+        f.list().SortByColumn(COLUMN_UPTIME);
+        for (int n = 1; n <= 200; ++n) {
+            f.Add(V1Record(static_cast<uint8_t>(n), 0xC0000200, static_cast<uint32_t>(n * 10)));
+        }
+        f.list().RebuildList();
+        f.Select(0);
+        const QString chosen = f.Column(COLUMN_MAC).at(0);
+        QScrollBar* bar = f.form.Table()->verticalScrollBar();
+        QTest::qWait(0);
+        bar->setValue(bar->maximum());
+        const int value = bar->value();
+        QVERIFY(value > 0);
+        for (int tick = 0; tick < 3; ++tick) {
+            // Gateways answering again with new uptimes (rows move), and new ones.
+            for (int n = 1 + tick; n <= 200; n += 7) {
+                f.Add(V1Record(static_cast<uint8_t>(n), 0xC0000200, static_cast<uint32_t>(2005 - n)));
+            }
+            auto extra = V1Record(static_cast<uint8_t>(tick + 1));
+            extra->m_mac[4] = 0x07;
+            f.Add(std::move(extra));
+            f.view.OnSocketData(nullptr, 0); // marks the list dirty, as every datagram does
+            f.view.OnRefreshTick();
+            QTest::qWait(0);
+            QCOMPARE(bar->value(), value);
+            const auto selected = f.form.Table()->selectionModel()->selectedRows();
+            QCOMPARE(selected.size(), 1);
+            QCOMPARE(f.model().Row(selected.first().row()).texts[COLUMN_MAC], chosen);
+            QCOMPARE(f.form.Table()->currentIndex().row(), selected.first().row());
+        }
+    }
+
+    // Refreshes change the rows in place; after each the rows are exactly those a rebuild from
+    // the table gives, in the sort order (equal rows by key, highest first), with the new texts.
+    void refreshGivesTheRowsOfAFullRebuild()
+    {
+        Fixture f;
+        QAbstractItemModelTester tester(&f.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.form.ShowPt44IpBox()->setChecked(false);
+        const auto expectedKeys = [&f] {
+            std::vector<GatewayRow> rows;
+            for (const auto& [key, record] : f.view.Devices()) {
+                if (!record->IsPT44Ip()) {
+                    rows.push_back(GatewayRow::FromRecord(key, *record));
+                }
+            }
+            std::sort(rows.begin(), rows.end(),
+                      [&f](const GatewayRow& a, const GatewayRow& b) { return f.model().Before(a, b); });
+            QList<uint32_t> keys;
+            for (const GatewayRow& row : rows) {
+                keys.append(row.key);
+            }
+            return keys;
+        };
+        const auto shownKeys = [&f] {
+            QList<uint32_t> keys;
+            for (const GatewayRow& row : f.model().Rows()) {
+                keys.append(row.key);
+            }
+            return keys;
+        };
+        uint32_t seed = 7;
+        const auto random = [&seed](uint32_t below) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % below;
+        };
+        for (const int column : {COLUMN_UPTIME, COLUMN_DESCRIPTION, COLUMN_IP, COLUMN_PORT}) {
+            f.list().SortByColumn(column);
+            for (int tick = 0; tick < 6; ++tick) {
+                for (int i = 0; i < 15; ++i) {
+                    const auto n = static_cast<uint8_t>(random(60));
+                    if (random(5) == 0) {
+                        f.Add(V2Record(n, random(2) == 0 ? 4 : 0));
+                        continue;
+                    }
+                    auto record = V1Record(n, 0x0A000000u + random(4) * 256 + random(3), random(5) * 100);
+                    record->m_description = "Port " + std::to_string(random(4));
+                    record->m_port = static_cast<uint16_t>(random(2) == 0 ? 7272 : 10001);
+                    f.Add(std::move(record));
+                }
+                f.list().RebuildList();
+                QCOMPARE(shownKeys(), expectedKeys());
+                for (const GatewayRow& row : f.model().Rows()) {
+                    QCOMPARE(row.texts[COLUMN_UPTIME], GatewayColumnText(*f.view.Devices().at(row.key), COLUMN_UPTIME));
+                }
+            }
+            f.list().SortByColumn(column); // and descending
+            f.list().RebuildList();
+            QCOMPARE(shownKeys(), expectedKeys());
+        }
+        QVERIFY(f.model().rowCount() > 20);
+    }
+
     void selectedKeyIsTheSelectedOrTheOnlyRow()
     {
         Fixture f;
@@ -281,6 +379,12 @@ private slots:
         const int text = f.form.Table()->fontMetrics().horizontalAdvance(QString(20, QLatin1Char('W')));
         QVERIFY2(qAbs(wide - (text + 28)) <= 2, qPrintable(QString::number(wide - text)));
         QVERIFY(wide > before);
+        // Narrowed by hand, the column fits its texts again at the next refresh, as the list is
+        // rebuilt from all its rows.
+        header->resizeSection(COLUMN_DESCRIPTION, 40);
+        f.Add(V1Record(9));
+        f.list().RebuildList();
+        QCOMPARE(header->sectionSize(COLUMN_DESCRIPTION), wide);
         f.view.StartSearch();
         f.Add(V1Record(2));
         f.list().RebuildList();
@@ -464,6 +568,22 @@ private slots:
         f.list().SetGroupTitle(QStringLiteral("Gateways  (opdateret 2024-03-05  14:07:09)"));
         QCOMPARE(f.form.GatewaysGroup()->title(),
                  QStringLiteral("Gateways  (opdateret 2024-03-05  14:07:09)"));
+
+        // The rows listed are counted, so a user can tell that all of a large site arrived; what
+        // went wrong with the reception follows.
+        for (uint8_t n = 1; n <= 3; ++n) {
+            f.Add(V1Record(n));
+        }
+        f.Add(V2Record(4, 4)); // a PT44-IP unit, not listed
+        f.list().RebuildList();
+        QCOMPARE(f.form.GatewaysGroup()->title(),
+                 QStringLiteral("Gateways  (opdateret 2024-03-05  14:07:09)  -  3 på listen"));
+        f.list().SetReceiveNotice(QStringLiteral("12 svar gik tabt"));
+        QCOMPARE(f.form.GatewaysGroup()->title(),
+                 QStringLiteral("Gateways  (opdateret 2024-03-05  14:07:09)  -  3 på listen  -  12 svar gik tabt"));
+        f.view.StartSearch();
+        f.list().SetReceiveNotice({});
+        QCOMPARE(f.form.GatewaysGroup()->title(), QStringLiteral("Gateways  (opdateret 2024-03-05  14:07:09)"));
     }
 };
 

@@ -24,6 +24,11 @@ QString CliUsage()
         "firewall  fortæller, om firewallen lader gatewayenes svar (UDP-port 7273) nå frem gennem netkortet.\n"
         "          --fix      forsøger at åbne firewallen, når den er lukket\n"
         "\n"
+        "Tekster fra netværket skrives aldrig med styretegn (U+0000-U+001F, U+007F-U+009F): json\n"
+        "bevarer dem som \\u00XX, csv og table viser U+FFFD (�) i stedet.\n"
+        "Gik svar tabt under søgningen, siger scan hvor mange på standard error; json har tallet i\n"
+        "\"lostReplies\" og modtagebufferens størrelse i \"receiveBufferBytes\".\n"
+        "\n"
         "Afslutningskode: 0 gateways svarede, 1 ingen svarede, 2 forkert brug eller netkort.\n"
         "For firewall: 0 åben, 1 lukket, 2 kan ikke afgøres (eller forkert brug).\n");
 }

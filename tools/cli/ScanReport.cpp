@@ -3,34 +3,33 @@
 #include "device/ComServerVer2.h"
 #include "device/Cp1252.h"
 #include "discovery/core/GatewayColumns.h"
+#include "ReportText.h"
 
 #include <algorithm>
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <charconv>
 
 namespace quarnel {
 
 namespace {
 
-using Row = QStringList;
+using Row = std::vector<std::string>;
 
-QString Text(const std::string& wireBytes)
+// Pieces of about this size go to the sink.
+constexpr size_t FLUSH_BYTES = 64 * 1024;
+
+// Characters a terminal shows for UTF-8 text (continuation bytes take no room).
+size_t DisplayLength(std::string_view utf8)
 {
-    return QString::fromStdString(Cp1252ToUtf8(wireBytes));
+    return static_cast<size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; }));
 }
 
-QString Hex(unsigned value, int digits)
+void AppendTable(std::string& out, const Row& headers, const std::vector<Row>& rows)
 {
-    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0'));
-}
-
-QString FormatTable(const Row& headers, const std::vector<Row>& rows)
-{
-    std::vector<qsizetype> widths(static_cast<size_t>(headers.size()), 0);
+    std::vector<size_t> widths(headers.size(), 0);
     const auto measure = [&](const Row& row) {
-        for (qsizetype column = 0; column < row.size(); ++column) {
-            auto& width = widths[static_cast<size_t>(column)];
-            width = std::max(width, row[column].size());
+        for (size_t column = 0; column < row.size(); ++column) {
+            widths[column] = std::max(widths[column], DisplayLength(row[column]));
         }
     };
     measure(headers);
@@ -38,188 +37,363 @@ QString FormatTable(const Row& headers, const std::vector<Row>& rows)
         measure(row);
     }
     const auto line = [&](const Row& row) {
-        QString text;
-        for (qsizetype column = 0; column < row.size(); ++column) {
-            // Control characters from a gateway's texts must not move the terminal's cursor.
-            QString cell = row[column];
-            for (QChar& c : cell) {
-                if (c.category() == QChar::Other_Control) {
-                    c = QLatin1Char(' ');
-                }
+        for (size_t column = 0; column < row.size(); ++column) {
+            out += row[column];
+            if (column + 1 < row.size()) {
+                out.append(widths[column] + 2 - DisplayLength(row[column]), ' ');
             }
-            text +=
-                column + 1 < row.size() ? cell.leftJustified(widths[static_cast<size_t>(column)] + 2) : cell;
         }
-        return text + QLatin1Char('\n');
+        out += '\n';
     };
-    QString text = line(headers);
+    line(headers);
     for (const Row& row : rows) {
-        text += line(row);
+        line(row);
     }
-    return text;
 }
 
-QString CsvCell(QString cell)
+void AppendCsvCell(std::string& out, std::string_view utf8)
 {
+    const std::string cell = WithoutControlCharacters(utf8);
     // A spreadsheet would run a cell that starts like a formula; gateway texts come from the
     // network, so such a cell is marked as plain text.
-    if (!cell.isEmpty() && QStringLiteral("=+-@\t\r").contains(cell.front())) {
-        cell.prepend(QLatin1Char('\''));
+    const bool formula = !cell.empty() && std::string_view("=+-@").find(cell.front()) != std::string_view::npos;
+    const bool quoted = cell.find_first_of(",\"") != std::string::npos;
+    if (quoted) {
+        out += '"';
     }
-    if (cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"')) ||
-        cell.contains(QLatin1Char('\n')) || cell.contains(QLatin1Char('\r'))) {
-        cell.replace(QLatin1String("\""), QLatin1String("\"\""));
-        cell = QLatin1Char('"') + cell + QLatin1Char('"');
+    if (formula) {
+        out += '\'';
     }
-    return cell;
+    for (const char c : cell) {
+        if (c == '"') {
+            out += '"';
+        }
+        out += c;
+    }
+    if (quoted) {
+        out += '"';
+    }
 }
 
-QString FormatCsv(const Row& headers, const std::vector<Row>& rows)
+void AppendCsvLine(std::string& out, const Row& row)
 {
-    const auto line = [](const Row& row) {
-        QStringList cells;
-        for (const QString& cell : row) {
-            cells << CsvCell(cell);
+    for (size_t column = 0; column < row.size(); ++column) {
+        if (column > 0) {
+            out += ',';
         }
-        return cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    };
-    QString text = line(headers);
-    for (const Row& row : rows) {
-        text += line(row);
+        AppendCsvCell(out, row[column]);
     }
-    return text;
+    out += "\r\n";
 }
 
 Row GatewayHeaders()
 {
     Row headers;
     for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
-        headers << GatewayColumnHeader(column);
+        headers.push_back(GatewayColumnHeader(column).toStdString());
     }
     return headers;
 }
 
-Row GatewayRow(const ComServerVer1& record)
+const Row& Headers()
 {
-    Row row;
-    for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
-        row << GatewayColumnText(record, column);
+    static const Row headers = GatewayHeaders();
+    return headers;
+}
+
+// The members of one JSON object, written straight into the report.
+class JsonObject
+{
+public:
+    explicit JsonObject(std::string& out) : m_out(out) { m_out += '{'; }
+    ~JsonObject() { m_out += '}'; }
+    JsonObject(const JsonObject&) = delete;
+    JsonObject& operator=(const JsonObject&) = delete;
+
+    void Text(std::string_view key, std::string_view utf8)
+    {
+        Key(key);
+        AppendJsonString(m_out, utf8);
     }
-    return row;
+    // A text as the gateway sent it, in Windows-1252.
+    void WireText(std::string_view key, std::string_view bytes) { Text(key, Cp1252ToUtf8(bytes)); }
+    void Number(std::string_view key, uint64_t value)
+    {
+        Key(key);
+        AppendNumber(m_out, value);
+    }
+    void Bool(std::string_view key, bool value)
+    {
+        Key(key);
+        m_out += value ? "true" : "false";
+    }
+    // Hex digits, lower case, at least `digits` of them (dates and check values).
+    void Hex(std::string_view key, uint32_t value, int digits)
+    {
+        Key(key);
+        char text[16];
+        const auto end = std::to_chars(text, text + sizeof text, value, 16).ptr;
+        m_out += '"';
+        m_out.append(static_cast<size_t>(std::max(0L, digits - (end - text))), '0');
+        m_out.append(text, end);
+        m_out += '"';
+    }
+    // A dotted IPv4 address, as Ipv4Text writes it, without formatting through printf: a JSON
+    // report carries six of them per v2 gateway.
+    void Address(std::string_view key, uint32_t address)
+    {
+        Key(key);
+        m_out += '"';
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            AppendNumber(m_out, (address >> shift) & 0xFFu);
+            if (shift > 0) {
+                m_out += '.';
+            }
+        }
+        m_out += '"';
+    }
+    std::string& Member(std::string_view key)
+    {
+        Key(key);
+        return m_out;
+    }
+
+    static void AppendNumber(std::string& out, uint64_t value)
+    {
+        char text[24];
+        out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+    }
+
+private:
+    void Key(std::string_view key)
+    {
+        if (!m_first) {
+            m_out += ',';
+        }
+        m_first = false;
+        m_out += '"';
+        m_out += key; // keys are this file's own constants
+        m_out += "\":";
+    }
+
+    std::string& m_out;
+    bool m_first = true;
+};
+
+// `columns`: the record's column texts, already made for the report; the fields that repeat them
+// take them from there.
+void AppendRecordFields(std::string& out, const ComServerVer1& record,
+                        const std::array<std::string, GATEWAY_COLUMN_COUNT>& columns)
+{
+    JsonObject fields(out);
+    fields.Number("generation", static_cast<uint64_t>(record.m_generation));
+    fields.Number("type", record.m_type);
+    fields.WireText("productCode", record.m_productCode);
+    fields.Text("description", columns[COLUMN_DESCRIPTION]);
+    fields.Number("idNumber", record.m_idNumber);
+    fields.Number("pid", record.m_pid);
+    fields.Number("swMajor", record.m_swMajor);
+    fields.Number("swMinor", record.m_swMinor);
+    fields.Hex("revYear", record.m_revYear, 4);
+    fields.Hex("revMonth", record.m_revMonth, 2);
+    fields.Hex("revDay", record.m_revDay, 2);
+    fields.Text("mac", columns[COLUMN_MAC]);
+    fields.Text("ip", columns[COLUMN_IP]);
+    fields.Text("netmask", columns[COLUMN_NETMASK]);
+    fields.Text("gateway", columns[COLUMN_GATEWAY]);
+    fields.Number("port", record.m_port);
+    fields.Number("uptime", record.m_uptime);
+    fields.Bool("encryption", record.m_encryption);
+    fields.Bool("pt44Ip", record.IsPT44Ip());
+    const auto* v2 = dynamic_cast<const ComServerVer2*>(&record);
+    if (v2 == nullptr) {
+        return;
+    }
+    fields.WireText("hostname", v2->m_hostname);
+    fields.WireText("domain", v2->m_domain);
+    fields.Number("regKind", static_cast<uint64_t>(v2->m_regKind));
+    fields.WireText("regAddress", v2->GetRegAddressText());
+    fields.Number("netFlags", v2->m_netFlags);
+    fields.Bool("dhcp", v2->UsesDhcp());
+    fields.Bool("autoDns", v2->UsesAutoDns());
+    fields.Address("staticIp", v2->m_staticIp);
+    fields.Address("staticNetmask", v2->m_staticNetmask);
+    fields.Address("staticGateway", v2->m_staticGateway);
+    fields.Text("dns1", v2->GetDns1Text());
+    fields.Text("dns2", v2->GetDns2Text());
+    fields.Text("currentDns1", v2->GetCurrentDns1Text());
+    fields.Text("currentDns2", v2->GetCurrentDns2Text());
+    fields.Number("status13", v2->m_status13);
+    fields.Number("status15", v2->m_status15);
+    fields.Hex("passwordCheck", v2->m_passwordCheck, 8);
+    fields.Hex("keyCheck", v2->m_keyCheck, 8);
+    fields.Number("moduleKind", v2->m_moduleKind);
+    fields.WireText("moduleCode", v2->m_moduleCode);
+    fields.Hex("modulePid", v2->m_modulePid, 4);
+    fields.Hex("moduleVersion", v2->m_moduleVersion, 4);
+    fields.Hex("moduleYear", v2->m_moduleYear, 4);
+    fields.Hex("moduleMonth", v2->m_moduleMonth, 2);
+    fields.Hex("moduleDay", v2->m_moduleDay, 2);
+    // JSON numbers lose precision past 2^53; the counters go as texts to keep every digit.
+    std::string& counters = fields.Member("counters");
+    counters += '[';
+    for (size_t i = 0; i < v2->m_counters.size(); ++i) {
+        counters += i == 0 ? "\"" : ",\"";
+        JsonObject::AppendNumber(counters, v2->m_counters[i]);
+        counters += '"';
+    }
+    counters += ']';
+    fields.Number("variant", static_cast<uint64_t>(v2->m_variant));
 }
 
 } // namespace
 
-QJsonObject RecordFields(const ComServerVer1& record)
+GatewayReportWriter::GatewayReportWriter(OutputFormat format, Sink sink) : m_format(format), m_sink(std::move(sink))
 {
-    QJsonObject fields{
-        {"generation", record.m_generation},
-        {"type", record.m_type},
-        {"productCode", Text(record.m_productCode)},
-        {"description", Text(record.m_description)},
-        {"idNumber", record.m_idNumber},
-        {"pid", record.m_pid},
-        {"swMajor", record.m_swMajor},
-        {"swMinor", record.m_swMinor},
-        {"revYear", Hex(record.m_revYear, 4)},
-        {"revMonth", Hex(record.m_revMonth, 2)},
-        {"revDay", Hex(record.m_revDay, 2)},
-        {"mac", Text(record.GetMacText())},
-        {"ip", Text(record.GetIpText())},
-        {"netmask", Text(record.GetNetmaskText())},
-        {"gateway", Text(record.GetGatewayText())},
-        {"port", record.m_port},
-        {"uptime", static_cast<qint64>(record.m_uptime)},
-        {"encryption", record.m_encryption},
-        {"pt44Ip", record.IsPT44Ip()},
-    };
-    const auto* v2 = dynamic_cast<const ComServerVer2*>(&record);
-    if (v2 == nullptr) {
-        return fields;
+    m_buffer.reserve(FLUSH_BYTES + FLUSH_BYTES / 4);
+    if (m_format == OutputFormat::Json) {
+        m_buffer += "{\"gateways\":[";
+    } else if (m_format == OutputFormat::Csv) {
+        AppendCsvLine(m_buffer, Headers());
     }
-    QJsonArray counters;
-    for (const uint64_t counter : v2->m_counters) {
-        // JSON numbers lose precision past 2^53; the text keeps every digit.
-        counters.append(QString::number(counter));
-    }
-    fields.insert("hostname", Text(v2->m_hostname));
-    fields.insert("domain", Text(v2->m_domain));
-    fields.insert("regKind", v2->m_regKind);
-    fields.insert("regAddress", Text(v2->GetRegAddressText()));
-    fields.insert("netFlags", v2->m_netFlags);
-    fields.insert("dhcp", v2->UsesDhcp());
-    fields.insert("autoDns", v2->UsesAutoDns());
-    fields.insert("staticIp", Text(v2->GetStaticIpText()));
-    fields.insert("staticNetmask", Text(v2->GetStaticNetmaskText()));
-    fields.insert("staticGateway", Text(v2->GetStaticGatewayText()));
-    fields.insert("dns1", Text(v2->GetDns1Text()));
-    fields.insert("dns2", Text(v2->GetDns2Text()));
-    fields.insert("currentDns1", Text(v2->GetCurrentDns1Text()));
-    fields.insert("currentDns2", Text(v2->GetCurrentDns2Text()));
-    fields.insert("status13", v2->m_status13);
-    fields.insert("status15", static_cast<qint64>(v2->m_status15));
-    fields.insert("passwordCheck", Hex(v2->m_passwordCheck, 8));
-    fields.insert("keyCheck", Hex(v2->m_keyCheck, 8));
-    fields.insert("moduleKind", v2->m_moduleKind);
-    fields.insert("moduleCode", Text(v2->m_moduleCode));
-    fields.insert("modulePid", Hex(v2->m_modulePid, 4));
-    fields.insert("moduleVersion", Hex(v2->m_moduleVersion, 4));
-    fields.insert("moduleYear", Hex(v2->m_moduleYear, 4));
-    fields.insert("moduleMonth", Hex(v2->m_moduleMonth, 2));
-    fields.insert("moduleDay", Hex(v2->m_moduleDay, 2));
-    fields.insert("counters", counters);
-    fields.insert("variant", v2->m_variant);
-    return fields;
 }
 
-QString FormatGateways(const std::vector<const ComServerVer1*>& records, OutputFormat format)
+void GatewayReportWriter::Add(const ComServerVer1& record)
 {
-    if (format == OutputFormat::Json) {
-        const Row headers = GatewayHeaders();
-        QJsonArray gateways;
-        for (const ComServerVer1* record : records) {
-            QJsonObject columns;
-            const Row row = GatewayRow(*record);
-            for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
-                columns.insert(headers[column], row[column]);
-            }
-            gateways.append(QJsonObject{{"columns", columns}, {"record", RecordFields(*record)}});
+    switch (m_format) {
+    case OutputFormat::Json:
+        AddJson(record);
+        break;
+    case OutputFormat::Csv:
+        AddCsv(record);
+        break;
+    case OutputFormat::Table: {
+        Row row;
+        row.reserve(GATEWAY_COLUMN_COUNT);
+        for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
+            row.push_back(WithoutControlCharacters(GatewayColumnUtf8(record, column)));
         }
-        return QString::fromUtf8(
-            QJsonDocument(QJsonObject{{"gateways", gateways}}).toJson(QJsonDocument::Indented));
+        m_tableRows.push_back(std::move(row));
+        break;
     }
-    std::vector<Row> rows;
+    }
+    FlushIfFull();
+}
+
+void GatewayReportWriter::AddJson(const ComServerVer1& record)
+{
+    m_buffer += m_first ? "\n" : ",\n";
+    m_first = false;
+    std::array<std::string, GATEWAY_COLUMN_COUNT> texts;
+    for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
+        texts[static_cast<size_t>(column)] = GatewayColumnUtf8(record, column);
+    }
+    JsonObject gateway(m_buffer);
+    {
+        JsonObject columns(gateway.Member("columns"));
+        for (size_t column = 0; column < texts.size(); ++column) {
+            columns.Text(Headers()[column], texts[column]);
+        }
+    }
+    AppendRecordFields(gateway.Member("record"), record, texts);
+}
+
+void GatewayReportWriter::AddCsv(const ComServerVer1& record)
+{
+    for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
+        if (column > 0) {
+            m_buffer += ',';
+        }
+        AppendCsvCell(m_buffer, GatewayColumnUtf8(record, column));
+    }
+    m_buffer += "\r\n";
+}
+
+void GatewayReportWriter::Finish(const std::optional<ReceiveHealth>& reception)
+{
+    if (m_format == OutputFormat::Json) {
+        m_buffer += m_first ? "]" : "\n]";
+        if (reception) {
+            m_buffer += ",\"lostReplies\":";
+            JsonObject::AppendNumber(m_buffer, reception->lostReplies);
+            m_buffer += ",\"receiveBufferBytes\":";
+            JsonObject::AppendNumber(m_buffer, static_cast<uint64_t>(std::max(0, reception->bufferBytes)));
+        }
+        m_buffer += "}\n";
+    } else if (m_format == OutputFormat::Table) {
+        AppendTable(m_buffer, Headers(), m_tableRows);
+        m_tableRows.clear();
+    }
+    if (!m_buffer.empty()) {
+        m_sink(m_buffer);
+        m_buffer.clear();
+    }
+}
+
+void GatewayReportWriter::FlushIfFull()
+{
+    if (m_buffer.size() >= FLUSH_BYTES) {
+        m_sink(m_buffer);
+        m_buffer.clear();
+    }
+}
+
+QString FormatGateways(const std::vector<const ComServerVer1*>& records, OutputFormat format,
+                       const std::optional<ReceiveHealth>& reception)
+{
+    std::string text;
+    GatewayReportWriter writer(format, [&text](std::string_view bytes) { text += bytes; });
     for (const ComServerVer1* record : records) {
-        rows.push_back(GatewayRow(*record));
+        writer.Add(*record);
     }
-    return format == OutputFormat::Csv ? FormatCsv(GatewayHeaders(), rows)
-                                       : FormatTable(GatewayHeaders(), rows);
+    writer.Finish(reception);
+    return QString::fromStdString(text);
 }
 
 QString FormatAdapters(const AdapterTable& adapters, OutputFormat format)
 {
+    // The system's texts, made valid UTF-8 on the way.
+    const auto text = [](const std::string& bytes) { return QString::fromStdString(bytes).toStdString(); };
     const Row headers{"Nr", "Navn", "IP adresse", "Netmaske", "Gateway", "Beskrivelse"};
     std::vector<Row> rows;
     for (const auto& [number, adapter] : adapters) {
-        rows.push_back(Row{
-            QString::number(number), QString::fromStdString(adapter.name),
-            QString::fromStdString(adapter.info.address), QString::fromStdString(adapter.info.netmask),
-            QString::fromStdString(adapter.info.gateway), QString::fromStdString(adapter.info.description)});
+        rows.push_back(Row{std::to_string(number), text(adapter.name), text(adapter.info.address),
+                           text(adapter.info.netmask), text(adapter.info.gateway),
+                           text(adapter.info.description)});
     }
-    if (format == OutputFormat::Json) {
-        QJsonArray list;
-        for (const Row& row : rows) {
-            list.append(QJsonObject{{"number", row[0].toInt()},
-                                    {"name", row[1]},
-                                    {"address", row[2]},
-                                    {"netmask", row[3]},
-                                    {"gateway", row[4]},
-                                    {"description", row[5]}});
+    std::string out;
+    switch (format) {
+    case OutputFormat::Json: {
+        static constexpr std::array<std::string_view, 6> KEYS{"number",  "name",    "address",
+                                                              "netmask", "gateway", "description"};
+        out += "{\"adapters\":[";
+        for (size_t i = 0; i < rows.size(); ++i) {
+            out += i == 0 ? "\n" : ",\n";
+            JsonObject adapter(out);
+            adapter.Member(KEYS[0]) += rows[i][0];
+            for (size_t field = 1; field < KEYS.size(); ++field) {
+                adapter.Text(KEYS[field], rows[i][field]);
+            }
         }
-        return QString::fromUtf8(
-            QJsonDocument(QJsonObject{{"adapters", list}}).toJson(QJsonDocument::Indented));
+        out += rows.empty() ? "]}\n" : "\n]}\n";
+        break;
     }
-    return format == OutputFormat::Csv ? FormatCsv(headers, rows) : FormatTable(headers, rows);
+    case OutputFormat::Csv:
+        AppendCsvLine(out, headers);
+        for (const Row& row : rows) {
+            AppendCsvLine(out, row);
+        }
+        break;
+    case OutputFormat::Table:
+        for (Row& row : rows) {
+            for (std::string& cell : row) {
+                cell = WithoutControlCharacters(cell);
+            }
+        }
+        AppendTable(out, headers, rows);
+        break;
+    }
+    return QString::fromStdString(out);
 }
 
 std::optional<int> FindAdapter(const AdapterTable& adapters, const QString& nameOrAddress)

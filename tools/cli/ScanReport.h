@@ -2,25 +2,59 @@
 
 #include "CliOptions.h"
 #include "discovery/core/CQuarnelView.h"
+#include "discovery/core/ReceiveHealth.h"
 
+#include <array>
+#include <functional>
 #include <optional>
-#include <QJsonObject>
 #include <QString>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarnel {
 
 class ComServerVer1;
 
-// The gateways with the list's twelve column texts, one per line (table, csv) or as a JSON array
-// in which each gateway also carries every field of its record.
-QString FormatGateways(const std::vector<const ComServerVer1*>& records, OutputFormat format);
+// Writes the gateways of a search in one of the output formats, one gateway at a time:
+// - csv: the list's twelve column texts, one line per gateway, with a header line;
+// - json: {"gateways":[...]} with each gateway's column texts and every field of its record,
+//   one gateway per line, then the reception figures of the search;
+// - table: the column texts aligned under their headers (held until Finish, which knows the
+//   widths).
+// CSV and JSON go to the sink in pieces as they are written, so a long list costs no more memory
+// than one piece. Texts from the network follow the rule in ReportText.h.
+class GatewayReportWriter
+{
+public:
+    using Sink = std::function<void(std::string_view bytes)>;
+
+    GatewayReportWriter(OutputFormat format, Sink sink);
+    GatewayReportWriter(const GatewayReportWriter&) = delete;
+    GatewayReportWriter& operator=(const GatewayReportWriter&) = delete;
+
+    void Add(const ComServerVer1& record);
+    // Ends the report. JSON closes with the reception figures when they are given.
+    void Finish(const std::optional<ReceiveHealth>& reception = std::nullopt);
+
+private:
+    void AddJson(const ComServerVer1& record);
+    void AddCsv(const ComServerVer1& record);
+    void FlushIfFull();
+
+    OutputFormat m_format;
+    Sink m_sink;
+    std::string m_buffer;
+    std::vector<std::vector<std::string>> m_tableRows;
+    bool m_first = true;
+};
+
+// The whole report as one text (for short lists and tests).
+QString FormatGateways(const std::vector<const ComServerVer1*>& records, OutputFormat format,
+                       const std::optional<ReceiveHealth>& reception = std::nullopt);
 
 // The usable adapters with their number, name, address, netmask, gateway and description.
 QString FormatAdapters(const AdapterTable& adapters, OutputFormat format);
-
-// Every field of a record, texts converted to UTF-8, addresses dotted.
-QJsonObject RecordFields(const ComServerVer1& record);
 
 // The adapter whose name or IPv4 address is `nameOrAddress`.
 std::optional<int> FindAdapter(const AdapterTable& adapters, const QString& nameOrAddress);

@@ -128,12 +128,22 @@ int main(int argc, char* argv[])
     QTimer::singleShot(options.waitMs, &app, &QCoreApplication::quit);
     QCoreApplication::exec();
 
-    std::vector<const ComServerVer1*> records;
+    const ReceiveHealth reception = view.SearchReceiveHealth();
+    GatewayReportWriter report(options.format, [](std::string_view bytes) {
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    });
     for (const auto& [key, record] : view.Devices()) {
-        records.push_back(record.get());
+        report.Add(*record);
     }
-    Print(stdout, FormatGateways(records, options.format));
-    if (records.empty()) {
+    report.Finish(reception);
+    std::fflush(stdout);
+    // Said once, at the end, where it cannot scroll away among the gateways.
+    if (const QString lost = LostRepliesText(reception); !lost.isEmpty()) {
+        Print(stderr, QStringLiteral("quarnel-cli: %1\n").arg(lost));
+    } else if (const QString small = SmallBufferText(reception); !small.isEmpty()) {
+        Print(stderr, QStringLiteral("quarnel-cli: %1\n").arg(small));
+    }
+    if (view.Devices().empty()) {
         if (prompter.shown == 0) {
             Print(stderr, QStringLiteral("Ingen svar fra gateway.\n"));
         }

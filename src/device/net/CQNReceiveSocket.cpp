@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <future>
 #include <QHostAddress>
 #include <QMetaObject>
@@ -19,6 +20,9 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <linux/sock_diag.h>
 #endif
 
 namespace quarnel {
@@ -78,6 +82,8 @@ struct CQNReceiveSocket::Reader
     int wakeWrite = -1;
 #endif
     QThread* thread = nullptr;
+    // Datagrams the system dropped on this socket because its queue was full, as far as told.
+    std::atomic<uint64_t> systemDrops{0};
 
     ~Reader()
     {
@@ -123,6 +129,38 @@ struct CQNReceiveSocket::Reader
 #endif
     }
 
+    void NoteSystemDrops(uint64_t count)
+    {
+        uint64_t known = systemDrops.load();
+        while (count > known && !systemDrops.compare_exchange_weak(known, count)) {
+        }
+    }
+
+    // Asks the system to count the datagrams it drops for want of queue space, and to tell with
+    // every datagram read.
+    static void CountDrops([[maybe_unused]] NativeSocket socket)
+    {
+#ifdef Q_OS_LINUX
+        const int on = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
+#endif
+    }
+
+    // The count a datagram carries is the one when it was queued, so drops at the end of a burst,
+    // after the last datagram the queue took, show only in the socket's own figure. Read once the
+    // queue is empty: every drop needs a full queue, so none can hide behind this reading.
+    void SettleDrops([[maybe_unused]] NativeSocket socket)
+    {
+#ifdef Q_OS_LINUX
+        std::array<uint32_t, SK_MEMINFO_VARS> memory{};
+        socklen_t length = sizeof memory;
+        if (::getsockopt(socket, SOL_SOCKET, SO_MEMINFO, memory.data(), &length) == 0 &&
+            length > SK_MEMINFO_DROPS * sizeof(uint32_t)) {
+            NoteSystemDrops(memory[SK_MEMINFO_DROPS]);
+        }
+#endif
+    }
+
     // Reads what is waiting, up to a batch: empty when nothing is.
     void ReadBatch(NativeSocket socket, std::vector<QByteArray>& batch)
     {
@@ -135,6 +173,8 @@ struct CQNReceiveSocket::Reader
             vectors[i] = {buffers[i].data(), buffers[i].size()};
             headers[i].msg_hdr.msg_iov = &vectors[i];
             headers[i].msg_hdr.msg_iovlen = 1;
+            headers[i].msg_hdr.msg_control = controls[i].data();
+            headers[i].msg_hdr.msg_controllen = controls[i].size();
         }
         int count = -1;
         do {
@@ -142,8 +182,18 @@ struct CQNReceiveSocket::Reader
                                nullptr);
         } while (count < 0 && errno == EINTR);
         for (int i = 0; i < count; ++i) {
+            msghdr& header = headers[static_cast<size_t>(i)].msg_hdr;
             batch.emplace_back(buffers[static_cast<size_t>(i)].data(),
                                static_cast<qsizetype>(headers[static_cast<size_t>(i)].msg_len));
+            // The system's drop count so far rides along once it is not zero.
+            for (cmsghdr* c = CMSG_FIRSTHDR(&header); c != nullptr; c = CMSG_NXTHDR(&header, c)) {
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL &&
+                    c->cmsg_len >= CMSG_LEN(sizeof(uint32_t))) {
+                    uint32_t dropped = 0;
+                    std::memcpy(&dropped, CMSG_DATA(c), sizeof dropped);
+                    NoteSystemDrops(dropped);
+                }
+            }
         }
 #else
         while (batch.size() < READ_BATCH) {
@@ -165,6 +215,9 @@ struct CQNReceiveSocket::Reader
     }
 
     std::array<std::array<char, DATAGRAM_BUFFER_SIZE>, READ_BATCH> buffers;
+#ifdef Q_OS_LINUX
+    std::array<std::array<char, CMSG_SPACE(sizeof(uint32_t))>, READ_BATCH> controls;
+#endif
 };
 
 CQNReceiveSocket::CQNReceiveSocket(QObject* parent) : QObject(parent)
@@ -202,8 +255,9 @@ bool CQNReceiveSocket::Open(uint16_t port, int receiveBufferBytes)
             bound->set_value({});
             return;
         }
-        bound->set_value({true, RaiseReceiveBuffer(socket, receiveBufferBytes), socket.localPort()});
         const auto native = static_cast<NativeSocket>(socket.socketDescriptor());
+        Reader::CountDrops(native);
+        bound->set_value({true, RaiseReceiveBuffer(socket, receiveBufferBytes), socket.localPort()});
         std::vector<QByteArray> batch;
         batch.reserve(READ_BATCH);
         while (state->Wait(native)) {
@@ -212,6 +266,7 @@ bool CQNReceiveSocket::Open(uint16_t port, int receiveBufferBytes)
                 state->ReadBatch(native, batch);
                 Enqueue(batch);
             } while (batch.size() == READ_BATCH && !state->stop);
+            state->SettleDrops(native);
         }
     });
     reader->thread->setObjectName(QStringLiteral("quarnel-receive"));
@@ -224,6 +279,7 @@ bool CQNReceiveSocket::Open(uint16_t port, int receiveBufferBytes)
         return false; // the thread has ended; the reader's destructor joins it
     }
     m_reader = std::move(reader);
+    m_queueDrops = 0;
     m_grantedBuffer = opened.granted;
     m_localPort = opened.port;
     return true;
@@ -234,6 +290,11 @@ void CQNReceiveSocket::Close()
     m_reader.reset();
     m_grantedBuffer = 0;
     m_localPort = 0;
+}
+
+uint64_t CQNReceiveSocket::DroppedDatagrams() const
+{
+    return m_queueDrops.load() + (m_reader ? m_reader->systemDrops.load() : 0);
 }
 
 void CQNReceiveSocket::SetHandler(Handler handler)
@@ -249,7 +310,8 @@ void CQNReceiveSocket::Enqueue(std::vector<QByteArray>& datagrams)
     const std::lock_guard lock(m_mutex);
     for (QByteArray& datagram : datagrams) {
         if (m_pending.size() >= MAX_QUEUED_DATAGRAMS) {
-            break;
+            ++m_queueDrops;
+            continue;
         }
         m_pending.push_back(std::move(datagram));
     }

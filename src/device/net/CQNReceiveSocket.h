@@ -3,6 +3,7 @@
 #include "device/net/CQNSocket.h"
 #include "device/net/DatagramSource.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -49,6 +50,9 @@ public:
     int ReceiveBufferBytes() const { return m_grantedBuffer; }
     // The local port after a successful Open (useful when bound to port 0).
     uint16_t LocalPort() const { return m_localPort; }
+    // Datagrams lost since Open: dropped by the system because its queue was full (where the
+    // system tells), and dropped here because the hand-over queue was full.
+    uint64_t DroppedDatagrams() const;
 
     void SetHandler(Handler handler) override;
 
@@ -69,6 +73,7 @@ private:
     std::mutex m_mutex; // guards the two below
     std::deque<QByteArray> m_pending;
     bool m_deliveryQueued = false;
+    std::atomic<uint64_t> m_queueDrops{0};
 };
 
 } // namespace quarnel

@@ -141,12 +141,17 @@ int64_t CQuarnelView::ClockSeconds() const
 
 bool CQuarnelView::OpenReceiveSocket()
 {
+    return OpenReceiveSocket(CQNReceiveSocket::DEFAULT_RECEIVE_BUFFER);
+}
+
+bool CQuarnelView::OpenReceiveSocket(int receiveBufferBytes)
+{
     if (!m_receiveSocket) {
         m_receiveSocket = std::make_unique<CQNReceiveSocket>();
         m_receiveSocket->SetHandler(
             [this](const uint8_t* data, size_t length) { OnSocketData(data, length); });
     }
-    return m_receiveSocket->IsOpen() || m_receiveSocket->Open(REPLY_PORT);
+    return m_receiveSocket->IsOpen() || m_receiveSocket->Open(REPLY_PORT, receiveBufferBytes);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -243,6 +248,10 @@ void CQuarnelView::StartSearch()
         m_list->ClearRows();
     }
     m_devices.clear();
+    m_deviceRevisions.clear();
+    m_dropsAtSearch = m_receiveSocket ? m_receiveSocket->DroppedDatagrams() : 0;
+    m_smallBufferSaidThisSearch = false;
+    UpdateReceiveNotice();
     if (!m_refreshTimer.isActive()) {
         m_refreshTimer.start();
     }
@@ -423,6 +432,41 @@ void CQuarnelView::AddOrReplaceDevice(std::unique_ptr<ComServerVer1> record)
     }
     const uint32_t key = DeviceKey(*record);
     m_devices[key] = std::move(record);
+    m_deviceRevisions[key] = ++m_lastRevision;
+}
+
+uint64_t CQuarnelView::DeviceRevision(uint32_t key) const
+{
+    const auto found = m_deviceRevisions.find(key);
+    return found != m_deviceRevisions.end() ? found->second : 0;
+}
+
+ReceiveHealth CQuarnelView::SearchReceiveHealth() const
+{
+    ReceiveHealth health;
+    health.gateways = m_devices.size();
+    if (m_receiveSocket) {
+        health.lostReplies = m_receiveSocket->DroppedDatagrams() - m_dropsAtSearch;
+        health.bufferBytes = m_receiveSocket->ReceiveBufferBytes();
+    }
+    return health;
+}
+
+void CQuarnelView::UpdateReceiveNotice()
+{
+    const ReceiveHealth health = SearchReceiveHealth();
+    QString notice = LostRepliesText(health);
+    if (notice.isEmpty() && health.BufferSmall() && (!m_smallBufferSaid || m_smallBufferSaidThisSearch)) {
+        notice = SmallBufferText(health);
+        m_smallBufferSaid = true;
+        m_smallBufferSaidThisSearch = true;
+    }
+    if (notice != m_receiveNotice) {
+        m_receiveNotice = notice;
+        if (m_list != nullptr) {
+            m_list->SetReceiveNotice(notice);
+        }
+    }
 }
 
 ComServerVer1* CQuarnelView::SelectedDevice() const
@@ -445,6 +489,8 @@ void CQuarnelView::SetSelectedMacText(const QString& macText)
 
 void CQuarnelView::OnRefreshTick()
 {
+    // Drops leave no datagram to mark the list dirty, so reception is looked at on every tick.
+    UpdateReceiveNotice();
     if (!m_listDirty) {
         return;
     }

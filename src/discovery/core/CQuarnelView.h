@@ -5,6 +5,7 @@
 #include "discovery/core/DeviceTable.h"
 #include "discovery/core/NetworkInformation.h"
 #include "discovery/core/Prompter.h"
+#include "discovery/core/ReceiveHealth.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -66,6 +68,8 @@ public:
     // Opens the socket on which the gateways' answers arrive and feeds it to OnSocketData.
     // False when the port cannot be bound (not reported to the user: the no-answer message follows).
     bool OpenReceiveSocket();
+    // The same with a receive buffer of this size asked for (0 or less: the system's default).
+    bool OpenReceiveSocket(int receiveBufferBytes);
     // Fills the adapter table, PC name and domain from the network-information seam, showing the
     // error messages where the system fails. Chooses adapter 0 when there is one (no search yet).
     void ReadPcInformation();
@@ -106,6 +110,10 @@ public:
     void AddOrReplaceDevice(std::unique_ptr<ComServerVer1> record);
 
     const DeviceTable& Devices() const { return m_devices; }
+    // A number that changes whenever the record under `key` is stored or replaced, and is never
+    // given out twice, not even across searches; 0 for a key without a record. Lets the list
+    // rebuild only the rows whose gateway answered again.
+    uint64_t DeviceRevision(uint32_t key) const;
     // The record of the selected row (or of the only row), or none.
     ComServerVer1* SelectedDevice() const;
     // MAC text of the row that most recently became selected; the list sets it.
@@ -117,6 +125,11 @@ public:
     const ComProtocolVer2& Protocol() const { return *m_protocol; }
     // The sender every request goes through (the one set, or the view's own UDP sender).
     DatagramSender& Sender() const;
+
+    // --- Reception of the current search: replies lost since it started, the buffer granted.
+    ReceiveHealth SearchReceiveHealth() const;
+    // What the list was last told about the reception (see GatewayListPort::SetReceiveNotice).
+    const QString& ReceiveNotice() const { return m_receiveNotice; }
 
     // --- Dialog hand-over. While set, every frame goes to the dialog and the table does not change.
     DialogFrameSink* ActiveDialogWindow() const { return m_activeDialog; }
@@ -144,6 +157,7 @@ private:
     long DispatchV2(const uint8_t* p, long n);
     void HandleLoginAnswer(const uint8_t* p, long n);
     void StampGroupTitle();
+    void UpdateReceiveNotice();
     void Prompt(const QString& text, const QString& caption, PromptIcon icon);
     const Clock& TheClock() const;
     int64_t ClockSeconds() const;
@@ -168,6 +182,13 @@ private:
     QString m_domainText;
 
     DeviceTable m_devices;
+    std::unordered_map<uint32_t, uint64_t> m_deviceRevisions;
+    uint64_t m_lastRevision = 0;
+    uint64_t m_dropsAtSearch = 0;
+    QString m_receiveNotice;
+    // The small-buffer warning is given once: in the first search it applies to, and no other.
+    bool m_smallBufferSaid = false;
+    bool m_smallBufferSaidThisSearch = false;
     QString m_selectedMacText;
     DialogFrameSink* m_activeDialog = nullptr;
     bool m_listDirty = false;

@@ -58,7 +58,12 @@ QString GatewayColumnHeader(int column)
 
 QString GatewayColumnText(const ComServerVer1& record, int column)
 {
-    return QString::fromStdString(Cp1252ToUtf8(ColumnBytes(record, column)));
+    return QString::fromStdString(GatewayColumnUtf8(record, column));
+}
+
+std::string GatewayColumnUtf8(const ComServerVer1& record, int column)
+{
+    return Cp1252ToUtf8(ColumnBytes(record, column));
 }
 
 } // namespace quarnel

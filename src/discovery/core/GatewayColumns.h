@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 namespace quarnel {
 
@@ -30,5 +31,7 @@ QString GatewayColumnHeader(int column);
 // Cell text of a record in a column, converted from the record's Windows-1252 bytes; empty for an
 // index out of range.
 QString GatewayColumnText(const ComServerVer1& record, int column);
+// The same text as UTF-8 bytes, for writers that need no QString.
+std::string GatewayColumnUtf8(const ComServerVer1& record, int column);
 
 } // namespace quarnel

@@ -22,6 +22,9 @@ public:
     virtual std::optional<uint32_t> SelectedKey() const = 0;
     // Title of the box around the list ("Gateways", later with the update stamp).
     virtual void SetGroupTitle(const QString& title) = 0;
+    // What the user must know about the reception of the current search (replies lost, a receive
+    // buffer too small); empty when all is well. Lists that show no such thing ignore it.
+    virtual void SetReceiveNotice(const QString& notice) { (void)notice; }
 
 protected:
     GatewayListPort() = default;

@@ -56,8 +56,9 @@ GatewayList::GatewayList(CQuarnelView& view, CListCtrlEx* table, QCheckBox* show
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &GatewayList::OnSelectionChanged);
 
-    m_showGateways->setChecked(true);
-    m_showPt44Ip->setChecked(false);
+    m_showGateways->setChecked(m_showingGateways);
+    m_showPt44Ip->setChecked(m_showingPt44Ip);
+    m_baseTitle = m_group ? m_group->title() : QString();
     connect(m_showGateways, &QCheckBox::toggled, this, &GatewayList::RebuildList);
     connect(m_showPt44Ip, &QCheckBox::toggled, this, &GatewayList::RebuildList);
 }
@@ -66,7 +67,22 @@ void GatewayList::ClearRows()
 {
     if (m_table) {
         m_model->Clear();
+        ShowTitle();
     }
+}
+
+bool GatewayList::IsShown(const ComServerVer1& record) const
+{
+    return record.IsPT44Ip() ? m_showingPt44Ip : m_showingGateways;
+}
+
+GatewayRow GatewayList::MakeRow(uint32_t key, const ComServerVer1& record, const QFontMetrics& metrics)
+{
+    GatewayRow row = GatewayRow::FromRecord(key, record, m_view.DeviceRevision(key));
+    for (size_t column = 0; column < row.widths.size(); ++column) {
+        row.widths[column] = TextWidth(metrics, row.texts[column]) + EXTRA_WIDTH[column];
+    }
+    return row;
 }
 
 void GatewayList::RebuildList()
@@ -74,53 +90,117 @@ void GatewayList::RebuildList()
     if (!m_table || !m_showGateways || !m_showPt44Ip) {
         return;
     }
-    const bool showGateways = m_showGateways->isChecked();
-    const bool showPt44Ip = m_showPt44Ip->isChecked();
-
-    // Rows go in at the top in key order, so before sorting the list runs from the highest key.
-    const DeviceTable& devices = m_view.Devices();
-    std::vector<GatewayRow> rows;
-    rows.reserve(devices.size());
-    for (auto it = devices.rbegin(); it != devices.rend(); ++it) {
-        const ComServerVer1& record = *it->second;
-        if (!(record.IsPT44Ip() ? showPt44Ip : showGateways)) {
-            continue;
-        }
-        rows.push_back(GatewayRow::FromRecord(it->first, record));
-    }
-
-    // Columns widen to fit their longest text, up to a share of the view, and never shrink.
-    QHeaderView* header = m_table->horizontalHeader();
-    std::array<int, GATEWAY_COLUMN_COUNT> widths{};
-    for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
-        widths[static_cast<size_t>(column)] = header->sectionSize(column);
-    }
     if (m_widthCache.size() > WIDTH_CACHE_LIMIT) {
         m_widthCache.clear();
     }
     const QFontMetrics metrics(m_table->font());
-    PrepareAdvances(m_table->font());
+    const bool newFont = PrepareAdvances(m_table->font());
+    const bool newFilters =
+        m_showGateways->isChecked() != m_showingGateways || m_showPt44Ip->isChecked() != m_showingPt44Ip;
+
+    if (newFont || newFilters) {
+        ReplaceRows(metrics);
+    } else {
+        // Gateways without a row get one; rows whose gateway answered again are made again.
+        std::vector<GatewayRow> added;
+        std::vector<GatewayRow> changed;
+        int matched = 0;
+        for (const auto& [key, record] : m_view.Devices()) {
+            if (!IsShown(*record)) {
+                continue;
+            }
+            const std::optional<int> row = m_model->RowOfKey(key);
+            if (!row) {
+                added.push_back(MakeRow(key, *record, metrics));
+                continue;
+            }
+            ++matched;
+            if (m_model->Row(*row).revision != m_view.DeviceRevision(key)) {
+                changed.push_back(MakeRow(key, *record, metrics));
+            }
+        }
+        if (matched == m_model->rowCount()) {
+            m_model->Update(std::move(added), std::move(changed));
+        } else {
+            // A row whose gateway is no longer in the table: only a new search does that, and it
+            // empties the list first; start afresh rather than trust the rows.
+            ReplaceRows(metrics);
+        }
+    }
+    WidenColumns();
+    SelectRememberedRow();
+    ShowTitle();
+}
+
+void GatewayList::ReplaceRows(const QFontMetrics& metrics)
+{
+    m_showingGateways = m_showGateways->isChecked();
+    m_showingPt44Ip = m_showPt44Ip->isChecked();
+    std::vector<GatewayRow> rows;
+    rows.reserve(m_view.Devices().size());
+    for (const auto& [key, record] : m_view.Devices()) {
+        if (IsShown(*record)) {
+            rows.push_back(MakeRow(key, *record, metrics));
+        }
+    }
+    m_model->SetRows(std::move(rows));
+}
+
+void GatewayList::WidenColumns()
+{
+    // Every column fits the widest text of the rows shown, up to a share of the view, and never
+    // shrinks. The user may have narrowed a column by hand since the last refresh, so all rows
+    // count, not only new ones.
+    QHeaderView* header = m_table->horizontalHeader();
+    std::array<int, GATEWAY_COLUMN_COUNT> widths{};
     const int cap = AutomaticWidthCap();
-    for (const GatewayRow& row : rows) {
+    for (const GatewayRow& row : m_model->Rows()) {
         for (size_t column = 0; column < widths.size(); ++column) {
-            const int wanted = std::min(cap, TextWidth(metrics, row.texts[column]) + EXTRA_WIDTH[column]);
-            widths[column] = std::max(widths[column], wanted);
+            widths[column] = std::max(widths[column], std::min(cap, row.widths[column]));
         }
     }
     for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
-        if (widths[static_cast<size_t>(column)] != header->sectionSize(column)) {
-            header->resizeSection(column, widths[static_cast<size_t>(column)]);
+        const int wanted = widths[static_cast<size_t>(column)];
+        if (wanted > header->sectionSize(column)) {
+            header->resizeSection(column, wanted);
         }
     }
+}
 
-    GatewayListModel::SortVector(rows, m_model->SortColumn(), m_model->SortDirection());
+void GatewayList::SelectRememberedRow()
+{
+    const std::optional<int> row = m_model->RowOfMac(m_view.SelectedMacText());
+    if (!row) {
+        return;
+    }
+    QItemSelectionModel* selection = m_table->selectionModel();
+    if (selection->isRowSelected(*row) && selection->currentIndex().row() == *row) {
+        return;
+    }
+    // Making a row current scrolls it into view; a user reading another part of the list while
+    // replies arrive must not be thrown back to it.
+    const int column = std::max(0, selection->currentIndex().column());
+    const bool autoScroll = m_table->hasAutoScroll();
+    m_table->setAutoScroll(false);
+    selection->setCurrentIndex(m_model->index(*row, column),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_table->setAutoScroll(autoScroll);
+}
 
-    const int currentColumn = std::max(0, m_table->currentIndex().column());
-    m_model->SetRows(std::move(rows));
-    if (const std::optional<int> row = m_model->RowOfMac(m_view.SelectedMacText())) {
-        m_table->selectionModel()->setCurrentIndex(m_model->index(*row, currentColumn),
-                                                   QItemSelectionModel::ClearAndSelect |
-                                                       QItemSelectionModel::Rows);
+void GatewayList::ShowTitle()
+{
+    if (!m_group) {
+        return;
+    }
+    QString title = m_baseTitle;
+    if (const int rows = m_model->rowCount(); rows > 0) {
+        title += QStringLiteral("  -  %1 på listen").arg(rows);
+    }
+    if (!m_notice.isEmpty()) {
+        title += QStringLiteral("  -  ") + m_notice;
+    }
+    if (m_group->title() != title) {
+        m_group->setTitle(title);
     }
 }
 
@@ -149,9 +229,14 @@ std::optional<uint32_t> GatewayList::SelectedKey() const
 
 void GatewayList::SetGroupTitle(const QString& title)
 {
-    if (m_group) {
-        m_group->setTitle(title);
-    }
+    m_baseTitle = title;
+    ShowTitle();
+}
+
+void GatewayList::SetReceiveNotice(const QString& notice)
+{
+    m_notice = notice;
+    ShowTitle();
 }
 
 void GatewayList::SortByColumn(int column)
@@ -181,11 +266,11 @@ int GatewayList::AutomaticWidthCap() const
     return std::max(share, m_table->fontMetrics().averageCharWidth() * WIDTH_CAP_MIN_CHARACTERS);
 }
 
-void GatewayList::PrepareAdvances(const QFont& font)
+bool GatewayList::PrepareAdvances(const QFont& font)
 {
     const QString key = font.key();
     if (key == m_advanceFont) {
-        return;
+        return false;
     }
     m_advanceFont = key;
     m_widthCache.clear();
@@ -193,6 +278,7 @@ void GatewayList::PrepareAdvances(const QFont& font)
     for (size_t ch = 0; ch < m_latinAdvance.size(); ++ch) {
         m_latinAdvance[ch] = metrics.horizontalAdvance(QChar(static_cast<char16_t>(ch)));
     }
+    return true;
 }
 
 int GatewayList::TextWidth(const QFontMetrics& metrics, const QString& text)

@@ -2,6 +2,7 @@
 
 #include "discovery/core/GatewayListPort.h"
 #include "discovery/ui/CListCtrlEx.h"
+#include "discovery/ui/GatewayRow.h"
 
 #include <array>
 #include <QCheckBox>
@@ -14,12 +15,18 @@ class QFontMetrics;
 
 namespace quarnel {
 
+class ComServerVer1;
 class CQuarnelView;
 class GatewayListModel;
 
-// The gateway list as the search logic sees it: rows rebuilt from the view's DeviceTable through
-// the two filters, sorted by the chosen column, the selection kept by MAC text, and columns that
-// widen to fit their texts (up to a share of the view) but never shrink.
+// The gateway list as the search logic sees it: rows from the view's DeviceTable through the two
+// filters, sorted by the chosen column, the selection kept by MAC text, and columns that widen to
+// fit their texts (up to a share of the view) but never shrink. The box around it counts the rows and carries what the user
+// must know about the reception.
+//
+// A refresh brings the rows up to date instead of throwing them away: only gateways that are
+// new or answered again since the last refresh get their row made, so a refresh costs little
+// however long the list is, and the user's scroll position and selection stay put.
 class GatewayList final : public QObject, public GatewayListPort
 {
 public:
@@ -39,6 +46,7 @@ public:
     void RebuildList() override;
     std::optional<uint32_t> SelectedKey() const override;
     void SetGroupTitle(const QString& title) override;
+    void SetReceiveNotice(const QString& notice) override;
 
     // The header click: the same column again flips the direction, another column sorts ascending.
     void SortByColumn(int column);
@@ -49,10 +57,19 @@ public:
     std::optional<int> SelectedOrOnlyRow() const;
 
 private:
+    bool IsShown(const ComServerVer1& record) const;
+    GatewayRow MakeRow(uint32_t key, const ComServerVer1& record, const QFontMetrics& metrics);
+    // Throws the rows away and makes them all again (the list was emptied, or a filter changed).
+    void ReplaceRows(const QFontMetrics& metrics);
+    void WidenColumns();
+    // Selects the row with the remembered MAC text, without scrolling to it.
+    void SelectRememberedRow();
+    void ShowTitle();
     void OnSelectionChanged();
     int TextWidth(const QFontMetrics& metrics, const QString& text);
     int AutomaticWidthCap() const;
-    void PrepareAdvances(const QFont& font);
+    // False when the font is the one the advances were taken for.
+    bool PrepareAdvances(const QFont& font);
 
     CQuarnelView& m_view;
     QPointer<CListCtrlEx> m_table;
@@ -60,6 +77,11 @@ private:
     QPointer<QCheckBox> m_showPt44Ip;
     QPointer<QGroupBox> m_group;
     GatewayListModel* m_model = nullptr;
+    // The filters the rows were made for.
+    bool m_showingGateways = true;
+    bool m_showingPt44Ip = false;
+    QString m_baseTitle;
+    QString m_notice;
     // Widths of the texts that had to be shaped, and the advances of the Latin-1 characters
     // for the font they were taken for.
     QHash<QString, int> m_widthCache;

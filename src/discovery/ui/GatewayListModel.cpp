@@ -3,6 +3,7 @@
 #include "discovery/ui/QuarnelIcons.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace quarnel {
 
@@ -85,6 +86,10 @@ void GatewayListModel::SetRows(std::vector<GatewayRow> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    std::sort(m_rows.begin(), m_rows.end(), [this](const GatewayRow& a, const GatewayRow& b) { return Before(a, b); });
+    m_rowOfKey.clear();
+    m_rowOfKey.reserve(m_rows.size());
+    IndexKeys();
     endResetModel();
 }
 
@@ -93,51 +98,138 @@ void GatewayListModel::Clear()
     SetRows({});
 }
 
-void GatewayListModel::SortVector(std::vector<GatewayRow>& rows, int column, int direction)
+bool GatewayListModel::Before(const GatewayRow& a, const GatewayRow& b) const
 {
-    if (column < 0) {
-        return;
+    const int order = CompareRows(a, b, m_sortColumn);
+    if (order != 0) {
+        return (order < 0) == (m_sortDirection > 0);
     }
-    if (direction >= 0) {
-        std::stable_sort(rows.begin(), rows.end(), [column](const GatewayRow& a, const GatewayRow& b) {
-            return CompareRows(a, b, column) < 0;
-        });
-    } else {
-        std::stable_sort(rows.begin(), rows.end(), [column](const GatewayRow& a, const GatewayRow& b) {
-            return CompareRows(a, b, column) > 0;
-        });
+    return a.key > b.key;
+}
+
+void GatewayListModel::Update(std::vector<GatewayRow> added, std::vector<GatewayRow> changed)
+{
+    std::vector<int> changedRows;
+    std::vector<uint32_t> changedKeys;
+    changedRows.reserve(changed.size());
+    changedKeys.reserve(changed.size());
+    for (GatewayRow& row : changed) {
+        if (const std::optional<int> at = RowOfKey(row.key)) {
+            changedKeys.push_back(row.key);
+            m_rows[static_cast<size_t>(*at)] = std::move(row);
+            changedRows.push_back(*at);
+        } else {
+            added.push_back(std::move(row));
+        }
     }
+    // The rows are in order when every changed row is in order with its neighbours.
+    const auto inOrderAt = [this](int at) {
+        const auto i = static_cast<size_t>(at);
+        return (i == 0 || !Before(m_rows[i], m_rows[i - 1])) &&
+               (i + 1 == m_rows.size() || !Before(m_rows[i + 1], m_rows[i]));
+    };
+    const bool inOrder = std::all_of(changedRows.begin(), changedRows.end(), inOrderAt);
+
+    std::vector<bool> moving(m_rows.size() + added.size(), false);
+    if (!inOrder) {
+        for (const int at : changedRows) {
+            moving[static_cast<size_t>(at)] = true;
+        }
+    }
+    if (!added.empty()) {
+        // In at the end, then moved into place with the rest: one insertion and at most one
+        // layout change per refresh, however the new rows scatter through the list.
+        const size_t first = m_rows.size();
+        beginInsertRows({}, static_cast<int>(first), static_cast<int>(first + added.size() - 1));
+        std::move(added.begin(), added.end(), std::back_inserter(m_rows));
+        IndexKeys(first);
+        endInsertRows();
+        std::fill(moving.begin() + static_cast<std::ptrdiff_t>(first), moving.end(), true);
+    }
+    if (!inOrder || !added.empty()) {
+        MoveIntoPlace(moving);
+    }
+    if (!changedKeys.empty()) {
+        int top = rowCount();
+        int bottom = -1;
+        for (const uint32_t key : changedKeys) {
+            const int at = m_rowOfKey.at(key);
+            top = std::min(top, at);
+            bottom = std::max(bottom, at);
+        }
+        emit dataChanged(index(top, 0), index(bottom, GATEWAY_COLUMN_COUNT - 1));
+    }
+}
+
+void GatewayListModel::MoveIntoPlace(const std::vector<bool>& moving)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<uint32_t> keysBefore;
+    keysBefore.reserve(static_cast<size_t>(before.size()));
+    for (const QModelIndex& at : before) {
+        keysBefore.push_back(Row(at.row()).key);
+    }
+
+    // In place, without a second list of rows: a long list is moved, not copied or reallocated.
+    // The rows that stay close up in order; the movers, sorted, are then merged in from the back.
+    std::vector<GatewayRow> movers;
+    movers.reserve(static_cast<size_t>(std::count(moving.begin(), moving.end(), true)));
+    size_t kept = 0;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (moving[i]) {
+            movers.push_back(std::move(m_rows[i]));
+        } else {
+            if (kept != i) {
+                m_rows[kept] = std::move(m_rows[i]);
+            }
+            ++kept;
+        }
+    }
+    const auto before_ = [this](const GatewayRow& a, const GatewayRow& b) { return Before(a, b); };
+    std::sort(movers.begin(), movers.end(), before_);
+    size_t out = m_rows.size();
+    size_t fromKept = kept;
+    size_t fromMovers = movers.size();
+    while (fromMovers > 0) {
+        if (fromKept > 0 && Before(movers[fromMovers - 1], m_rows[fromKept - 1])) {
+            m_rows[--out] = std::move(m_rows[--fromKept]);
+        } else {
+            m_rows[--out] = std::move(movers[--fromMovers]);
+        }
+    }
+    IndexKeys();
+
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        after.push_back(index(m_rowOfKey.at(keysBefore[static_cast<size_t>(i)]), before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void GatewayListModel::SortRows(int column, int direction)
 {
     SetSortIndicator(column, direction);
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    std::vector<uint32_t> keysBefore;
-    keysBefore.reserve(static_cast<size_t>(before.size()));
-    for (const QModelIndex& index : before) {
-        keysBefore.push_back(Row(index.row()).key);
+    MoveIntoPlace(std::vector<bool>(m_rows.size(), true));
+}
+
+void GatewayListModel::IndexKeys(size_t from)
+{
+    // Keys already known keep their entries: only the row numbers change.
+    for (size_t i = from; i < m_rows.size(); ++i) {
+        m_rowOfKey[m_rows[i].key] = static_cast<int>(i);
     }
-    SortVector(m_rows, column, direction);
-    if (!before.isEmpty()) {
-        // Keys are unique within the list, so a key finds its row again.
-        std::vector<std::pair<uint32_t, int>> where;
-        where.reserve(m_rows.size());
-        for (size_t i = 0; i < m_rows.size(); ++i) {
-            where.emplace_back(m_rows[i].key, static_cast<int>(i));
-        }
-        std::sort(where.begin(), where.end());
-        QModelIndexList after;
-        after.reserve(before.size());
-        for (qsizetype i = 0; i < before.size(); ++i) {
-            const auto found = std::lower_bound(where.begin(), where.end(),
-                                                std::make_pair(keysBefore[static_cast<size_t>(i)], 0));
-            after.push_back(index(found->second, before[i].column()));
-        }
-        changePersistentIndexList(before, after);
+}
+
+std::optional<int> GatewayListModel::RowOfKey(uint32_t key) const
+{
+    const auto found = m_rowOfKey.find(key);
+    if (found == m_rowOfKey.end()) {
+        return std::nullopt;
     }
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return found->second;
 }
 
 void GatewayListModel::SetSortIndicator(int column, int direction)

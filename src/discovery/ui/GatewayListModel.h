@@ -5,12 +5,20 @@
 #include <optional>
 #include <QAbstractTableModel>
 #include <QIcon>
+#include <unordered_map>
 #include <vector>
 
 namespace quarnel {
 
-// The rows of the gateway list. It never edits itself: the list hands it a complete new set of
-// rows on every rebuild, and sorts them in place on request.
+// The rows of the gateway list, always in sort order. The list keeps them up to date
+// incrementally: rows of new gateways are inserted, rows of gateways that answered again change
+// in place, and rows move only when their sort position changes, so views keep their
+// selection and scroll position. Only an emptied list or a change of filters replaces them all.
+//
+// Sort order: the sort column's comparison in the sort direction; rows that compare equal by
+// key, highest first. That is the order of the original list, which inserted every row at the
+// top in key order and then sorted stably, and it keeps equal rows from trading places between
+// refreshes.
 class GatewayListModel final : public QAbstractTableModel
 {
 public:
@@ -23,30 +31,41 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // Replaces every row (a model reset) and sorts them.
     void SetRows(std::vector<GatewayRow> rows);
     void Clear();
+    // Inserts `added` (keys not in the list yet) and gives the rows with the keys of `changed`
+    // their new values; then every row stands where the sort order puts it. Persistent indexes
+    // (selection, current row) follow their rows.
+    void Update(std::vector<GatewayRow> added, std::vector<GatewayRow> changed);
+
     const std::vector<GatewayRow>& Rows() const { return m_rows; }
     const GatewayRow& Row(int row) const { return m_rows[static_cast<size_t>(row)]; }
+    std::optional<int> RowOfKey(uint32_t key) const;
+    // The row showing this MAC text (exact comparison), if any.
+    std::optional<int> RowOfMac(const QString& macText) const;
 
     // Reorders the rows by `column`, direction +1 ascending or -1 descending, and shows the
-    // arrow in that column's header. The order of rows that compare equal is kept.
-    // Persistent indexes follow their rows.
+    // arrow in that column's header. Persistent indexes follow their rows.
     void SortRows(int column, int direction);
-    // Sorts the rows as given without announcing a layout change (used while rebuilding).
-    static void SortVector(std::vector<GatewayRow>& rows, int column, int direction);
-
     // The header whose arrow shows, and the arrow's direction; column -1: none.
     void SetSortIndicator(int column, int direction);
     int SortColumn() const { return m_sortColumn; }
     int SortDirection() const { return m_sortDirection; }
-
-    // The row showing this MAC text (exact comparison), if any.
-    std::optional<int> RowOfMac(const QString& macText) const;
+    // Whether row a comes before row b in the current sort order.
+    bool Before(const GatewayRow& a, const GatewayRow& b) const;
 
     static const QIcon& LinkIcon();
 
 private:
+    // Records the row of every key from row `from` on.
+    void IndexKeys(size_t from = 0);
+    // Puts the rows flagged in `moving` where they belong among the others, which are in order,
+    // inside one layout change.
+    void MoveIntoPlace(const std::vector<bool>& moving);
+
     std::vector<GatewayRow> m_rows;
+    std::unordered_map<uint32_t, int> m_rowOfKey;
     int m_sortColumn = -1;
     int m_sortDirection = 1;
     QIcon m_ascending;

@@ -4,10 +4,11 @@
 
 namespace quarnel {
 
-GatewayRow GatewayRow::FromRecord(uint32_t key, const ComServerVer1& record)
+GatewayRow GatewayRow::FromRecord(uint32_t key, const ComServerVer1& record, uint64_t revision)
 {
     GatewayRow row;
     row.key = key;
+    row.revision = revision;
     row.uptime = record.m_uptime;
     row.ip = record.m_ip;
     for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {

@@ -11,15 +11,18 @@ namespace quarnel {
 class ComServerVer1;
 
 // One list row: the record's key and what the row shows and sorts by, taken from the record
-// when the list is rebuilt.
+// when its gateway answered.
 struct GatewayRow
 {
-    uint32_t key = 0;    // the record's DeviceKey
-    uint32_t uptime = 0; // seconds
-    uint32_t ip = 0;     // first octet in the most significant byte
+    uint32_t key = 0;      // the record's DeviceKey
+    uint64_t revision = 0; // the record's revision in the device table when the row was made
+    uint32_t uptime = 0;   // seconds
+    uint32_t ip = 0;       // first octet in the most significant byte
     std::array<QString, GATEWAY_COLUMN_COUNT> texts;
+    // Pixel widths the texts need in their columns, extra width included (the list fills them in).
+    std::array<int, GATEWAY_COLUMN_COUNT> widths{};
 
-    static GatewayRow FromRecord(uint32_t key, const ComServerVer1& record);
+    static GatewayRow FromRecord(uint32_t key, const ComServerVer1& record, uint64_t revision = 0);
 };
 
 // Sign of the order of a against b in `column`, ascending: uptime by seconds, the IP address

@@ -14,9 +14,11 @@ public:
     void RebuildList() override { ++rebuilds; }
     std::optional<uint32_t> SelectedKey() const override { return selectedKey; }
     void SetGroupTitle(const QString& text) override { title = text; }
+    void SetReceiveNotice(const QString& text) override { notice = text; }
 
     std::optional<uint32_t> selectedKey;
     QString title = QStringLiteral("Gateways");
+    QString notice;
     int clears = 0;
     int rebuilds = 0;
 };
