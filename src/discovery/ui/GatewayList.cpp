@@ -2,6 +2,7 @@
 
 #include "device/ComServerVer1.h"
 #include "discovery/core/CQuarnelView.h"
+#include "discovery/core/GatewayConflicts.h"
 #include "discovery/ui/CListCtrlEx.h"
 #include "discovery/ui/GatewayListModel.h"
 
@@ -116,6 +117,7 @@ void GatewayList::RebuildList()
     GatewayListModel::SortVector(rows, m_model->SortColumn(), m_model->SortDirection());
 
     const int currentColumn = std::max(0, m_table->currentIndex().column());
+    m_model->SetConflicts(FindGatewayConflicts(devices, PcNetworkOf(m_view.ShownAdapter())));
     m_model->SetRows(std::move(rows));
     if (const std::optional<int> row = m_model->RowOfMac(m_view.SelectedMacText())) {
         m_table->selectionModel()->setCurrentIndex(m_model->index(*row, currentColumn),

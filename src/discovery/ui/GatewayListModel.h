@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discovery/core/GatewayConflicts.h"
 #include "discovery/ui/GatewayRow.h"
 
 #include <optional>
@@ -40,13 +41,19 @@ public:
     int SortColumn() const { return m_sortColumn; }
     int SortDirection() const { return m_sortDirection; }
 
+    // What is wrong with the gateways' addresses, by DeviceKey: the IP address cell of a flagged
+    // row shows a warning on its globe and explains the conflict in its tooltip.
+    void SetConflicts(GatewayConflicts conflicts);
+
     // The row showing this MAC text (exact comparison), if any.
     std::optional<int> RowOfMac(const QString& macText) const;
 
     static const QIcon& LinkIcon();
+    static const QIcon& ConflictLinkIcon();
 
 private:
     std::vector<GatewayRow> m_rows;
+    GatewayConflicts m_conflicts;
     int m_sortColumn = -1;
     int m_sortDirection = 1;
     QIcon m_ascending;
