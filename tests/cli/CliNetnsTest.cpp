@@ -6,10 +6,12 @@
 #include "gatewaysim/guard/NetnsGuard.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <vector>
 
 namespace quarnel::test {
 namespace {
@@ -109,6 +111,61 @@ TEST(CliNetns, OrdinaryUserScanAccountsForEveryReply)
     EXPECT_GT(root["receiveBufferBytes"].toInteger(), 0);
     EXPECT_EQ(listed + lost, 5000) << listed << " listed, " << lost << " lost";
     EXPECT_EQ(lost > 0, run.err.contains(QStringLiteral("%1 svar gik tabt").arg(lost))) << run.err.toStdString();
+}
+
+// The MACs whose replies the simulator logged as sent (not eaten by --loss), one list per search:
+// every search is a v2 and a v1 request, each answered by its generation.
+std::vector<QStringList> DeliveredPerSearch(const QString& logPath, int* dropped)
+{
+    std::vector<QStringList> searches;
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return searches;
+    }
+    int requests = 0;
+    while (!file.atEnd()) {
+        const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
+        if (record["dir"] == "in" && requests++ % 2 == 0) {
+            searches.emplace_back();
+        } else if (record["dir"] == "out" && !searches.empty()) {
+            if (record["dropped"].toBool()) {
+                ++*dropped;
+            } else {
+                searches.back() << record["gateway"].toString();
+            }
+        }
+    }
+    return searches;
+}
+
+// Gateway side: quarnel-gatewaysim --v1 8 --v2 16 --loss 0.5 --seed 7 --log $QUARNEL_NETNS_DIR/sim.log
+TEST(CliNetns, RepeatedScanMergesTheRepliesOfALossyNetwork)
+{
+    const CliRun run = RunCli({"scan", "--repeat", "5", "--wait", "800", "--format", "json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QStringList listed;
+    for (const QJsonValue& gateway : QJsonDocument::fromJson(run.out.toUtf8()).object()["gateways"].toArray()) {
+        listed << gateway["columns"]["MAC adresse"].toString();
+    }
+
+    // The simulator's log is the witness: five searches went out, replies were lost, and every
+    // gateway that got a reply through in any of them is listed exactly once.
+    int dropped = 0;
+    const std::vector<QStringList> searches = DeliveredPerSearch(SimulatorLogPath(), &dropped);
+    ASSERT_EQ(searches.size(), 5u);
+    EXPECT_GT(dropped, 0);
+    QStringList delivered;
+    for (const QStringList& search : searches) {
+        delivered << search;
+    }
+    delivered.removeDuplicates();
+    delivered.sort();
+    const qsizetype listedCount = listed.size();
+    listed.removeDuplicates();
+    EXPECT_EQ(listed.size(), listedCount) << "a gateway is listed twice";
+    listed.sort();
+    EXPECT_EQ(listed.join(' ').toStdString(), delivered.join(' ').toStdString());
+    EXPECT_GT(listed.size(), searches.front().size()) << "the later searches found nobody new";
 }
 
 // No gateway side.

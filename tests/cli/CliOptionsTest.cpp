@@ -12,6 +12,7 @@ struct GoodCase
     QString adapter;
     int waitMs;
     OutputFormat format;
+    int repeat = 1;
 };
 
 TEST(CliOptions, AcceptedArguments)
@@ -29,6 +30,8 @@ TEST(CliOptions, AcceptedArguments)
          "198.51.100.1",
          0,
          OutputFormat::Csv},
+        {{"scan", "--repeat", "5", "--wait=800"}, C::Scan, "", 800, OutputFormat::Table, 5},
+        {{"scan", "--repeat=100"}, C::Scan, "", 3000, OutputFormat::Table, 100},
         {{"adapters", "--format", "csv"}, C::Adapters, "", 3000, OutputFormat::Csv},
         {{"scan", "--help"}, C::Help, "", 3000, OutputFormat::Table},
         {{"--help"}, C::Help, "", 3000, OutputFormat::Table},
@@ -41,6 +44,7 @@ TEST(CliOptions, AcceptedArguments)
         EXPECT_EQ(result.options->adapter, c.adapter);
         EXPECT_EQ(result.options->waitMs, c.waitMs);
         EXPECT_EQ(result.options->format, c.format);
+        EXPECT_EQ(result.options->repeat, c.repeat);
     }
 }
 
@@ -58,6 +62,10 @@ TEST(CliOptions, RefusedArgumentsSayWhatIsWrong)
         {{"scan", "extra"}, "extra"},
         {{"adapters", "--adapter", "eth0"}, "--adapter"},
         {{"adapters", "--wait", "10"}, "--wait"},
+        {{"scan", "--repeat", "0"}, "--repeat"},
+        {{"scan", "--repeat", "101"}, "101"},
+        {{"scan", "--repeat", "3x"}, "3x"},
+        {{"adapters", "--repeat", "2"}, "--repeat"},
         {{"scan", "--allow-real-network"}, "--allow-real-network"},
         {{"firewall", "--format", "csv"}, "--format"},
         {{"firewall", "--fix=yes"}, "--fix"},

@@ -460,6 +460,45 @@ private slots:
         QToolTip::hideText();
     }
 
+    void ipCellFlagsAddressConflicts()
+    {
+        Fixture f;
+        FakeNetworkInformation information;
+        information.adapters.adapters = {TestAdapter()}; // 192.0.2.1/24
+        f.view.SetNetworkInformation(&information);
+        f.view.ReadPcInformation();
+        f.view.OnAdapterChanged(0);
+        f.Add(V1Record(2));             // 192.0.2.2: nothing wrong
+        f.Add(V1Record(3, 0x0A000009)); // 10.0.0.9
+        f.Add(V1Record(4, 0xC0000201)); // the PC's own address
+        f.list().RebuildList();
+
+        const QImage globe = GlobeIcon().pixmap(16, 16).toImage();
+        const QImage warning = GlobeWarningIcon().pixmap(16, 16).toImage();
+        QVERIFY(globe != warning);
+        const auto cell = [&f](const char* mac, int column) {
+            return f.model().index(*f.model().RowOfMac(QString::fromLatin1(mac)), column);
+        };
+        const auto tip = [&f](const QModelIndex& index) {
+            QTextDocument shown;
+            shown.setHtml(f.model().data(index, Qt::ToolTipRole).toString());
+            return shown.toPlainText();
+        };
+        QCOMPARE(IconImage(f.model().data(cell("00:20:4a:00:00:02", COLUMN_IP), Qt::DecorationRole)), globe);
+        QCOMPARE(tip(cell("00:20:4a:00:00:02", COLUMN_IP)), QStringLiteral("http://192.0.2.2"));
+        QCOMPARE(IconImage(f.model().data(cell("00:20:4a:00:00:03", COLUMN_IP), Qt::DecorationRole)), warning);
+        QCOMPARE(tip(cell("00:20:4a:00:00:03", COLUMN_IP)),
+                 QString::fromUtf8("http://10.0.0.9\nIkke på denne pc's subnet: gatewayen kan konfigureres, "
+                                   "men ikke nås via IP"));
+        QCOMPARE(IconImage(f.model().data(cell("00:20:4a:00:00:04", COLUMN_IP), Qt::DecorationRole)), warning);
+        QCOMPARE(tip(cell("00:20:4a:00:00:04", COLUMN_IP)),
+                 QStringLiteral("http://192.0.2.1\nSamme IP-adresse som denne pc"));
+        // The flag lives in the icon and the tooltip: the texts and the other cells stay as they were.
+        QCOMPARE(f.model().data(cell("00:20:4a:00:00:03", COLUMN_IP)).toString(), QStringLiteral("10.0.0.9"));
+        QVERIFY(!f.model().data(cell("00:20:4a:00:00:03", COLUMN_MAC), Qt::DecorationRole).isValid());
+        QCOMPARE(tip(cell("00:20:4a:00:00:03", COLUMN_MAC)), QStringLiteral("00:20:4a:00:00:03"));
+    }
+
     void linkClickOpensTheRowsWebPage()
     {
         Fixture f;

@@ -12,13 +12,17 @@ QString CliUsage()
 {
     return QStringLiteral(
         "Brug:\n"
-        "  quarnel-cli scan [--adapter NAVN-ELLER-ADRESSE] [--wait MS] [--format table|csv|json]\n"
+        "  quarnel-cli scan [--adapter NAVN-ELLER-ADRESSE] [--wait MS] [--repeat N]\n"
+        "                   [--format table|csv|json]\n"
         "  quarnel-cli adapters [--format table|csv|json]\n"
         "  quarnel-cli firewall [--adapter NAVN-ELLER-ADRESSE] [--fix]\n"
         "\n"
         "scan      søger efter gateways gennem netkortet og udskriver listen over dem, der svarede.\n"
         "          --adapter  netkortets navn (fx eth0) eller IPv4-adresse; uden: det første netkort\n"
-        "          --wait     hvor længe der ventes på svar, i millisekunder (standard 3000)\n"
+        "          --wait     hvor længe der ventes på svar efter sidste søgning, i millisekunder\n"
+        "                     (standard 3000)\n"
+        "          --repeat   send søgningen N gange med 300 ms mellemrum og saml svarene efter\n"
+        "                     MAC-adresse, til et net der taber pakker (standard 1, højst 100)\n"
         "          --format   table (standard), csv eller json (json tilføjer alle felter)\n"
         "adapters  udskriver de netkort, der kan søges gennem.\n"
         "firewall  fortæller, om firewallen lader gatewayenes svar (UDP-port 7273) nå frem gennem netkortet.\n"
@@ -122,6 +126,19 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
                 return result;
             }
             options.waitMs = wait;
+        } else if (scan && name == "--repeat") {
+            if (!takeValue()) {
+                return result;
+            }
+            bool ok = false;
+            const int repeat = value.toInt(&ok);
+            if (!ok || repeat < 1 || repeat > MAX_REPEAT) {
+                result.error = QStringLiteral("--repeat skal være et helt antal søgninger fra 1 til %1, ikke '%2'")
+                                   .arg(MAX_REPEAT)
+                                   .arg(value);
+                return result;
+            }
+            options.repeat = repeat;
         } else {
             result.error = QStringLiteral("ukendt tilvalg '%1' til %2").arg(arguments[at], command);
             return result;

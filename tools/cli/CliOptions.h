@@ -26,9 +26,14 @@ struct CliOptions
     Command command = Command::Help;
     QString adapter; // name or IPv4 address; empty: the first usable adapter
     int waitMs = 3000;
+    int repeat = 1; // searches sent, REPEAT_INTERVAL_MS apart
     OutputFormat format = OutputFormat::Table;
     bool fix = false; // firewall: open it when it is closed
 };
+
+// Between the searches of `scan --repeat`: the desktop tool's refresh tick.
+inline constexpr int REPEAT_INTERVAL_MS = 300;
+inline constexpr int MAX_REPEAT = 100;
 
 struct CliParseResult
 {

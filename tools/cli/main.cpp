@@ -11,6 +11,10 @@
 #include "ScanReport.h"
 
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -51,14 +55,40 @@ public:
     int shown = 0;
 };
 
-// There are no rows to show or select: the table itself is printed at the end.
-class PrintedList final : public GatewayListPort
+// There are no rows to show or select: the gateways are printed at the end. Every search empties
+// the view's table first, so with several searches the records are taken over just before that
+// and once more at the end, merged by MAC address: a later reply replaces an earlier one.
+class CollectedGateways final : public GatewayListPort
 {
 public:
-    void ClearRows() override {}
+    explicit CollectedGateways(const CQuarnelView& view) : m_view(view) {}
+
+    void ClearRows() override { TakeOver(); }
     void RebuildList() override {}
     std::optional<uint32_t> SelectedKey() const override { return std::nullopt; }
     void SetGroupTitle(const QString&) override {}
+
+    void TakeOver()
+    {
+        for (const auto& [key, record] : m_view.Devices()) {
+            m_merged[{key, record->m_mac}] = record->Clone();
+        }
+    }
+
+    // In the order of the view's table (by DeviceKey).
+    std::vector<const ComServerVer1*> Records() const
+    {
+        std::vector<const ComServerVer1*> records;
+        records.reserve(m_merged.size());
+        for (const auto& entry : m_merged) {
+            records.push_back(entry.second.get());
+        }
+        return records;
+    }
+
+private:
+    const CQuarnelView& m_view;
+    std::map<std::pair<uint32_t, MacAddress>, std::unique_ptr<ComServerVer1>> m_merged;
 };
 
 } // namespace
@@ -81,8 +111,8 @@ int main(int argc, char* argv[])
 
     const auto information = CreateSystemNetworkInformation();
     StreamPrompter prompter;
-    PrintedList list;
     CQuarnelView view;
+    CollectedGateways list(view);
     view.SetPrompter(&prompter);
     view.SetGatewayList(&list);
     view.SetNetworkInformation(information.get());
@@ -124,15 +154,32 @@ int main(int argc, char* argv[])
                         .arg(REPLY_PORT));
     }
 
+    // The first search goes out at once, the others one interval apart; the wait runs from the last.
+    int searches = 1;
+    QTimer repeatTimer;
+    repeatTimer.setInterval(REPEAT_INTERVAL_MS);
+    QObject::connect(&repeatTimer, &QTimer::timeout, &app, [&]() {
+        view.StartSearch();
+        if (++searches == options.repeat) {
+            repeatTimer.stop();
+            QTimer::singleShot(options.waitMs, &app, &QCoreApplication::quit);
+        }
+    });
     view.OnAdapterChanged(adapter);
-    QTimer::singleShot(options.waitMs, &app, &QCoreApplication::quit);
+    if (options.repeat > 1) {
+        repeatTimer.start();
+    } else {
+        QTimer::singleShot(options.waitMs, &app, &QCoreApplication::quit);
+    }
     QCoreApplication::exec();
 
     const ReceiveHealth reception = view.SearchReceiveHealth();
     GatewayReportWriter report(options.format, [](std::string_view bytes) {
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     });
-    for (const auto& [key, record] : view.Devices()) {
+    list.TakeOver();
+    const std::vector<const ComServerVer1*> records = list.Records();
+    for (const ComServerVer1* record : records) {
         report.Add(*record);
     }
     report.Finish(reception);
@@ -143,7 +190,7 @@ int main(int argc, char* argv[])
     } else if (const QString small = SmallBufferText(reception); !small.isEmpty()) {
         Print(stderr, QStringLiteral("quarnel-cli: %1\n").arg(small));
     }
-    if (view.Devices().empty()) {
+    if (records.empty()) {
         if (prompter.shown == 0) {
             Print(stderr, QStringLiteral("Ingen svar fra gateway.\n"));
         }

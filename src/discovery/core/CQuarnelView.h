@@ -114,6 +114,8 @@ public:
     // given out twice, not even across searches; 0 for a key without a record. Lets the list
     // rebuild only the rows whose gateway answered again.
     uint64_t DeviceRevision(uint32_t key) const;
+    // The revision given out last: it changes whenever any record is stored or replaced.
+    uint64_t LastDeviceRevision() const { return m_lastRevision; }
     // The record of the selected row (or of the only row), or none.
     ComServerVer1* SelectedDevice() const;
     // MAC text of the row that most recently became selected; the list sets it.

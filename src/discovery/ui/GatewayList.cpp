@@ -2,6 +2,7 @@
 
 #include "device/ComServerVer1.h"
 #include "discovery/core/CQuarnelView.h"
+#include "discovery/core/GatewayConflicts.h"
 #include "discovery/ui/CListCtrlEx.h"
 #include "discovery/ui/GatewayListModel.h"
 
@@ -127,9 +128,25 @@ void GatewayList::RebuildList()
             ReplaceRows(metrics);
         }
     }
+    UpdateConflicts();
     WidenColumns();
     SelectRememberedRow();
     ShowTitle();
+}
+
+void GatewayList::UpdateConflicts()
+{
+    // The flags depend on every stored record, shown or not, and on the chosen adapter. At tens of
+    // thousands of gateways working them out costs a good part of a refresh, so that is done only
+    // when one of these changed.
+    const std::optional<PcNetwork> pc = PcNetworkOf(m_view.ShownAdapter());
+    const ConflictInputs inputs{m_view.LastDeviceRevision(), m_view.Devices().size(),
+                                pc ? pc->address : 0, pc ? pc->netmask : 0};
+    if (inputs == m_conflictInputs) {
+        return;
+    }
+    m_conflictInputs = inputs;
+    m_model->SetConflicts(FindGatewayConflicts(m_view.Devices(), pc));
 }
 
 void GatewayList::ReplaceRows(const QFontMetrics& metrics)

@@ -5,6 +5,8 @@
 #include "discovery/ui/GatewayRow.h"
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHash>
@@ -65,6 +67,8 @@ private:
     // Selects the row with the remembered MAC text, without scrolling to it.
     void SelectRememberedRow();
     void ShowTitle();
+    // Flags address conflicts (outside the subnet, the same address twice) in the model.
+    void UpdateConflicts();
     void OnSelectionChanged();
     int TextWidth(const QFontMetrics& metrics, const QString& text);
     int AutomaticWidthCap() const;
@@ -73,6 +77,16 @@ private:
 
     CQuarnelView& m_view;
     QPointer<CListCtrlEx> m_table;
+    // What the conflict flags were last worked out from.
+    struct ConflictInputs
+    {
+        uint64_t revision = 0;
+        size_t devices = 0;
+        uint32_t pcAddress = 0;
+        uint32_t pcNetmask = 0;
+        bool operator==(const ConflictInputs&) const = default;
+    };
+    std::optional<ConflictInputs> m_conflictInputs;
     QPointer<QCheckBox> m_showGateways;
     QPointer<QCheckBox> m_showPt44Ip;
     QPointer<QGroupBox> m_group;

@@ -28,6 +28,12 @@ const QIcon& GatewayListModel::LinkIcon()
     return icon;
 }
 
+const QIcon& GatewayListModel::ConflictLinkIcon()
+{
+    static const QIcon icon = GlobeWarningIcon();
+    return icon;
+}
+
 int GatewayListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
@@ -45,14 +51,29 @@ QVariant GatewayListModel::data(const QModelIndex& index, int role) const
     }
     const GatewayRow& row = Row(index.row());
     const QString& text = row.texts[static_cast<size_t>(index.column())];
+    const auto conflict = [&]() -> const GatewayConflict* {
+        const auto found = m_conflicts.find(row.key);
+        return found != m_conflicts.end() ? &found->second : nullptr;
+    };
     switch (role) {
     case Qt::DisplayRole:
         return text;
     case Qt::ToolTipRole:
-        // The link column says where a click leads; the others repeat a text a narrow column cuts.
-        return PlainToolTip(index.column() == COLUMN_IP ? QStringLiteral("http://%1").arg(text) : text);
+        // The link column says where a click leads, and what stands in the way; the others repeat
+        // a text a narrow column cuts.
+        if (index.column() == COLUMN_IP) {
+            QString tip = QStringLiteral("http://%1").arg(text);
+            if (const GatewayConflict* found = conflict()) {
+                tip += QLatin1Char('\n') + GatewayConflictText(*found);
+            }
+            return PlainToolTip(tip);
+        }
+        return PlainToolTip(text);
     case Qt::DecorationRole:
-        return index.column() == COLUMN_IP ? QVariant(LinkIcon()) : QVariant();
+        if (index.column() != COLUMN_IP) {
+            return {};
+        }
+        return conflict() != nullptr ? ConflictLinkIcon() : LinkIcon();
     case KEY_ROLE:
         return row.key;
     case Qt::TextAlignmentRole:
@@ -91,6 +112,15 @@ void GatewayListModel::SetRows(std::vector<GatewayRow> rows)
     m_rowOfKey.reserve(m_rows.size());
     IndexKeys();
     endResetModel();
+}
+
+void GatewayListModel::SetConflicts(GatewayConflicts conflicts)
+{
+    m_conflicts = std::move(conflicts);
+    if (!m_rows.empty()) {
+        emit dataChanged(index(0, COLUMN_IP), index(rowCount() - 1, COLUMN_IP),
+                         {Qt::DecorationRole, Qt::ToolTipRole});
+    }
 }
 
 void GatewayListModel::Clear()

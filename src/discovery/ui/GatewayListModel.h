@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discovery/core/GatewayConflicts.h"
 #include "discovery/ui/GatewayRow.h"
 
 #include <optional>
@@ -55,7 +56,12 @@ public:
     // Whether row a comes before row b in the current sort order.
     bool Before(const GatewayRow& a, const GatewayRow& b) const;
 
+    // What is wrong with the gateways' addresses, by DeviceKey: the IP address cell of a flagged
+    // row shows a warning on its globe and explains the conflict in its tooltip.
+    void SetConflicts(GatewayConflicts conflicts);
+
     static const QIcon& LinkIcon();
+    static const QIcon& ConflictLinkIcon();
 
 private:
     // Records the row of every key from row `from` on.
@@ -66,6 +72,7 @@ private:
 
     std::vector<GatewayRow> m_rows;
     std::unordered_map<uint32_t, int> m_rowOfKey;
+    GatewayConflicts m_conflicts;
     int m_sortColumn = -1;
     int m_sortDirection = 1;
     QIcon m_ascending;

@@ -66,6 +66,26 @@ QIcon GlobeIcon()
     });
 }
 
+QIcon GlobeWarningIcon()
+{
+    const QIcon globe = GlobeIcon();
+    return Draw([globe](QPainter& p) {
+        // The globe stays whole and recognisable as the link; the triangle covers its lower right.
+        p.drawPixmap(QRectF(0, 0, 16, 16), globe.pixmap(64, 64), QRectF(0, 0, 64, 64));
+        QPainterPath triangle;
+        triangle.moveTo(11.5, 6.5);
+        triangle.lineTo(16, 15.5);
+        triangle.lineTo(7, 15.5);
+        triangle.closeSubpath();
+        p.setPen(QPen(QColor(0x7a, 0x4a, 0x00), 0.8));
+        p.setBrush(QColor(0xff, 0xc8, 0x1e));
+        p.drawPath(triangle);
+        p.setPen(QPen(Qt::black, 1.2, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(QPointF(11.5, 9.2), QPointF(11.5, 12.6));
+        p.drawPoint(QPointF(11.5, 14.1));
+    });
+}
+
 QIcon SortAscendingIcon()
 {
     return Draw([](QPainter& p) { DrawArrow(p, true); });

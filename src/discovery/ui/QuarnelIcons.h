@@ -7,6 +7,7 @@ namespace quarnel {
 // The program's pictures, drawn in code so they stay sharp at every size and need no image
 // files. Toolbar and window icons prefer the desktop's icon theme and fall back on these.
 QIcon GlobeIcon();
+QIcon GlobeWarningIcon(); // the globe with a warning triangle in its lower right corner
 QIcon SortAscendingIcon();  // arrow pointing down
 QIcon SortDescendingIcon(); // arrow pointing up
 QIcon PrinterIcon();

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "device/AdapterInfo.h"
+#include "discovery/core/DeviceTable.h"
+
+#include <cstdint>
+#include <optional>
+#include <QString>
+#include <unordered_map>
+
+namespace quarnel {
+
+// The PC's side of the network as the chosen adapter has it; both in the form of the device records
+// (first octet in the most significant byte).
+struct PcNetwork
+{
+    uint32_t address = 0;
+    uint32_t netmask = 0;
+};
+
+// The chosen adapter's address and netmask, or none when the adapter has no usable address: no
+// adapter chosen yet, "0.0.0.0", or a text that is not a dotted IPv4 address.
+std::optional<PcNetwork> PcNetworkOf(const AdapterInfo& adapter);
+
+// What is wrong with one gateway's current IP address, seen from this PC.
+struct GatewayConflict
+{
+    // Outside the adapter's subnet: reachable by its MAC address (configuration), not by IP (web page).
+    bool outsideSubnet = false;
+    // The PC's own address.
+    bool sameAsPc = false;
+    // How many other gateways report the same address, and the MAC text of the first of them in key
+    // order.
+    int sameAsGateways = 0;
+    QString otherMacText;
+
+    bool operator==(const GatewayConflict&) const = default;
+};
+
+// Conflicts by DeviceKey; gateways without any are absent.
+using GatewayConflicts = std::unordered_map<uint32_t, GatewayConflict>;
+
+// The conflicts of every record in the table, hidden ones included (a unit the filters hide still
+// takes its address on the network). Without `pc` only clashes between gateways are found.
+//
+// A gateway that reports 0.0.0.0 has no address yet (typically a DHCP client still waiting for a
+// lease): it gets no flag and clashes with nobody, since such gateways do not meet on the network
+// and the list already shows 0.0.0.0 for what it is.
+//
+// Sorting the addresses once keeps this O(n log n): tens of thousands of gateways cost milliseconds.
+GatewayConflicts FindGatewayConflicts(const DeviceTable& devices, const std::optional<PcNetwork>& pc);
+
+// The Danish lines that explain a conflict, one per problem, joined by line breaks; empty for none.
+QString GatewayConflictText(const GatewayConflict& conflict);
+
+} // namespace quarnel
