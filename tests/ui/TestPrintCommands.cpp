@@ -8,7 +8,7 @@
 #include "discovery/ui/QuarnelForm.h"
 #include "shell/CMainFrame.h"
 #include "shell/CQuarnelApp.h"
-#include "shell/FirewallCheck.h"
+#include "host/FirewallCheck.h"
 #include "shell/print/ReportSource.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "UiTestSupport.h"
@@ -26,13 +26,6 @@ using namespace quarnel;
 using namespace quarnel::test;
 
 namespace {
-
-class OpenFirewall final : public FirewallCheck
-{
-public:
-    bool IsAllowed(const QString&) override { return true; }
-    bool AddRule(const QString&) override { return true; }
-};
 
 struct Harness
 {
@@ -63,7 +56,7 @@ struct Harness
     FixedClock clock;
     ScriptedPrompter prompter;
     RecordingUrlOpener opener;
-    OpenFirewall firewall;
+    AllowedFirewall firewall;
     std::unique_ptr<CQuarnelApp> app;
 };
 
