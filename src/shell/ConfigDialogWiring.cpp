@@ -1,6 +1,6 @@
 #include "shell/ConfigDialogWiring.h"
 
-#include "config/ParamsSetupVer2Opener.h"
+#include "shell/ParamsSetupVer2Opener.h"
 #include "discovery/ui/DeviceActions.h"
 
 namespace quarnel {

@@ -1,10 +1,10 @@
 // The v2 parameter dialog against the gateway simulator, through real sockets in the private test
 // network: the real dialog (offscreen) on a real view, prompts scripted, the simulator's log as
 // the witness of what reached the gateway.
-#include "config/CParamsSetupVer2.h"
-#include "config/ParamsSetupVer2Logic.h"
-#include "config/ParamsSetupVer2Opener.h"
-#include "config/ParamsVer2Texts.h"
+#include "config/ui/CParamsSetupVer2.h"
+#include "config/core/ParamsSetupVer2Logic.h"
+#include "shell/ParamsSetupVer2Opener.h"
+#include "config/core/ParamsVer2Texts.h"
 #include "ConfigFakes.h"
 #include "device/V1Messages.h"
 #include "discovery/core/CQuarnelView.h"

@@ -1,4 +1,4 @@
-#include "config/ParamsVer2Rules.h"
+#include "config/core/ParamsVer2Rules.h"
 
 #include <gtest/gtest.h>
 

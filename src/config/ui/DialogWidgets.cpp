@@ -1,4 +1,4 @@
-#include "config/DialogWidgets.h"
+#include "config/ui/DialogWidgets.h"
 
 #include "device/Cp1252.h"
 

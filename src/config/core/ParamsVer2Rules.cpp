@@ -1,6 +1,6 @@
-#include "config/ParamsVer2Rules.h"
+#include "config/core/ParamsVer2Rules.h"
 
-#include "config/ParamsVer2Texts.h"
+#include "config/core/ParamsVer2Texts.h"
 
 #include <cstdio>
 
