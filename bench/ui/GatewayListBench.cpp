@@ -3,6 +3,7 @@
 // own sort) measured in the same run. Runs on the offscreen platform; nothing is painted.
 #include "device/ComServerVer2.h"
 #include "discovery/core/CQuarnelView.h"
+#include "support/QuietSeams.h"
 #include "discovery/core/GatewayColumns.h"
 #include "discovery/ui/GatewayList.h"
 #include "discovery/ui/GatewayListModel.h"
@@ -91,7 +92,8 @@ struct RealList
         }
     }
 
-    CQuarnelView view;
+    quarnel::test::QuietSeams seams;
+    CQuarnelView view{seams.Seams()};
     SilentPrompter prompter;
     NoBrowser browser;
     QuarnelForm form;

@@ -1,6 +1,8 @@
 // Searches through real sockets in the private test network, against the gateway simulator that
 // the CTest entry starts on the gateway side.
 #include "device/net/CQNReceiveSocket.h"
+#include "device/net/CQNSocket.h"
+#include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayColumns.h"
 #include "discovery/support/FakeGatewayList.h"
@@ -24,12 +26,9 @@ class DiscoveryNetns : public ::testing::Test
 protected:
     void SetUp() override
     {
-        information = CreateSystemNetworkInformation();
-        view.SetPrompter(&prompter);
         view.SetGatewayList(&list);
-        view.SetNetworkInformation(information.get());
         view.ReadPcInformation();
-        ASSERT_TRUE(view.OpenReceiveSocket());
+        ASSERT_TRUE(receiveSocket.Open(REPLY_PORT));
     }
 
     std::map<std::string, QStringList> RowsByMac() const
@@ -45,10 +44,13 @@ protected:
         return rows;
     }
 
-    std::unique_ptr<NetworkInformation> information;
+    std::unique_ptr<NetworkInformation> information = CreateSystemNetworkInformation();
+    CQNSocket sender;
+    CQNReceiveSocket receiveSocket;
+    SystemClock clock;
     ScriptedPrompter prompter;
     FakeGatewayList list;
-    CQuarnelView view;
+    CQuarnelView view{ViewSeams{sender, receiveSocket, clock, *information, prompter}};
 };
 
 // Gateway side: quarnel-gatewaysim --fleet tests/discovery/data/mixed-fleet.json

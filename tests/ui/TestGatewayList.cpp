@@ -32,8 +32,6 @@ struct Fixture
     Fixture() : form(view, prompter, opener)
     {
         view.SetGatewayList(&form.List());
-        view.SetPrompter(&prompter);
-        view.SetSender(&sender);
         view.SetPause([](int) {});
         form.resize(1200, 500);
         form.show();
@@ -59,10 +57,13 @@ struct Fixture
         QTest::mouseClick(form.Table()->viewport(), Qt::LeftButton, {}, CellCentre(row, COLUMN_TYPE));
     }
 
-    CQuarnelView view;
     ScriptedPrompter prompter;
     RecordingUrlOpener opener;
     RecordingSender sender;
+    FakeDatagramSource receiveSource;
+    FixedClock clock;
+    FakeNetworkInformation network;
+    CQuarnelView view{ViewSeams{sender, receiveSource, clock, network, prompter}};
     QuarnelForm form;
 };
 

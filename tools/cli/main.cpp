@@ -1,7 +1,9 @@
 // quarnel-cli: the search of the desktop tool without a screen. Lists the adapters, or searches
 // through one and prints every gateway that answered with the gateway list's column texts.
 #include "CliOptions.h"
+#include "device/net/CQNReceiveSocket.h"
 #include "device/net/CQNSocket.h"
+#include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayListPort.h"
 #include "discovery/core/NetworkInformation.h"
@@ -77,13 +79,15 @@ int main(int argc, char* argv[])
         return EXIT_FOUND;
     }
 
+    // The composition root of the headless tool: the real transport, clock and adapters.
     const auto information = CreateSystemNetworkInformation();
+    CQNSocket sender;
+    CQNReceiveSocket receiveSocket;
+    SystemClock clock;
     StreamPrompter prompter;
     PrintedList list;
-    CQuarnelView view;
-    view.SetPrompter(&prompter);
+    CQuarnelView view(ViewSeams{sender, receiveSocket, clock, *information, prompter});
     view.SetGatewayList(&list);
-    view.SetNetworkInformation(information.get());
     view.ReadPcInformation();
     if (prompter.shown > 0) {
         return Fail(QStringLiteral("netkortene kunne ikke læses"));
@@ -107,7 +111,7 @@ int main(int argc, char* argv[])
         return Fail(QStringLiteral("der er intet netkort med en IPv4-adresse at søge gennem"));
     }
 
-    if (!view.OpenReceiveSocket()) {
+    if (!receiveSocket.Open(REPLY_PORT)) {
         return Fail(QStringLiteral("UDP-port %1 kan ikke åbnes til svarene (kører Quarnel allerede?)")
                         .arg(REPLY_PORT));
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/net/CQNSocket.h"
-#include "device/net/DatagramSource.h"
+#include "device/DatagramSource.h"
 
 #include <cstdint>
 #include <deque>
