@@ -1,7 +1,7 @@
 #include "ScanReport.h"
 
 #include "device/ComServerVer2.h"
-#include "device/Cp1252.h"
+#include "device/WireText.h"
 #include "discovery/core/GatewayColumns.h"
 
 #include <algorithm>
@@ -16,7 +16,7 @@ using Row = QStringList;
 
 QString Text(const std::string& wireBytes)
 {
-    return QString::fromStdString(Cp1252ToUtf8(wireBytes));
+    return FromWire(wireBytes);
 }
 
 QString Hex(unsigned value, int digits)

@@ -8,6 +8,7 @@
 #include "discovery/core/GatewayListPort.h"
 #include "discovery/core/NetworkInformation.h"
 #include "discovery/core/Prompter.h"
+#include "device/WireText.h"
 #include "ScanReport.h"
 
 #include <cstdio>
@@ -41,8 +42,7 @@ class StreamPrompter final : public Prompter
 public:
     PromptAnswer Show(const PromptMessage& message) override
     {
-        QString text = message.text;
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QString text = UnixLineBreaks(message.text);
         Print(stderr, (message.caption.isEmpty() ? QString() : message.caption + QStringLiteral(": ")) +
                           text + QLatin1Char('\n'));
         ++shown;

@@ -2,16 +2,12 @@
 
 #include "config/core/ParamsVer2Texts.h"
 #include "device/V1Messages.h"
+#include "protocol/CharClass.h"
 
 #include <cstdio>
 
 namespace quarnel {
 namespace {
-
-bool IsSpace(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 // Letters, digits, '-' and '.' only; bytes above 127 are refused like any other.
 bool HasOnlyNameCharacters(const std::string& text)
@@ -31,7 +27,7 @@ bool HasOnlyNameCharacters(const std::string& text)
 
 std::string TrimTrailingSpace(std::string text)
 {
-    while (!text.empty() && IsSpace(static_cast<unsigned char>(text.back()))) {
+    while (!text.empty() && IsSpace(text.back())) {
         text.pop_back();
     }
     return text;
@@ -67,7 +63,7 @@ std::vector<const char*> SaveProblems(const ParamsVer2Fields& fields)
 std::optional<uint16_t> ParsePortText(const std::string& text)
 {
     size_t begin = 0;
-    while (begin < text.size() && IsSpace(static_cast<unsigned char>(text[begin]))) {
+    while (begin < text.size() && IsSpace(text[begin])) {
         ++begin;
     }
     const std::string digits = TrimTrailingSpace(text.substr(begin));

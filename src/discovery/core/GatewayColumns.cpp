@@ -1,7 +1,7 @@
 #include "discovery/core/GatewayColumns.h"
 
 #include "device/ComServerVer1.h"
-#include "device/Cp1252.h"
+#include "device/WireText.h"
 
 #include <array>
 
@@ -58,7 +58,7 @@ QString GatewayColumnHeader(int column)
 
 QString GatewayColumnText(const ComServerVer1& record, int column)
 {
-    return QString::fromStdString(Cp1252ToUtf8(ColumnBytes(record, column)));
+    return FromWire(ColumnBytes(record, column));
 }
 
 } // namespace quarnel
