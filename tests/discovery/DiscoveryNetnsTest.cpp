@@ -45,12 +45,12 @@ protected:
     }
 
     std::unique_ptr<NetworkInformation> information = CreateSystemNetworkInformation();
-    CQNSocket sender;
+    CQNSocket toolSender;
     CQNReceiveSocket receiveSocket;
     SystemClock clock;
     ScriptedPrompter prompter;
     FakeGatewayList list;
-    CQuarnelView view{ViewSeams{sender, receiveSocket, clock, *information, prompter}};
+    CQuarnelView view{ViewSeams{toolSender, receiveSocket, clock, *information, prompter}};
 };
 
 // Gateway side: quarnel-gatewaysim --fleet tests/discovery/data/mixed-fleet.json
