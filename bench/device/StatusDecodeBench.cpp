@@ -31,12 +31,10 @@ BENCHMARK(BM_CopyStatusReply);
 void BM_DecodeStatusReply(benchmark::State& state)
 {
     quarnel::ComProtocolVer2 protocol;
-    std::unique_ptr<quarnel::ComServerVer2> kept;
-    protocol.SetStatusTarget(
-        [&kept](std::unique_ptr<quarnel::ComServerVer2> record) { kept = std::move(record); });
     for (auto _ : state) {
-        benchmark::DoNotOptimize(protocol.ParseFrame(V2_STATUS_FRAME.data(), V2_STATUS_FRAME.size()));
-        benchmark::DoNotOptimize(kept.get());
+        quarnel::V2ParsedFrame parsed = protocol.ParseFrame(V2_STATUS_FRAME.data(), V2_STATUS_FRAME.size());
+        benchmark::DoNotOptimize(parsed.consumed);
+        benchmark::DoNotOptimize(parsed.record.get());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * V2_STATUS_FRAME.size()));
 }

@@ -7,6 +7,8 @@
 //   bench_discovery_burst --expect N [--buffer BYTES]   (inside tests/netns/netns-run, see run-burst.sh)
 //   bench_discovery_burst --trigger-only                 (sends the search's two requests, nothing else)
 #include "device/net/CQNReceiveSocket.h"
+#include "device/net/CQNSocket.h"
+#include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayListPort.h"
 #include "discovery/core/NetworkInformation.h"
@@ -33,6 +35,19 @@ public:
     void RebuildList() override {}
     std::optional<uint32_t> SelectedKey() const override { return std::nullopt; }
     void SetGroupTitle(const QString&) override {}
+};
+
+// Each round hands its own socket's datagrams to the view, so the view's source stays idle.
+class IdleSource final : public DatagramSource
+{
+public:
+    void SetHandler(Handler) override {}
+};
+
+class QuietPrompter final : public Prompter
+{
+public:
+    PromptAnswer Show(const PromptMessage&) override { return PromptAnswer::Ok; }
 };
 
 struct Round
@@ -118,10 +133,13 @@ int main(int argc, char* argv[])
     }
 
     const auto information = CreateSystemNetworkInformation();
+    CQNSocket sender;
+    IdleSource idle;
+    SystemClock clock;
+    QuietPrompter prompter;
     SilentList list;
-    CQuarnelView view;
+    CQuarnelView view(ViewSeams{sender, idle, clock, *information, prompter});
     view.SetGatewayList(&list);
-    view.SetNetworkInformation(information.get());
     view.ReadPcInformation();
     if (!view.GetChosenAdapter()) {
         std::fprintf(stderr, "no adapter to search through\n");

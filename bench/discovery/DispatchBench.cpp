@@ -2,6 +2,7 @@
 // cleared datagram buffer, measured in the same run; prints how many copies one dispatch costs.
 #include "device/net/CQNSocket.h"
 #include "discovery/core/CQuarnelView.h"
+#include "support/QuietSeams.h"
 #include "discovery/core/DialogFrameSink.h"
 #include "discovery/core/GatewayListPort.h"
 #include "support/RatioReport.h"
@@ -71,7 +72,8 @@ void Dispatch(benchmark::State& state, const std::vector<uint8_t>& datagram, boo
 {
     SilentList list;
     CountingDialog dialog;
-    quarnel::CQuarnelView view;
+    quarnel::test::QuietSeams seams;
+    quarnel::CQuarnelView view(seams.Seams());
     view.SetGatewayList(&list);
     if (toDialog) {
         view.SetActiveDialogWindow(&dialog);

@@ -4,6 +4,7 @@
 // tick includes the layout and painting it causes.
 #include "device/ComServerVer2.h"
 #include "discovery/core/CQuarnelView.h"
+#include "support/QuietSeams.h"
 #include "discovery/core/GatewayColumns.h"
 #include "discovery/ui/GatewayList.h"
 #include "discovery/ui/GatewayListModel.h"
@@ -116,7 +117,8 @@ struct RealList
         QCoreApplication::processEvents();
     }
 
-    CQuarnelView view;
+    quarnel::test::QuietSeams seams;
+    CQuarnelView view{seams.Seams()};
     SilentPrompter prompter;
     NoBrowser browser;
     QuarnelForm form;

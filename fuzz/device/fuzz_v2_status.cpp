@@ -9,9 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     quarnel::ComProtocolVer2 protocol;
-    std::unique_ptr<quarnel::ComServerVer2> record;
-    protocol.SetStatusTarget([&record](std::unique_ptr<quarnel::ComServerVer2> r) { record = std::move(r); });
-    const size_t consumed = protocol.ParseFrame(data, size);
+    auto [consumed, record] = protocol.ParseFrame(data, size);
     if (consumed > size) {
         __builtin_trap();
     }

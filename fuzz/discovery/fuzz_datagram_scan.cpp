@@ -3,6 +3,7 @@
 // answers are matched); the rest is the datagram. With a dialog registered the device table must
 // not change.
 #include "discovery/core/CQuarnelView.h"
+#include "support/QuietSeams.h"
 #include "discovery/core/DialogFrameSink.h"
 #include "discovery/core/GatewayListPort.h"
 
@@ -41,7 +42,8 @@ struct World
 {
     NoList list;
     Dialog dialog;
-    quarnel::CQuarnelView view;
+    quarnel::test::QuietSeams seams;
+    quarnel::CQuarnelView view{seams.Seams()};
     size_t answers = 0;
 
     World()

@@ -149,17 +149,17 @@ void ComProtocolVer2::ParseHeader(const uint8_t* frame, size_t available, size_t
     consumed = std::min(consumed + V2_HEADER_LENGTH, in.Length());
 }
 
-size_t ComProtocolVer2::ParseFrame(const uint8_t* frame, size_t available)
+V2ParsedFrame ComProtocolVer2::ParseFrame(const uint8_t* frame, size_t available)
 {
-    size_t consumed = 0;
-    ParseHeader(frame, available, consumed);
+    V2ParsedFrame parsed;
+    ParseHeader(frame, available, parsed.consumed);
     if (m_lastHeader.command == V2_STATUS_REPLY) {
-        ParseStatusReply(frame, available, consumed);
+        parsed.record = ParseStatusReply(frame, available, parsed.consumed);
     }
-    return consumed;
+    return parsed;
 }
 
-void ComProtocolVer2::ParseStatusReply(const uint8_t* frame, size_t available, size_t& consumed)
+std::unique_ptr<ComServerVer2> ComProtocolVer2::ParseStatusReply(const uint8_t* frame, size_t available, size_t& consumed)
 {
     const ByteReader in(frame, available);
     const size_t start = consumed;
@@ -187,9 +187,7 @@ void ComProtocolVer2::ParseStatusReply(const uint8_t* frame, size_t available, s
     if (consumed < in.Length()) {
         consumed += DecodeElements(*record, frame + consumed, in.Length() - consumed);
     }
-    if (m_statusTarget) {
-        m_statusTarget(std::move(record));
-    }
+    return record;
 }
 
 } // namespace quarnel

@@ -69,12 +69,18 @@ struct V2KeyChoice
 };
 V2KeyChoice ChooseV2Key(const std::array<uint8_t, 20>& passwordHash, const V2SessionReply& session);
 
+// What one received frame held: the bytes it used, and the record of a status reply.
+struct V2ParsedFrame
+{
+    size_t consumed = 0;
+    std::unique_ptr<ComServerVer2> record; // none unless the frame was a V2_STATUS_REPLY
+};
+
 // Sends v2 requests through the chosen adapter and turns received v2 frames into device records.
 // Copyable: a configuration dialog works on a copy of the view's object.
 class ComProtocolVer2 final
 {
 public:
-    using StatusTarget = std::function<void(std::unique_ptr<ComServerVer2>)>;
     using SecondsClock = std::function<int64_t()>;
 
     ComProtocolVer2();
@@ -83,8 +89,6 @@ public:
     const AdapterInfo& Adapter() const { return m_adapter; }
     // Not owned; without a sender nothing is sent and the send operations return false.
     void SetSender(DatagramSender* sender) { m_sender = sender; }
-    // Receives every decoded status reply, synchronously, before ParseFrame returns.
-    void SetStatusTarget(StatusTarget target) { m_statusTarget = std::move(target); }
     // Seconds that seed the C library generator before every secure frame; the wall clock by default.
     void SetClock(SecondsClock clock);
 
@@ -109,12 +113,11 @@ public:
 
     // Stores the 12-byte header as LastHeader() and adds the bytes it covers to `consumed`.
     void ParseHeader(const uint8_t* frame, size_t available, size_t& consumed);
-    // Parses a frame and returns the bytes it used: the header alone, or for a V2_STATUS_REPLY the
-    // whole rest of the datagram, whose record goes to the status target.
-    size_t ParseFrame(const uint8_t* frame, size_t available);
-    // Decodes the status reply that follows the header (`consumed` counts from the frame start) and
-    // hands the new record to the status target.
-    void ParseStatusReply(const uint8_t* frame, size_t available, size_t& consumed);
+    // Parses a frame: it uses the header alone, or for a V2_STATUS_REPLY the whole rest of the
+    // datagram, whose record it returns. The caller decides where the record goes.
+    V2ParsedFrame ParseFrame(const uint8_t* frame, size_t available);
+    // Decodes the status reply that follows the header (`consumed` counts from the frame start).
+    std::unique_ptr<ComServerVer2> ParseStatusReply(const uint8_t* frame, size_t available, size_t& consumed);
     const V2Header& LastHeader() const { return m_lastHeader; }
 
 private:
@@ -122,7 +125,6 @@ private:
 
     AdapterInfo m_adapter;
     DatagramSender* m_sender = nullptr;
-    StatusTarget m_statusTarget;
     SecondsClock m_clock;
     V2Header m_lastHeader;
 };

@@ -1,4 +1,5 @@
 #include "device/V1Messages.h"
+#include "protocol/CharClass.h"
 
 #include "device/ByteReader.h"
 #include "device/HexDigit.h"
@@ -147,11 +148,9 @@ std::vector<uint8_t> BuildV1SetParameters(std::string_view description, uint32_t
 
 std::optional<uint32_t> ParseInetAddrText(std::string_view text)
 {
-    // Trailing white space ends the address, as with inet_addr.
-    const size_t end = text.find_first_of(" \t\r\n");
-    if (end != std::string_view::npos) {
-        text = text.substr(0, end);
-    }
+    // White space ends the address, as with inet_addr.
+    const auto end = std::find_if(text.begin(), text.end(), IsSpace);
+    text = text.substr(0, static_cast<size_t>(end - text.begin()));
     uint64_t parts[4] = {};
     size_t count = 0;
     while (true) {

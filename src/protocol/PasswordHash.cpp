@@ -1,5 +1,6 @@
 #include "protocol/PasswordHash.h"
 
+#include "protocol/CharClass.h"
 #include "protocol/Sha1.h"
 
 #include <cstring>
@@ -10,12 +11,6 @@ namespace {
 // Fixed salt shared with the gateways' firmware: part of the wire format, not a secret.
 constexpr char kSalt[] = "PexwibTorqulandVymes";
 static_assert(sizeof kSalt - 1 == 20);
-
-// White space as the single-byte code page's space test sees it (locale independent).
-constexpr bool IsSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 } // namespace
 

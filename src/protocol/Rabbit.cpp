@@ -1,5 +1,7 @@
 #include "protocol/Rabbit.h"
 
+#include "protocol/SecretWipe.h"
+
 #include <cstring>
 
 namespace quarnel {
@@ -185,6 +187,7 @@ void RabbitProcess(RabbitState& state, const uint8_t* source, uint8_t* destinati
         length -= chunk;
     }
     w.Store(state);
+    SecretWipe(keystream, sizeof keystream);
 }
 
 } // namespace quarnel

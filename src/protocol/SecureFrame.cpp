@@ -1,6 +1,7 @@
 #include "protocol/SecureFrame.h"
 
 #include "protocol/Rabbit.h"
+#include "protocol/SecretWipe.h"
 #include "protocol/SipHash.h"
 
 #include <cstdlib>
@@ -89,6 +90,7 @@ void Crypt(const KeySlot& slot, const uint8_t nonce[SECURE_NONCE_SIZE], uint8_t*
     RabbitState work;
     RabbitIvSetup(work, slot.keyed, nonce);
     RabbitProcess(work, data, data, length);
+    SecretWipe(&work, sizeof work);
 }
 
 } // namespace
@@ -201,6 +203,8 @@ SecureCheck FrameVerifySecure(SecureFrameCheck& check, uint8_t* frame, size_t av
     for (size_t i = 0; i < SECURE_MAC_SIZE; ++i) {
         difference |= static_cast<uint8_t>(expected[i] ^ received[i]);
     }
+    // Left on the stack, the code a frame should have carried would help forge one.
+    SecretWipe(expected, sizeof expected);
     if (difference != 0) {
         check.state = SECURE_BAD_MAC;
         return check.state;

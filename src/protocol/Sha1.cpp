@@ -1,5 +1,7 @@
 #include "protocol/Sha1.h"
 
+#include "protocol/SecretWipe.h"
+
 #include <cstring>
 
 namespace quarnel {
@@ -80,6 +82,8 @@ void Compress(uint32_t h[5], const uint8_t* block)
     h[2] += c;
     h[3] += d;
     h[4] += e;
+    // The schedule holds the message block: a password when the hash is a password hash.
+    SecretWipe(w, sizeof w);
 }
 
 } // namespace
@@ -144,6 +148,8 @@ void Sha1Final(Sha1Context& context, uint8_t digest[SHA1_SIZE])
         digest[4 * i + 2] = static_cast<uint8_t>(context.h[i] >> 8);
         digest[4 * i + 3] = static_cast<uint8_t>(context.h[i]);
     }
+    // The state and the buffered block tell about the input; the context is spent.
+    SecretWipe(&context, sizeof context);
     context.used = 0;
 }
 

@@ -1,5 +1,7 @@
 #include "protocol/SipHash.h"
 
+#include "protocol/SecretWipe.h"
+
 #include <bit>
 #include <cstring>
 
@@ -82,7 +84,10 @@ uint64_t SipHash24(const uint8_t key[SIPHASH_KEY_SIZE], const uint8_t* data, siz
     for (int i = 0; i < 4; ++i) {
         s.Round();
     }
-    return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+    const uint64_t result = s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+    // The state is keyed: whoever reads it afterwards could forge codes.
+    SecretWipe(&s, sizeof s);
+    return result;
 }
 
 void SipHash24(const uint8_t key[SIPHASH_KEY_SIZE], const uint8_t* data, size_t length,

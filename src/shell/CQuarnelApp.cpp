@@ -1,5 +1,8 @@
 #include "shell/CQuarnelApp.h"
 
+#include "device/net/CQNReceiveSocket.h"
+#include "device/net/CQNSocket.h"
+#include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayColumns.h"
 #include "discovery/core/NetworkInformation.h"
@@ -47,6 +50,18 @@ CQuarnelApp::CQuarnelApp(AppSeams seams, QObject* parent) : QObject(parent), m_s
         m_ownNetworkInformation = CreateSystemNetworkInformation();
         m_seams.networkInformation = m_ownNetworkInformation.get();
     }
+    if (m_seams.sender == nullptr) {
+        m_ownSender = std::make_unique<CQNSocket>();
+        m_seams.sender = m_ownSender.get();
+    }
+    if (m_seams.receiveSource == nullptr) {
+        m_ownReceiveSocket = std::make_unique<CQNReceiveSocket>();
+        m_seams.receiveSource = m_ownReceiveSocket.get();
+    }
+    if (m_seams.clock == nullptr) {
+        m_ownClock = std::make_unique<SystemClock>();
+        m_seams.clock = m_ownClock.get();
+    }
 }
 
 CQuarnelApp::~CQuarnelApp()
@@ -56,15 +71,8 @@ CQuarnelApp::~CQuarnelApp()
 
 bool CQuarnelApp::InitInstance()
 {
-    m_view = std::make_unique<CQuarnelView>();
-    m_view->SetPrompter(m_seams.prompter);
-    m_view->SetNetworkInformation(m_seams.networkInformation);
-    if (m_seams.sender != nullptr) {
-        m_view->SetSender(m_seams.sender);
-    }
-    if (m_seams.clock != nullptr) {
-        m_view->SetClock(m_seams.clock);
-    }
+    m_view = std::make_unique<CQuarnelView>(ViewSeams{*m_seams.sender, *m_seams.receiveSource, *m_seams.clock,
+                                                      *m_seams.networkInformation, *m_seams.prompter});
     if (m_seams.pause) {
         m_view->SetPause(m_seams.pause);
     }
@@ -114,10 +122,11 @@ void CQuarnelApp::ViewStartUp()
     m_view->ReadPcInformation();
     m_form->ShowPcInformation();
     CheckFirewall();
+    // A port that cannot be bound is not reported here: the no-answer message follows.
     if (m_seams.openReceiveSocket) {
         m_seams.openReceiveSocket();
-    } else {
-        m_view->OpenReceiveSocket();
+    } else if (m_ownReceiveSocket && !m_ownReceiveSocket->IsOpen()) {
+        m_ownReceiveSocket->Open(REPLY_PORT);
     }
     m_form->List().SortByColumn(COLUMN_UPTIME);
     if (m_view->ChosenAdapterIndex() >= 0) {

@@ -14,7 +14,9 @@ class CMainFrame;
 class CQuarnelView;
 class Clock;
 class DeviceActions;
+class CQNReceiveSocket;
 class DatagramSender;
+class DatagramSource;
 class FirewallCheck;
 class GatewayReportPrinter;
 class NetworkInformation;
@@ -22,17 +24,19 @@ class Prompter;
 class QuarnelForm;
 class UrlOpener;
 
-// Everything the application reaches outside itself. Empty members get the real thing; tests
-// put fakes in every one, so no socket is ever opened.
+// Everything the application reaches outside itself. Empty members get the real thing, built by
+// CQuarnelApp, the program's composition root; tests put fakes in every one, so no socket is ever
+// opened.
 struct AppSeams
 {
     NetworkInformation* networkInformation = nullptr;
     DatagramSender* sender = nullptr;
+    DatagramSource* receiveSource = nullptr;
     const Clock* clock = nullptr;
     Prompter* prompter = nullptr;
     UrlOpener* urlOpener = nullptr;
     FirewallCheck* firewall = nullptr;
-    // Opens the socket on which replies arrive.
+    // Opens the socket on which replies arrive; empty: the application's own receive socket.
     std::function<bool()> openReceiveSocket;
     // Runs the search progress dialog modally; true when it closed by itself (OK).
     std::function<bool(QWidget* parent)> runSearchPrompt;
@@ -81,6 +85,9 @@ private:
     std::unique_ptr<UrlOpener> m_ownUrlOpener;
     std::unique_ptr<FirewallCheck> m_ownFirewall;
     std::unique_ptr<NetworkInformation> m_ownNetworkInformation;
+    std::unique_ptr<DatagramSender> m_ownSender;
+    std::unique_ptr<CQNReceiveSocket> m_ownReceiveSocket;
+    std::unique_ptr<Clock> m_ownClock;
     std::unique_ptr<CQuarnelView> m_view;
     std::unique_ptr<GatewayReportPrinter> m_printer;
     QPointer<CMainFrame> m_frame;

@@ -1,5 +1,6 @@
 #include "shell/CRevisionLog.h"
 
+#include "device/WireText.h"
 #include "discovery/ui/DialogUnits.h"
 #include "shell/RevisionLogText.h"
 
@@ -25,9 +26,7 @@ CRevisionLog::CRevisionLog(QWidget* parent)
     m_text->setAccessibleName(QStringLiteral("Revisionslog"));
 
     const RevisionLogContent content = BuildRevisionLogText();
-    QString plain = content.text;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    m_text->setPlainText(plain);
+    m_text->setPlainText(UnixLineBreaks(content.text));
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
     QTextCursor cursor(m_text->document());

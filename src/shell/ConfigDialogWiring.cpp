@@ -1,7 +1,7 @@
 #include "shell/ConfigDialogWiring.h"
 
-#include "config/ParamsSetupVer2Opener.h"
 #include "config/ui/V1DialogOpeners.h"
+#include "shell/ParamsSetupVer2Opener.h"
 #include "discovery/ui/DeviceActions.h"
 
 namespace quarnel {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "config/ParamsSetupVer2Dialogs.h"
-#include "config/ParamsSetupVer2Form.h"
-#include "config/ReplyTimer.h"
+#include "config/core/ParamsSetupVer2Dialogs.h"
+#include "config/core/ParamsSetupVer2Form.h"
+#include "config/core/ReplyTimer.h"
 #include "device/MacAddress.h"
 #include "support/RecordingSender.h"
 

@@ -1,10 +1,10 @@
 // Draws the v2 configuration dialogs offscreen into PNG files for a look by eye:
 //   QT_QPA_PLATFORM=offscreen config_screenshots <directory>
 // Nothing is sent: the dialogs run without a network sender.
-#include "config/CChangePassV2.h"
-#include "config/CEnterAccessCodeV2.h"
-#include "config/CParamsSetupVer2.h"
-#include "config/ParamsSetupVer2Logic.h"
+#include "config/ui/CChangePassV2.h"
+#include "config/ui/CEnterAccessCodeV2.h"
+#include "config/ui/CParamsSetupVer2.h"
+#include "config/core/ParamsSetupVer2Logic.h"
 #include "device/ParameterElements.h"
 #include "support/ScriptedPrompter.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/CParamsSetupVer2.h"
+#include "config/ui/CParamsSetupVer2.h"
 #include "ConfigFakes.h"
 #include "device/ParameterElements.h"
 #include "GatewayFrames.h"

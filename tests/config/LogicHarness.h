@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/ParamsSetupVer2Logic.h"
-#include "config/ParamsVer2Texts.h"
+#include "config/core/ParamsSetupVer2Logic.h"
+#include "config/core/ParamsVer2Texts.h"
 #include "ConfigFakes.h"
 #include "device/ParameterElements.h"
 #include "GatewayFrames.h"

@@ -1,12 +1,15 @@
 // The v2 parameter dialog against the gateway simulator, through real sockets in the private test
 // network: the real dialog (offscreen) on a real view, prompts scripted, the simulator's log as
 // the witness of what reached the gateway.
-#include "config/CParamsSetupVer2.h"
-#include "config/ParamsSetupVer2Logic.h"
-#include "config/ParamsSetupVer2Opener.h"
-#include "config/ParamsVer2Texts.h"
+#include "config/ui/CParamsSetupVer2.h"
+#include "config/core/ParamsSetupVer2Logic.h"
+#include "shell/ParamsSetupVer2Opener.h"
+#include "config/core/ParamsVer2Texts.h"
 #include "ConfigFakes.h"
 #include "device/V1Messages.h"
+#include "device/net/CQNReceiveSocket.h"
+#include "device/net/CQNSocket.h"
+#include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayColumns.h"
 #include "discovery/support/FakeGatewayList.h"
@@ -74,12 +77,10 @@ protected:
             qEnvironmentVariable("QUARNEL_TOOL_IF1").toStdString(),
             qEnvironmentVariable("QUARNEL_TOOL_IP1").toStdString(), "255.255.255.0", "192.0.2.254"));
         network.dnsServers = std::vector<std::string>{"192.0.2.53", "192.0.2.54"};
-        view.SetPrompter(&viewPrompter);
         view.SetGatewayList(&list);
-        view.SetNetworkInformation(&network);
         view.SetProgressDialog([] {});
         view.ReadPcInformation();
-        ASSERT_TRUE(view.OpenReceiveSocket());
+        ASSERT_TRUE(receiveSocket.Open(REPLY_PORT));
         view.OnAdapterChanged(0);
     }
 
@@ -128,7 +129,10 @@ protected:
     FakeNetworkInformation network;
     FakeGatewayList list;
     ScriptedPrompter viewPrompter;
-    CQuarnelView view;
+    CQNSocket sender;
+    CQNReceiveSocket receiveSocket;
+    SystemClock clock;
+    CQuarnelView view{ViewSeams{sender, receiveSocket, clock, network, viewPrompter}};
     ScriptedPrompter prompter;
     ScriptedDialogs dialogs;
     std::unique_ptr<CParamsSetupVer2> dialog;

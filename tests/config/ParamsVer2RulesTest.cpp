@@ -1,40 +1,9 @@
-#include "config/ParamsVer2Rules.h"
+#include "config/core/ParamsVer2Rules.h"
 
 #include <gtest/gtest.h>
 
 namespace quarnel {
 namespace {
-
-TEST(ParamsVer2Rules, InetAddrValueFollowsInetAddr)
-{
-    const struct
-    {
-        const char* text;
-        uint32_t value;
-    } cases[] = {
-        {"192.168.1.107", 0xC0A8016B},
-        {"10.0.0.77", 0x0A00004D},
-        {"255.255.255.255", 0xFFFFFFFF},
-        {"0.0.0.0", 0},
-        {"10.1", 0x0A000001}, // the last part fills the remaining bytes
-        {"10.1.258", 0x0A010102},
-        {"0x7f.1", 0x7F000001},    // hexadecimal
-        {"010.0.0.1", 0x08000001}, // octal
-        {"1.2.3.4 ", 0x01020304},  // trailing white space is allowed
-        {"", 0xFFFFFFFF},          // not an address
-        {"1.2.3.256", 0xFFFFFFFF},
-        {"256.1.1.1", 0xFFFFFFFF},
-        {"1.2.3.4.5", 0xFFFFFFFF},
-        {"1..2", 0xFFFFFFFF},
-        {"1.2.3.", 0xFFFFFFFF},
-        {"a.b.c.d", 0xFFFFFFFF},
-        {"09.1.1.1", 0xFFFFFFFF}, // 9 is no octal digit
-        {"4294967296", 0xFFFFFFFF},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(InetAddrValue(c.text), c.value) << '"' << c.text << '"';
-    }
-}
 
 TEST(ParamsVer2Rules, AddressLikePcTakesTheNetworkFromThePcAndTheHostFromTheField)
 {

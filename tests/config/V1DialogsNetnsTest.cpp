@@ -10,6 +10,9 @@
 #include "config/ui/CPasswordDlg.h"
 #include "config/ui/CSendPassword.h"
 #include "device/V1Messages.h"
+#include "device/net/CQNReceiveSocket.h"
+#include "device/net/CQNSocket.h"
+#include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/support/FakeGatewayList.h"
 #include "discovery/support/FakeNetworkInformation.h"
@@ -156,12 +159,10 @@ protected:
         network.adapters.adapters.push_back(FakeNetworkInformation::Adapter(
             qEnvironmentVariable("QUARNEL_TOOL_IF1").toStdString(),
             qEnvironmentVariable("QUARNEL_TOOL_IP1").toStdString(), "255.255.255.0", "192.0.2.254"));
-        view.SetPrompter(&viewPrompter);
         view.SetGatewayList(&list);
-        view.SetNetworkInformation(&network);
         view.SetProgressDialog([] {});
         view.ReadPcInformation();
-        ASSERT_TRUE(view.OpenReceiveSocket());
+        ASSERT_TRUE(receiveSocket.Open(REPLY_PORT));
         view.OnAdapterChanged(0);
         QObject::connect(&view, &CQuarnelView::LoginAnswerReceived, [this](char letter) { letters.push_back(letter); });
     }
@@ -220,7 +221,10 @@ protected:
     FakeNetworkInformation network;
     FakeGatewayList list;
     ScriptedPrompter viewPrompter;
-    CQuarnelView view;
+    CQNSocket sender;
+    CQNReceiveSocket receiveSocket;
+    SystemClock clock;
+    CQuarnelView view{ViewSeams{sender, receiveSocket, clock, network, viewPrompter}};
     ViewV1DialogHost host{view};
     ScriptedPrompter prompter;
     DrivenV1Dialogs dialogs{host, prompter};

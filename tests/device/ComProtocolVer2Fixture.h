@@ -25,16 +25,21 @@ protected:
         FrameSetNonceSource(nullptr, nullptr);
         protocol.SetAdapter({"192.0.2.1", "192.0.2.254", "255.255.255.0", "Testkort"});
         protocol.SetSender(&sender);
-        protocol.SetStatusTarget(
-            [this](std::unique_ptr<ComServerVer2> record) { records.push_back(std::move(record)); });
         protocol.SetClock([this] { return seconds; });
     }
 
     ~ComProtocolVer2Test() override { FrameSetNonceSource(nullptr, nullptr); }
 
-    size_t Parse(const std::vector<uint8_t>& bytes)
+    size_t Parse(const std::vector<uint8_t>& bytes) { return Parse(protocol, bytes.data(), bytes.size()); }
+
+    // Parses with `parser`, keeping the record of a status reply.
+    size_t Parse(ComProtocolVer2& parser, const uint8_t* frame, size_t available)
     {
-        return protocol.ParseFrame(bytes.data(), bytes.size());
+        V2ParsedFrame parsed = parser.ParseFrame(frame, available);
+        if (parsed.record) {
+            records.push_back(std::move(parsed.record));
+        }
+        return parsed.consumed;
     }
 
     RecordingSender sender;

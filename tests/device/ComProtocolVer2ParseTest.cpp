@@ -119,7 +119,7 @@ TEST_F(ComProtocolVer2Test, EveryCutOfTheStatusReplyDecodesWhatArrived)
     for (size_t cut = 0; cut <= V2_STATUS_FRAME.size(); ++cut) {
         const std::vector<uint8_t> bytes(V2_STATUS_FRAME.begin(), V2_STATUS_FRAME.begin() + cut);
         records.clear();
-        const size_t consumed = protocol.ParseFrame(bytes.data(), bytes.size());
+        const size_t consumed = Parse(bytes);
         EXPECT_EQ(consumed, cut) << cut;
         if (cut < 10) {
             EXPECT_TRUE(records.empty()) << cut;
@@ -158,19 +158,19 @@ TEST_F(ComProtocolVer2Test, FrameAtTheEndOfAFullDatagram)
         std::copy(V2_STATUS_FRAME.begin(), V2_STATUS_FRAME.begin() + static_cast<std::ptrdiff_t>(tail),
                   datagram.end() - static_cast<std::ptrdiff_t>(tail));
         records.clear();
-        EXPECT_EQ(protocol.ParseFrame(datagram.data() + 1500 - tail, tail), tail);
+        EXPECT_EQ(Parse(protocol, datagram.data() + 1500 - tail, tail), tail);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0]->m_mac, MacAddress{});
     }
 }
 
-TEST_F(ComProtocolVer2Test, CopiesKeepAdapterSenderAndTarget)
+TEST_F(ComProtocolVer2Test, CopiesKeepAdapterAndSender)
 {
     ComProtocolVer2 copy = protocol;
     EXPECT_TRUE(copy.SendStatusRequest());
     EXPECT_EQ(sender.sent.size(), 1u);
     EXPECT_EQ(copy.Adapter().description, "Testkort");
-    copy.ParseFrame(V2_STATUS_FRAME.data(), V2_STATUS_FRAME.size());
+    Parse(copy, V2_STATUS_FRAME.data(), V2_STATUS_FRAME.size());
     EXPECT_EQ(records.size(), 1u);
 }
 

@@ -137,7 +137,7 @@ TEST(V1Messages, ReadsAnswersAndKeyReplies)
     }
 }
 
-TEST(V1Messages, InetAddrRules)
+TEST(V1Messages, InetAddrRules) // the one dotted-address parser
 {
     struct Case
     {
@@ -152,6 +152,10 @@ TEST(V1Messages, InetAddrRules)
         {"256.1.1.1", std::nullopt},  {"1.2.3.256", std::nullopt},     {"1.2.65536", std::nullopt},
         {"08.1.1.1", std::nullopt},   {"4294967296", std::nullopt},    {"a.b.c.d", std::nullopt},
         {"1.2.3.", std::nullopt},
+        // The cases the v2 dialog's address rules relied on, and where two parsers used to differ.
+        {"10.0.0.77", 0x0A00004D},    {"10.1.258", 0x0A010102},        {"1.2.3.4 ", 0x01020304},
+        {"09.1.1.1", std::nullopt},   {"0x", std::nullopt},            {"1.2.3.4 x", 0x01020304},
+        {"0x7f.0X1", 0x7F000001},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseInetAddrText(c.text), c.address) << c.text;

@@ -1,12 +1,17 @@
 // Searches through real sockets in the private test network, against the gateway simulator that
 // the CTest entry starts on the gateway side.
 #include "device/net/CQNReceiveSocket.h"
+#include "device/net/CQNSocket.h"
+#include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayColumns.h"
 #include "discovery/support/FakeGatewayList.h"
+#include "discovery/support/FakeNetworkInformation.h"
+#include "discovery/support/FixedClock.h"
 #include "discovery/support/Frames.h"
 #include "discovery/support/SimulatorLog.h"
 #include "discovery/support/WaitUntil.h"
+#include "support/RecordingSender.h"
 #include "support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
@@ -26,12 +31,9 @@ class DiscoveryNetns : public ::testing::Test
 protected:
     void SetUp() override
     {
-        information = CreateSystemNetworkInformation();
-        view.SetPrompter(&prompter);
         view.SetGatewayList(&list);
-        view.SetNetworkInformation(information.get());
         view.ReadPcInformation();
-        ASSERT_TRUE(view.OpenReceiveSocket());
+        ASSERT_TRUE(receiveSocket.Open(REPLY_PORT));
     }
 
     std::map<std::string, QStringList> RowsByMac() const
@@ -47,10 +49,13 @@ protected:
         return rows;
     }
 
-    std::unique_ptr<NetworkInformation> information;
+    std::unique_ptr<NetworkInformation> information = CreateSystemNetworkInformation();
+    CQNSocket toolSender;
+    CQNReceiveSocket receiveSocket;
+    SystemClock clock;
     ScriptedPrompter prompter;
     FakeGatewayList list;
-    CQuarnelView view;
+    CQuarnelView view{ViewSeams{toolSender, receiveSocket, clock, *information, prompter}};
 };
 
 // Gateway side: quarnel-gatewaysim --fleet tests/discovery/data/mixed-fleet.json
@@ -239,10 +244,13 @@ TEST(DiscoveryNetnsOrdinaryUser, LostRepliesAreCountedAndShown)
     ASSERT_NE(::geteuid(), 0u) << "meant to run as an ordinary user, as an installer does";
     ScriptedPrompter prompter;
     FakeGatewayList list;
-    CQuarnelView view;
-    view.SetPrompter(&prompter);
+    FakeNetworkInformation network;
+    RecordingSender sender;
+    FixedClock clock;
+    CQNReceiveSocket receiveSocket;
+    CQuarnelView view{ViewSeams{sender, receiveSocket, clock, network, prompter}};
     view.SetGatewayList(&list);
-    ASSERT_TRUE(view.OpenReceiveSocket(4096));
+    ASSERT_TRUE(receiveSocket.Open(REPLY_PORT, 4096));
     // An ordinary user cannot force a buffer past the system's ceiling, and 4 KiB was asked for.
     EXPECT_LT(view.SearchReceiveHealth().bufferBytes, 64 * 1024);
 

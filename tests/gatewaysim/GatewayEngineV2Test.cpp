@@ -102,9 +102,10 @@ TEST_F(V2GatewayTest, StatusRepliesDecodeIntoTheRecordTheGatewayHolds)
     ASSERT_EQ(out.replies.size(), 2u);
 
     std::vector<std::unique_ptr<ComServerVer2>> records;
-    protocol.SetStatusTarget([&](std::unique_ptr<ComServerVer2> r) { records.push_back(std::move(r)); });
     for (const GatewayReply& reply : out.replies) {
-        protocol.ParseFrame(reply.frame.data() + 2, reply.frame.size() - 2);
+        if (auto record = protocol.ParseFrame(reply.frame.data() + 2, reply.frame.size() - 2).record) {
+            records.push_back(std::move(record));
+        }
     }
     ASSERT_EQ(records.size(), 2u);
     const ComServerVer2& r = *records[0];

@@ -67,10 +67,6 @@ int Search(const Arguments& a)
     double firstMs = -1;
     double lastMs = 0;
     ComProtocolVer2 protocol;
-    protocol.SetStatusTarget([&](std::unique_ptr<ComServerVer2> record) {
-        v2.insert(record->m_mac);
-        descriptions.insert(record->m_description);
-    });
     ReceivedDatagram answer;
     while (ReceiveAnswer(side, a.Int("--wait-ms", 1500), answer, &strays)) {
         ++datagrams;
@@ -87,7 +83,10 @@ int Search(const Arguments& a)
             v1.insert(record->m_mac);
             descriptions.insert(record->m_description);
         } else if (b.size() >= 14 && b[1] == 0xF5 && (b[10] << 8 | b[11]) == V2_STATUS_REPLY) {
-            protocol.ParseFrame(b.data() + 2, b.size() - 2);
+            if (const auto record = protocol.ParseFrame(b.data() + 2, b.size() - 2).record) {
+                v2.insert(record->m_mac);
+                descriptions.insert(record->m_description);
+            }
         } else {
             Check(false, "an answer that is no status reply");
         }
@@ -150,16 +149,14 @@ int Configure(const Arguments& a)
 
     // Search, then take the first gateway that has a password when one is given, else one without.
     std::unique_ptr<ComServerVer2> target;
-    protocol.SetStatusTarget([&](std::unique_ptr<ComServerVer2> record) {
-        if (!target && (record->m_passwordCheck != 0) == !password.empty()) {
-            target = std::move(record);
-        }
-    });
     protocol.SendStatusRequest();
     ReceivedDatagram answer;
     int strays = 0;
     while (ReceiveAnswer(side, 500, answer, &strays)) {
-        protocol.ParseFrame(answer.bytes.data() + 2, answer.bytes.size() - 2);
+        auto record = protocol.ParseFrame(answer.bytes.data() + 2, answer.bytes.size() - 2).record;
+        if (record && !target && (record->m_passwordCheck != 0) == !password.empty()) {
+            target = std::move(record);
+        }
     }
     if (!target) {
         std::fprintf(stderr, "FAIL: no suitable v2 gateway answered\n");

@@ -74,6 +74,7 @@ struct Harness
         AppSeams seams;
         seams.networkInformation = &information;
         seams.sender = &sender;
+        seams.receiveSource = &receiveSource;
         seams.clock = &clock;
         seams.prompter = &prompter;
         seams.urlOpener = &opener;
@@ -138,6 +139,7 @@ struct Harness
     QStringList log;
     FakeNetworkInformation information;
     RecordingSender sender;
+    FakeDatagramSource receiveSource;
     FixedClock clock;
     ScriptedPrompter prompter;
     RecordingUrlOpener opener;

@@ -35,8 +35,6 @@ struct Fixture
     Fixture() : form(view, prompter, opener)
     {
         view.SetGatewayList(&form.List());
-        view.SetPrompter(&prompter);
-        view.SetSender(&sender);
         view.SetPause([](int) {});
         form.resize(1200, 500);
         form.show();
@@ -62,10 +60,13 @@ struct Fixture
         QTest::mouseClick(form.Table()->viewport(), Qt::LeftButton, {}, CellCentre(row, COLUMN_TYPE));
     }
 
-    CQuarnelView view;
     ScriptedPrompter prompter;
     RecordingUrlOpener opener;
     RecordingSender sender;
+    FakeDatagramSource receiveSource;
+    FixedClock clock;
+    FakeNetworkInformation network;
+    CQuarnelView view{ViewSeams{sender, receiveSource, clock, network, prompter}};
     QuarnelForm form;
 };
 
@@ -463,9 +464,7 @@ private slots:
     void ipCellFlagsAddressConflicts()
     {
         Fixture f;
-        FakeNetworkInformation information;
-        information.adapters.adapters = {TestAdapter()}; // 192.0.2.1/24
-        f.view.SetNetworkInformation(&information);
+        f.network.adapters.adapters = {TestAdapter()}; // 192.0.2.1/24
         f.view.ReadPcInformation();
         f.view.OnAdapterChanged(0);
         f.Add(V1Record(2));             // 192.0.2.2: nothing wrong

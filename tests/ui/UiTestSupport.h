@@ -6,6 +6,7 @@
 #include "discovery/core/Clock.h"
 #include "discovery/core/NetworkInformation.h"
 #include "discovery/ui/UrlOpener.h"
+#include "tests/support/FakeDatagramSource.h"
 #include "tests/support/RecordingSender.h"
 
 #include <cstdint>

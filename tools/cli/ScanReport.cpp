@@ -1,7 +1,7 @@
 #include "ScanReport.h"
 
 #include "device/ComServerVer2.h"
-#include "device/Cp1252.h"
+#include "device/WireText.h"
 #include "discovery/core/GatewayColumns.h"
 #include "ReportText.h"
 

@@ -1,13 +1,16 @@
 // quarnel-cli: the search of the desktop tool without a screen. Lists the adapters, or searches
 // through one and prints every gateway that answered with the gateway list's column texts.
 #include "CliOptions.h"
+#include "device/net/CQNReceiveSocket.h"
 #include "device/net/CQNSocket.h"
+#include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayListPort.h"
 #include "discovery/core/NetworkInformation.h"
 #include "discovery/core/Prompter.h"
 #include "FirewallCommand.h"
 #include "host/SystemFirewall.h"
+#include "device/WireText.h"
 #include "ScanReport.h"
 
 #include <cstdio>
@@ -45,8 +48,7 @@ class StreamPrompter final : public Prompter
 public:
     PromptAnswer Show(const PromptMessage& message) override
     {
-        QString text = message.text;
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QString text = UnixLineBreaks(message.text);
         Print(stderr, (message.caption.isEmpty() ? QString() : message.caption + QStringLiteral(": ")) +
                           text + QLatin1Char('\n'));
         ++shown;
@@ -109,13 +111,15 @@ int main(int argc, char* argv[])
         return EXIT_FOUND;
     }
 
+    // The composition root of the headless tool: the real transport, clock and adapters.
     const auto information = CreateSystemNetworkInformation();
+    CQNSocket sender;
+    CQNReceiveSocket receiveSocket;
+    SystemClock clock;
     StreamPrompter prompter;
-    CQuarnelView view;
+    CQuarnelView view(ViewSeams{sender, receiveSocket, clock, *information, prompter});
     CollectedGateways list(view);
-    view.SetPrompter(&prompter);
     view.SetGatewayList(&list);
-    view.SetNetworkInformation(information.get());
     view.ReadPcInformation();
     if (prompter.shown > 0) {
         return Fail(QStringLiteral("netkortene kunne ikke læses"));
@@ -149,7 +153,7 @@ int main(int argc, char* argv[])
         return Fail(QStringLiteral("der er intet netkort med en IPv4-adresse at søge gennem"));
     }
 
-    if (!view.OpenReceiveSocket()) {
+    if (!receiveSocket.Open(REPLY_PORT)) {
         return Fail(QStringLiteral("UDP-port %1 kan ikke åbnes til svarene (kører Quarnel allerede?)")
                         .arg(REPLY_PORT));
     }

@@ -1,4 +1,4 @@
-#include "device/Cp1252.h"
+#include "device/WireText.h"
 #include "device/ParameterElements.h"
 #include "gatewaysim/FleetFile.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 QString Utf8(const std::string& wire)
 {
-    return QString::fromStdString(Cp1252ToUtf8(wire));
+    return FromWire(wire);
 }
 
 QString Dotted(uint32_t address)

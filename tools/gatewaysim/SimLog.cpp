@@ -1,7 +1,7 @@
 #include "gatewaysim/SimLog.h"
 
 #include "device/ComProtocolVer2.h"
-#include "device/Cp1252.h"
+#include "device/WireText.h"
 #include "device/V1Messages.h"
 
 namespace quarnel {
@@ -72,7 +72,7 @@ QString V2CommandName(uint16_t command)
 
 QString LogText(const std::string& wire)
 {
-    return QString::fromStdString(Cp1252ToUtf8(wire));
+    return FromWire(wire);
 }
 
 } // namespace quarnel

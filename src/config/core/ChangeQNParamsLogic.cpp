@@ -2,7 +2,7 @@
 
 #include "config/core/V1Dialogs.h"
 #include "config/core/V1Texts.h"
-#include "config/SecretWipe.h"
+#include "protocol/SecretWipe.h"
 
 #include <charconv>
 #include <QString>

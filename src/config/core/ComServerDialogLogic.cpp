@@ -2,7 +2,7 @@
 
 #include "config/core/V1DialogForms.h"
 #include "config/core/V1DialogHost.h"
-#include "config/SecretWipe.h"
+#include "protocol/SecretWipe.h"
 
 namespace quarnel {
 

@@ -2,7 +2,7 @@
 
 #include "config/core/V1Secrets.h"
 #include "config/core/V1Texts.h"
-#include "config/SecretWipe.h"
+#include "protocol/SecretWipe.h"
 
 namespace quarnel {
 

@@ -1,8 +1,8 @@
 #include "config/ui/CChangeQNParamsDlg.h"
 
-#include "config/ConfigIcons.h"
+#include "config/ui/ConfigIcons.h"
 #include "config/core/V1Texts.h"
-#include "config/DialogWidgets.h"
+#include "config/ui/DialogWidgets.h"
 #include "config/ui/ModalV1Dialogs.h"
 #include "config/ui/V1Widgets.h"
 

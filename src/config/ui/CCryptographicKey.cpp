@@ -3,7 +3,7 @@
 #include "config/core/CryptographicKeyLogic.h"
 #include "config/core/V1Secrets.h"
 #include "config/core/V1Texts.h"
-#include "config/DialogWidgets.h"
+#include "config/ui/DialogWidgets.h"
 #include "config/ui/V1Widgets.h"
 
 #include <QDialogButtonBox>

@@ -2,7 +2,7 @@
 
 #include "config/core/PasswordDlgLogic.h"
 #include "config/core/V1Texts.h"
-#include "config/DialogWidgets.h"
+#include "config/ui/DialogWidgets.h"
 #include "config/ui/V1Widgets.h"
 
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #include "config/ui/V1DialogOpeners.h"
 
 #include "config/core/V1DialogHost.h"
-#include "config/SecretWipe.h"
+#include "protocol/SecretWipe.h"
 #include "config/ui/CChangeQNParamsDlg.h"
 #include "config/ui/CSendPassword.h"
 #include "discovery/ui/ConfigDialogHooks.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/net/CQNSocket.h"
-#include "device/net/DatagramSource.h"
+#include "device/DatagramSource.h"
 
 #include <atomic>
 #include <cstdint>
@@ -47,12 +47,12 @@ public:
     void Close();
 
     // The receive buffer size the system granted after Open (0 when closed or unknown).
-    int ReceiveBufferBytes() const { return m_grantedBuffer; }
+    int ReceiveBufferBytes() const override { return m_grantedBuffer; }
     // The local port after a successful Open (useful when bound to port 0).
     uint16_t LocalPort() const { return m_localPort; }
     // Datagrams lost since Open: dropped by the system because its queue was full (where the
     // system tells), and dropped here because the hand-over queue was full.
-    uint64_t DroppedDatagrams() const;
+    uint64_t DroppedDatagrams() const override;
 
     void SetHandler(Handler handler) override;
 

@@ -1,18 +1,12 @@
 #pragma once
 
 #include "device/DatagramSender.h"
+#include "device/DatagramSource.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace quarnel {
-
-// Every request leaves from port 7272 of the chosen adapter to this port on all hosts; every
-// answer comes back to the reply port.
-inline constexpr uint16_t REQUEST_PORT = 7272;
-inline constexpr uint16_t REPLY_PORT = 7273;
-// Largest datagram built or read; longer datagrams are cut to this length when read.
-inline constexpr size_t DATAGRAM_BUFFER_SIZE = 1500;
 
 // Sends each request datagram on a socket of its own: bound to the adapter's address and port
 // 7272 with broadcast allowed, one datagram to 255.255.255.255:7272, then closed. Binding to the

@@ -1,12 +1,13 @@
 #include "discovery/core/CQuarnelView.h"
 
+#include "device/ByteReader.h"
 #include "device/ComProtocolVer2.h"
-#include "device/net/CQNReceiveSocket.h"
-#include "device/net/CQNSocket.h"
+#include "device/DatagramSource.h"
 #include "device/V1Messages.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/DialogFrameSink.h"
 #include "discovery/core/GatewayListPort.h"
+#include "protocol/SecretWipe.h"
 
 #include <algorithm>
 #include <array>
@@ -25,10 +26,6 @@ constexpr uint8_t MAGIC_V2 = 0xF5;
 constexpr long LOGIN_ANSWER_LENGTH = 13;
 constexpr long V1_STATUS_FRAME = static_cast<long>(V1_STATUS_FRAME_LENGTH);
 constexpr size_t V1_STATUS_BYTES = V1_STATUS_FRAME_LENGTH - V1_HEADER_LENGTH;
-// Zero bytes kept after the datagram: every fixed-offset read a frame at the very end of a full
-// datagram makes (a v1 status reply reads 80 bytes from its magic) lands on them instead of past
-// the buffer, and reads as zero as the protocol expects.
-constexpr size_t READ_SLACK = 128;
 
 constexpr const char* NO_MAC_TEXT = "Data kunne ikke sendes, da MAC-adressen ikke kunne findes.\n"
                                     "Hvis problemet fortsætter, prøv da at frigøre flere ressourcer.";
@@ -41,19 +38,16 @@ constexpr const char* NO_ANSWER_TEXT =
     "Tjek også, at der er åbnet i firewallen for indgående data via UDP-protokollen.";
 constexpr const char* UNKNOWN_NAME = "<--Navn ukendt-->";
 
-// The v1 dialogs send passwords and keys through here; the frame that carried one is not left
-// behind in freed memory.
-void WipeFrame(std::vector<uint8_t>& frame)
-{
-    volatile uint8_t* bytes = frame.data();
-    for (size_t i = 0; i < frame.size(); ++i) {
-        bytes[i] = 0;
-    }
-}
-
 } // namespace
 
-CQuarnelView::CQuarnelView(QObject* parent) : QObject(parent), m_protocol(std::make_unique<ComProtocolVer2>())
+CQuarnelView::CQuarnelView(const ViewSeams& seams, QObject* parent)
+    : QObject(parent),
+      m_sender(seams.sender),
+      m_receiveSource(seams.receiveSource),
+      m_clock(seams.clock),
+      m_information(seams.networkInformation),
+      m_prompter(seams.prompter),
+      m_protocol(std::make_unique<ComProtocolVer2>())
 {
     m_refreshTimer.setInterval(REFRESH_INTERVAL_MS);
     m_noAnswerTimer.setInterval(NO_ANSWER_TIMEOUT_MS);
@@ -64,33 +58,20 @@ CQuarnelView::CQuarnelView(QObject* parent) : QObject(parent), m_protocol(std::m
     connect(&m_noAnswerTimer, &QTimer::timeout, this, &CQuarnelView::OnNoAnswerTimeout);
     m_loginQuery.setInterval(NO_ANSWER_TIMEOUT_MS);
     m_loginQuery.setSingleShot(true);
+    m_receiveSource.SetHandler([this](const uint8_t* data, size_t length) { OnSocketData(data, length); });
 
-    m_protocol->SetSender(&Sender());
+    m_protocol->SetSender(&m_sender);
     m_protocol->SetClock([this] { return ClockSeconds(); });
-    m_protocol->SetStatusTarget([this](std::unique_ptr<ComServerVer2> record) {
-        // A dialog's copy of the protocol object reports here too. While a dialog is open it may be
-        // using the record stored under this key, so the table must not change under it.
-        if (m_activeDialog != nullptr) {
-            return;
-        }
-        AddOrReplaceDevice(std::move(record));
-        StampGroupTitle();
-    });
 }
 
-CQuarnelView::~CQuarnelView() = default;
-
-void CQuarnelView::SetPrompter(Prompter* prompter)
+CQuarnelView::~CQuarnelView()
 {
-    m_prompter = prompter;
+    m_receiveSource.SetHandler(nullptr);
 }
+
 void CQuarnelView::SetGatewayList(GatewayListPort* list)
 {
     m_list = list;
-}
-void CQuarnelView::SetNetworkInformation(NetworkInformation* information)
-{
-    m_information = information;
 }
 void CQuarnelView::SetProgressDialog(std::function<void()> showModal)
 {
@@ -101,57 +82,9 @@ void CQuarnelView::SetPause(std::function<void(int)> pause)
     m_pause = std::move(pause);
 }
 
-void CQuarnelView::SetSender(DatagramSender* sender)
-{
-    m_sender = sender;
-    m_protocol->SetSender(&Sender());
-}
-
-void CQuarnelView::SetClock(const Clock* clock)
-{
-    m_clock = clock;
-}
-
-DatagramSender& CQuarnelView::Sender() const
-{
-    if (m_sender != nullptr) {
-        return *m_sender;
-    }
-    if (!m_ownSender) {
-        m_ownSender = std::make_unique<CQNSocket>();
-    }
-    return *m_ownSender;
-}
-
-const Clock& CQuarnelView::TheClock() const
-{
-    if (m_clock != nullptr) {
-        return *m_clock;
-    }
-    if (!m_ownClock) {
-        m_ownClock = std::make_unique<SystemClock>();
-    }
-    return *m_ownClock;
-}
-
 int64_t CQuarnelView::ClockSeconds() const
 {
     return TheClock().SecondsSinceEpoch();
-}
-
-bool CQuarnelView::OpenReceiveSocket()
-{
-    return OpenReceiveSocket(CQNReceiveSocket::DEFAULT_RECEIVE_BUFFER);
-}
-
-bool CQuarnelView::OpenReceiveSocket(int receiveBufferBytes)
-{
-    if (!m_receiveSocket) {
-        m_receiveSocket = std::make_unique<CQNReceiveSocket>();
-        m_receiveSocket->SetHandler(
-            [this](const uint8_t* data, size_t length) { OnSocketData(data, length); });
-    }
-    return m_receiveSocket->IsOpen() || m_receiveSocket->Open(REPLY_PORT, receiveBufferBytes);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -163,11 +96,8 @@ void CQuarnelView::ReadPcInformation()
     m_chosenIndex = -1;
     m_pcName.clear();
     m_domainText.clear();
-    if (m_information == nullptr) {
-        return;
-    }
 
-    const AdapterList list = m_information->ReadAdapters();
+    const AdapterList list = m_information.ReadAdapters();
     switch (list.status) {
     case AdapterListStatus::NoMemory:
         Prompt(QStringLiteral("Fejl ved allokering af hukommelse"), {}, PromptIcon::Warning);
@@ -195,12 +125,12 @@ void CQuarnelView::ReadPcInformation()
         break;
     }
 
-    std::string domain = m_information->DnsDomain();
+    std::string domain = m_information.DnsDomain();
     if (domain.empty()) {
-        domain = m_information->NetBiosName();
+        domain = m_information.NetBiosName();
     }
     m_domainText = QString::fromStdString(domain);
-    const auto name = m_information->ComputerName();
+    const auto name = m_information.ComputerName();
     m_pcName = name ? QString::fromStdString(*name) : QString::fromUtf8(UNKNOWN_NAME);
 }
 
@@ -228,10 +158,7 @@ void CQuarnelView::OnAdapterChanged(int index)
 QStringList CQuarnelView::PcDnsServers() const
 {
     QStringList servers;
-    if (m_information == nullptr) {
-        return servers;
-    }
-    if (const auto found = m_information->DnsServers()) {
+    if (const auto found = m_information.DnsServers()) {
         for (const std::string& server : *found) {
             servers.append(QString::fromStdString(server));
         }
@@ -249,7 +176,7 @@ void CQuarnelView::StartSearch()
     }
     m_devices.clear();
     m_deviceRevisions.clear();
-    m_dropsAtSearch = m_receiveSocket ? m_receiveSocket->DroppedDatagrams() : 0;
+    m_dropsAtSearch = m_receiveSource.DroppedDatagrams();
     m_smallBufferSaidThisSearch = false;
     UpdateReceiveNotice();
     if (!m_refreshTimer.isActive()) {
@@ -300,7 +227,9 @@ bool CQuarnelView::SendV1Message(uint16_t code, const uint8_t* payload, uint16_t
         if (!frame.empty()) {
             Sender().SendBroadcast(*adapter, frame.data(), frame.size());
         }
-        WipeFrame(frame);
+        // The v1 dialogs send passwords and keys through here; the frame that carried one is not
+        // left behind in freed memory.
+        SecretWipe(frame.data(), frame.size());
     }
     if (armTimer) {
         m_noAnswerTimer.start();
@@ -323,7 +252,7 @@ void CQuarnelView::OnSocketData(const uint8_t* datagram, size_t length)
 {
     // Each call scans its own copy: a modal dialog opened from inside this dispatch runs nested
     // calls, which must not touch the bytes this one is still scanning.
-    std::array<uint8_t, DATAGRAM_BUFFER_SIZE + READ_SLACK> buffer{};
+    std::array<uint8_t, DATAGRAM_BUFFER_SIZE> buffer{};
     if (m_noAnswerTimer.isActive()) {
         m_noAnswerTimer.stop();
     }
@@ -336,10 +265,11 @@ void CQuarnelView::OnSocketData(const uint8_t* datagram, size_t length)
     while (at < size) {
         const uint8_t* p = buffer.data() + at;
         const long n = static_cast<long>(size - at);
+        const ByteReader in(p, static_cast<size_t>(n));
         long used = 1;
-        if (p[0] == MAGIC && p[1] == MAGIC_V1) {
+        if (in.U8(0) == MAGIC && in.U8(1) == MAGIC_V1) {
             used = DispatchV1(p, n);
-        } else if (p[0] == MAGIC && p[1] == MAGIC_V2) {
+        } else if (in.U8(0) == MAGIC && in.U8(1) == MAGIC_V2) {
             used = DispatchV2(p, n);
         }
         at += static_cast<size_t>(std::max(used, 1L));
@@ -362,14 +292,16 @@ long CQuarnelView::DispatchV1(const uint8_t* p, long n)
         return n;
     }
 
-    const uint16_t code = static_cast<uint16_t>((p[4] << 8) | p[5]);
-    switch (code) {
+    const V1FrameView frame = ReadV1Frame(p, static_cast<size_t>(n));
+    switch (frame.command) {
     case V1_ANSWER:
-        HandleLoginAnswer(p, n);
+        if (n >= LOGIN_ANSWER_LENGTH) {
+            HandleLoginAnswer(frame);
+        }
         return std::min(n, LOGIN_ANSWER_LENGTH);
     case V1_STATUS_REPLY: {
         const size_t available = n > 12 ? std::min(static_cast<size_t>(n - 12), V1_STATUS_BYTES) : 0;
-        AddOrReplaceDevice(DecodeV1Status(p + V1_HEADER_LENGTH, available));
+        AddOrReplaceDevice(DecodeV1Status(available > 0 ? p + V1_HEADER_LENGTH : nullptr, available));
         StampGroupTitle();
         return std::min(n, V1_STATUS_FRAME);
     }
@@ -385,23 +317,27 @@ long CQuarnelView::DispatchV2(const uint8_t* p, long n)
         m_activeDialog->OnV2Frame(p + 2, static_cast<size_t>(n - 2));
         return n;
     }
-    return 2 + static_cast<long>(m_protocol->ParseFrame(p + 2, static_cast<size_t>(n - 2)));
+    V2ParsedFrame parsed = m_protocol->ParseFrame(p + 2, static_cast<size_t>(n - 2));
+    if (parsed.record) {
+        AddOrReplaceDevice(std::move(parsed.record));
+        StampGroupTitle();
+    }
+    return 2 + static_cast<long>(parsed.consumed);
 }
 
-void CQuarnelView::HandleLoginAnswer(const uint8_t* p, long n)
+void CQuarnelView::HandleLoginAnswer(const V1FrameView& frame)
 {
     // Only the answer to an outstanding query counts, and only once: anyone on the network can
     // send answers, and each one acted on opens a dialog or a message box.
     // With no row ever selected there is no gateway to accept an answer from (an all-zero MAC
     // must not pass for "none").
-    if (!m_loginQuery.isActive() || n < LOGIN_ANSWER_LENGTH || m_selectedMacText.isEmpty()) {
+    if (!m_loginQuery.isActive() || m_selectedMacText.isEmpty()) {
         return;
     }
-    const MacAddress selected = ParseMacText(m_selectedMacText.toStdString());
-    if (!std::equal(selected.begin(), selected.end(), p + 6)) {
+    if (ParseMacText(m_selectedMacText.toStdString()) != frame.mac) {
         return;
     }
-    const char letter = static_cast<char>(p[12]);
+    const char letter = static_cast<char>(frame.letter);
     if (letter == V1_ANSWER_PROTECTED || letter == V1_ANSWER_ACCEPTED || letter == V1_ANSWER_WRONG_PASSWORD) {
         m_loginQuery.stop();
         emit LoginAnswerReceived(letter);
@@ -445,10 +381,8 @@ ReceiveHealth CQuarnelView::SearchReceiveHealth() const
 {
     ReceiveHealth health;
     health.gateways = m_devices.size();
-    if (m_receiveSocket) {
-        health.lostReplies = m_receiveSocket->DroppedDatagrams() - m_dropsAtSearch;
-        health.bufferBytes = m_receiveSocket->ReceiveBufferBytes();
-    }
+    health.lostReplies = m_receiveSource.DroppedDatagrams() - m_dropsAtSearch;
+    health.bufferBytes = m_receiveSource.ReceiveBufferBytes();
     return health;
 }
 
@@ -509,9 +443,7 @@ void CQuarnelView::OnNoAnswerTimeout()
 
 void CQuarnelView::Prompt(const QString& text, const QString& caption, PromptIcon icon)
 {
-    if (m_prompter != nullptr) {
-        m_prompter->Show(PromptMessage{text, caption, icon, PromptButtons::Ok});
-    }
+    m_prompter.Show(PromptMessage{text, caption, icon, PromptButtons::Ok});
 }
 
 } // namespace quarnel

@@ -2,6 +2,7 @@
 
 #include "device/AdapterInfo.h"
 #include "device/ComServerVer1.h"
+#include "device/V1Messages.h"
 #include "discovery/core/DeviceTable.h"
 #include "discovery/core/NetworkInformation.h"
 #include "discovery/core/Prompter.h"
@@ -23,10 +24,23 @@ namespace quarnel {
 
 class Clock;
 class ComProtocolVer2;
-class CQNReceiveSocket;
 class DatagramSender;
+class DatagramSource;
 class DialogFrameSink;
 class GatewayListPort;
+
+// What the view reaches outside itself and cannot do without. The composition root (CQuarnelApp,
+// quarnel-cli's main) builds the real objects; tests hand in fakes, so a test cannot open a socket
+// by forgetting one. None is owned; each must outlive the view.
+struct ViewSeams
+{
+    DatagramSender& sender;
+    // The view takes its handler for as long as it lives: every datagram goes to OnSocketData.
+    DatagramSource& receiveSource;
+    const Clock& clock;
+    NetworkInformation& networkInformation;
+    Prompter& prompter;
+};
 
 // Usable adapters keyed by their number: their position in the adapter choice.
 using AdapterTable = std::map<int, NetworkAdapter>;
@@ -46,30 +60,21 @@ public:
     static constexpr int NO_ANSWER_TIMEOUT_MS = 3000;
     static constexpr int SEARCH_PAUSE_MS = 25;
 
-    explicit CQuarnelView(QObject* parent = nullptr);
+    explicit CQuarnelView(const ViewSeams& seams, QObject* parent = nullptr);
     ~CQuarnelView() override;
 
     CQuarnelView(const CQuarnelView&) = delete;
     CQuarnelView& operator=(const CQuarnelView&) = delete;
 
-    // --- Seams. None is owned; each must outlive the view. Unset seams: no prompts, no list,
-    // no adapters, the real UDP sender, the system clock, no progress dialog, a real 25 ms pause.
-    void SetPrompter(Prompter* prompter);
+    // --- Seams of the form, which is built after the view. None is owned; each must outlive the
+    // view. Unset: no list, no progress dialog, a real 25 ms pause.
     void SetGatewayList(GatewayListPort* list);
-    void SetNetworkInformation(NetworkInformation* information);
-    void SetSender(DatagramSender* sender);
-    void SetClock(const Clock* clock);
     // Shows the search progress dialog modally and returns when it closes.
     void SetProgressDialog(std::function<void()> showModal);
     // Blocks the thread for the pause between the two requests of a search.
     void SetPause(std::function<void(int milliseconds)> pause);
 
     // --- Start-up.
-    // Opens the socket on which the gateways' answers arrive and feeds it to OnSocketData.
-    // False when the port cannot be bound (not reported to the user: the no-answer message follows).
-    bool OpenReceiveSocket();
-    // The same with a receive buffer of this size asked for (0 or less: the system's default).
-    bool OpenReceiveSocket(int receiveBufferBytes);
     // Fills the adapter table, PC name and domain from the network-information seam, showing the
     // error messages where the system fails. Chooses adapter 0 when there is one (no search yet).
     void ReadPcInformation();
@@ -125,8 +130,8 @@ public:
     // The v2 protocol object the search uses; the v2 dialog works on a copy of it.
     ComProtocolVer2& Protocol() { return *m_protocol; }
     const ComProtocolVer2& Protocol() const { return *m_protocol; }
-    // The sender every request goes through (the one set, or the view's own UDP sender).
-    DatagramSender& Sender() const;
+    // The sender every request goes through.
+    DatagramSender& Sender() const { return m_sender; }
 
     // --- Reception of the current search: replies lost since it started, the buffer granted.
     ReceiveHealth SearchReceiveHealth() const;
@@ -157,25 +162,23 @@ private:
     // the datagram.
     long DispatchV1(const uint8_t* p, long n);
     long DispatchV2(const uint8_t* p, long n);
-    void HandleLoginAnswer(const uint8_t* p, long n);
+    void HandleLoginAnswer(const V1FrameView& frame);
     void StampGroupTitle();
     void UpdateReceiveNotice();
     void Prompt(const QString& text, const QString& caption, PromptIcon icon);
-    const Clock& TheClock() const;
+    const Clock& TheClock() const { return m_clock; }
     int64_t ClockSeconds() const;
 
-    Prompter* m_prompter = nullptr;
+    DatagramSender& m_sender;
+    DatagramSource& m_receiveSource;
+    const Clock& m_clock;
+    NetworkInformation& m_information;
+    Prompter& m_prompter;
     GatewayListPort* m_list = nullptr;
-    NetworkInformation* m_information = nullptr;
-    DatagramSender* m_sender = nullptr;
-    const Clock* m_clock = nullptr;
     std::function<void()> m_showProgress;
     std::function<void(int)> m_pause;
 
-    mutable std::unique_ptr<DatagramSender> m_ownSender;
-    mutable std::unique_ptr<Clock> m_ownClock;
     std::unique_ptr<ComProtocolVer2> m_protocol;
-    std::unique_ptr<CQNReceiveSocket> m_receiveSocket;
 
     AdapterTable m_adapters;
     int m_chosenIndex = -1;

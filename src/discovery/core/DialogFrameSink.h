@@ -17,8 +17,8 @@ public:
 
     // A v2 frame, handed over synchronously: `data` starts at the byte after the two magic bytes
     // and `count` runs to the end of the datagram. The bytes are read-only and valid only during
-    // the call (at least 80 zero bytes follow them, so short reads past `count` see zeros);
-    // copy what you keep. The handler may run a nested event loop.
+    // the call, and nothing past `count` belongs to them; copy what you keep. The handler may run
+    // a nested event loop.
     virtual void OnV2Frame(const uint8_t* data, size_t count) = 0;
 
     // A v1 frame, handed over by a queued call after the dispatch has returned: `frame` is a copy

@@ -1,7 +1,7 @@
 #include "discovery/core/GatewayColumns.h"
 
 #include "device/ComServerVer1.h"
-#include "device/Cp1252.h"
+#include "device/WireText.h"
 
 #include <array>
 

@@ -1,5 +1,7 @@
 #include "discovery/ui/MessageBoxPrompter.h"
 
+#include "device/WireText.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -80,10 +82,7 @@ PromptAnswer ToAnswer(int button, PromptButtons buttons)
 
 QString MessageBoxPrompter::DisplayText(const QString& text)
 {
-    QString display = text;
-    display.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    display.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return display;
+    return UnixLineBreaks(text);
 }
 
 PromptAnswer MessageBoxPrompter::Show(const PromptMessage& message)

@@ -5,6 +5,7 @@
 #include "discovery/support/FakeNetworkInformation.h"
 #include "discovery/support/FixedClock.h"
 #include "discovery/support/Frames.h"
+#include "support/FakeDatagramSource.h"
 #include "support/RecordingSender.h"
 #include "support/ScriptedPrompter.h"
 
@@ -21,11 +22,7 @@ protected:
     {
         network.adapters.adapters = {
             FakeNetworkInformation::Adapter("eth0", "192.0.2.1", "255.255.255.0", "192.0.2.254")};
-        view.SetPrompter(&prompter);
         view.SetGatewayList(&list);
-        view.SetNetworkInformation(&network);
-        view.SetSender(&sender);
-        view.SetClock(&clock);
         view.SetPause([this](int ms) { pauses.push_back(ms); });
         view.ReadPcInformation();
     }
@@ -44,10 +41,11 @@ protected:
     FakeNetworkInformation network;
     FakeGatewayList list;
     RecordingSender sender;
+    FakeDatagramSource receiveSource;
     FixedClock clock;
     ScriptedPrompter prompter;
     std::vector<int> pauses;
-    CQuarnelView view;
+    CQuarnelView view{ViewSeams{sender, receiveSource, clock, network, prompter}};
 };
 
 } // namespace quarnel::test

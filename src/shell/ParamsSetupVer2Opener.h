@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/ParamsSetupVer2Environment.h"
+#include "config/core/ParamsSetupVer2Environment.h"
 
 #include <functional>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/ReplyTimer.h"
+#include "config/core/ReplyTimer.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
-#include "config/ParamsSetupVer2Opener.h"
+#include "shell/ParamsSetupVer2Opener.h"
 
-#include "config/CParamsSetupVer2.h"
+#include "config/ui/CParamsSetupVer2.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/ui/MessageBoxPrompter.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/ParamsSetupVer2Dialogs.h"
+#include "config/core/ParamsSetupVer2Dialogs.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "config/ConfigIcons.h"
+#include "config/ui/ConfigIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>

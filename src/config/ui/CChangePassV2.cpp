@@ -1,9 +1,9 @@
-#include "config/CChangePassV2.h"
+#include "config/ui/CChangePassV2.h"
 
-#include "config/DialogWidgets.h"
-#include "config/ParamsVer2Rules.h"
-#include "config/ParamsVer2Texts.h"
-#include "config/SecretWipe.h"
+#include "config/ui/DialogWidgets.h"
+#include "config/core/ParamsVer2Rules.h"
+#include "config/core/ParamsVer2Texts.h"
+#include "protocol/SecretWipe.h"
 #include "discovery/core/Prompter.h"
 
 #include <QDialogButtonBox>

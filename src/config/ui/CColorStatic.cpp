@@ -1,4 +1,4 @@
-#include "config/CColorStatic.h"
+#include "config/ui/CColorStatic.h"
 
 #include <QPalette>
 

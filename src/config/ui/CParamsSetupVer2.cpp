@@ -1,10 +1,10 @@
-#include "config/CParamsSetupVer2.h"
+#include "config/ui/CParamsSetupVer2.h"
 
-#include "config/DialogWidgets.h"
-#include "config/ModalParamsSetupVer2Dialogs.h"
-#include "config/ParamsSetupVer2Logic.h"
-#include "config/ParamsVer2Texts.h"
-#include "config/QtReplyTimer.h"
+#include "config/ui/DialogWidgets.h"
+#include "config/ui/ModalParamsSetupVer2Dialogs.h"
+#include "config/core/ParamsSetupVer2Logic.h"
+#include "config/core/ParamsVer2Texts.h"
+#include "config/core/QtReplyTimer.h"
 #include "device/ComServerVer2.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/ParamsVer2Rules.h"
+#include "config/core/ParamsVer2Rules.h"
 #include "device/ComProtocolVer2.h"
 #include "device/ComServerVer2.h"
 

@@ -41,11 +41,6 @@ std::vector<const char*> SaveProblems(const ParamsVer2Fields& fields);
 // A port typed as decimal digits (surrounding white space allowed) in 1-65535; none otherwise.
 std::optional<uint16_t> ParsePortText(const std::string& text);
 
-// Dotted-address conversion with inet_addr's rules (1 to 4 parts, decimal, 0x hex or 0 octal,
-// the last part filling the remaining bytes); 0xFFFFFFFF when the text is not an address.
-// The result has the first octet in the most significant byte.
-uint32_t InetAddrValue(const std::string& text);
-
 // "%u.%u.%u.%u", most significant octet first.
 std::string DottedText(uint32_t address);
 

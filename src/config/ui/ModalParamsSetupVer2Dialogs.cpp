@@ -1,7 +1,7 @@
-#include "config/ModalParamsSetupVer2Dialogs.h"
+#include "config/ui/ModalParamsSetupVer2Dialogs.h"
 
-#include "config/CChangePassV2.h"
-#include "config/CEnterAccessCodeV2.h"
+#include "config/ui/CChangePassV2.h"
+#include "config/ui/CEnterAccessCodeV2.h"
 
 namespace quarnel {
 

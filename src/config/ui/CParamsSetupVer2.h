@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/ParamsSetupVer2Environment.h"
-#include "config/ParamsSetupVer2Form.h"
+#include "config/core/ParamsSetupVer2Environment.h"
+#include "config/core/ParamsSetupVer2Form.h"
 #include "discovery/core/DialogFrameSink.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "config/QtReplyTimer.h"
+#include "config/core/QtReplyTimer.h"
 
 namespace quarnel {
 

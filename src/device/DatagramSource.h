@@ -6,6 +6,13 @@
 
 namespace quarnel {
 
+// Every request leaves from port 7272 of the chosen adapter to this port on all hosts; every
+// answer comes back to the reply port.
+inline constexpr uint16_t REQUEST_PORT = 7272;
+inline constexpr uint16_t REPLY_PORT = 7273;
+// Largest datagram built or read; longer datagrams are cut to this length when read.
+inline constexpr size_t DATAGRAM_BUFFER_SIZE = 1500;
+
 // Delivers received datagrams, one call per datagram, on the thread of the event loop. The bytes
 // belong to that one call: a handler that keeps them copies them. A handler may run a nested event
 // loop (a modal dialog); further datagrams are then delivered from inside it, each from a buffer
@@ -17,6 +24,12 @@ public:
 
     virtual ~DatagramSource() = default;
     virtual void SetHandler(Handler handler) = 0;
+
+    // Datagrams lost on the way in since the source opened (the system's queue overflowed, or the
+    // source's own hand-over did), where the source can tell; 0 where it cannot.
+    virtual uint64_t DroppedDatagrams() const { return 0; }
+    // The receive buffer the system granted, in bytes; 0 where unknown.
+    virtual int ReceiveBufferBytes() const { return 0; }
 
 protected:
     DatagramSource() = default;

@@ -1,6 +1,6 @@
-#include "config/DialogWidgets.h"
+#include "config/ui/DialogWidgets.h"
 
-#include "device/Cp1252.h"
+#include "device/WireText.h"
 
 #include <algorithm>
 #include <QDialog>
@@ -15,8 +15,7 @@ QString ScreenText(const char* text)
 {
     QString screen = QString::fromUtf8(text);
     screen.replace(QStringLiteral(" \r"), QStringLiteral(" "));
-    screen.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    screen.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    screen = UnixLineBreaks(screen);
     while (screen.endsWith(QLatin1Char('\n'))) {
         screen.chop(1);
     }
@@ -31,15 +30,6 @@ QLabel* WrappedText(const char* text, QWidget* parent)
     return label;
 }
 
-QString FromWire(const std::string& bytes)
-{
-    return QString::fromStdString(Cp1252ToUtf8(bytes));
-}
-
-std::string ToWire(const QString& text)
-{
-    return Utf8ToCp1252(text.toStdString());
-}
 
 void SizeForWrappedText(QWidget* window, int width)
 {

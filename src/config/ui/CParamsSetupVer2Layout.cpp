@@ -1,9 +1,9 @@
 // The widgets of the v2 parameter dialog and their order; the behaviour is in CParamsSetupVer2.cpp.
-#include "config/CColorStatic.h"
-#include "config/ConfigIcons.h"
-#include "config/CParamsSetupVer2.h"
-#include "config/DialogWidgets.h"
-#include "config/ParamsVer2Texts.h"
+#include "config/ui/CColorStatic.h"
+#include "config/ui/ConfigIcons.h"
+#include "config/ui/CParamsSetupVer2.h"
+#include "config/ui/DialogWidgets.h"
+#include "config/core/ParamsVer2Texts.h"
 
 #include <algorithm>
 #include <QButtonGroup>

@@ -1,8 +1,8 @@
-#include "config/CEnterAccessCodeV2.h"
+#include "config/ui/CEnterAccessCodeV2.h"
 
-#include "config/DialogWidgets.h"
-#include "config/ParamsVer2Texts.h"
-#include "config/SecretWipe.h"
+#include "config/ui/DialogWidgets.h"
+#include "config/core/ParamsVer2Texts.h"
+#include "protocol/SecretWipe.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/WireText.h"
+
 #include <QString>
 #include <string>
 
@@ -19,10 +21,6 @@ QString ScreenText(const char* text);
 
 // A word-wrapped explanatory text.
 QLabel* WrappedText(const char* text, QWidget* parent);
-
-// Windows-1252 bytes of a record to what a widget shows, and back.
-QString FromWire(const std::string& bytes);
-std::string ToWire(const QString& text);
 
 // Sizes a window whose texts wrap: the height follows from the width, so the window gets the
 // width asked for (or its layout's, if wider) and never gets shorter than its content needs.
