@@ -245,10 +245,10 @@ TEST(DiscoveryNetnsOrdinaryUser, LostRepliesAreCountedAndShown)
     ScriptedPrompter prompter;
     FakeGatewayList list;
     FakeNetworkInformation network;
-    RecordingSender sender;
+    RecordingSender requests;
     FixedClock clock;
     CQNReceiveSocket receiveSocket;
-    CQuarnelView view{ViewSeams{sender, receiveSocket, clock, network, prompter}};
+    CQuarnelView view{ViewSeams{requests, receiveSocket, clock, network, prompter}};
     view.SetGatewayList(&list);
     ASSERT_TRUE(receiveSocket.Open(REPLY_PORT, 4096));
     // An ordinary user cannot force a buffer past the system's ceiling, and 4 KiB was asked for.
