@@ -1,4 +1,4 @@
-#include "ScanReport.h"
+#include "report/ScanReport.h"
 
 #include "device/ComServerVer2.h"
 #include "device/Cp1252.h"

@@ -1,17 +1,12 @@
 #pragma once
 
+#include "report/ReportFormat.h"
+
 #include <optional>
 #include <QString>
 #include <QStringList>
 
 namespace quarnel {
-
-enum class OutputFormat
-{
-    Table,
-    Csv,
-    Json
-};
 
 struct CliOptions
 {

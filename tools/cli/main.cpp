@@ -8,7 +8,7 @@
 #include "discovery/core/Prompter.h"
 #include "FirewallCommand.h"
 #include "host/SystemFirewall.h"
-#include "ScanReport.h"
+#include "report/ScanReport.h"
 
 #include <cstdio>
 #include <map>

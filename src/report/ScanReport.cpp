@@ -1,9 +1,9 @@
-#include "ScanReport.h"
+#include "report/ScanReport.h"
 
 #include "device/ComServerVer2.h"
 #include "device/Cp1252.h"
 #include "discovery/core/GatewayColumns.h"
-#include "ReportText.h"
+#include "report/ReportText.h"
 
 #include <algorithm>
 #include <charconv>

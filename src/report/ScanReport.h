@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CliOptions.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/ReceiveHealth.h"
+#include "report/ReportFormat.h"
 
 #include <array>
 #include <functional>
