@@ -122,7 +122,7 @@ int main(int argc, char* argv[])
     }
 
     if (options.command == CliOptions::Command::Adapters) {
-        Print(stdout, FormatAdapters(view.Adapters(), options.format));
+        Print(stdout, FormatAdapters(view.Adapters(), options.format, options.csv));
         return EXIT_FOUND;
     }
 
@@ -176,7 +176,7 @@ int main(int argc, char* argv[])
     const ReceiveHealth reception = view.SearchReceiveHealth();
     GatewayReportWriter report(options.format, [](std::string_view bytes) {
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    });
+    }, options.csv);
     list.TakeOver();
     const std::vector<const ComServerVer1*> records = list.Records();
     for (const ComServerVer1* record : records) {
