@@ -145,7 +145,7 @@ private slots:
     {
         Harness h;
         const QStringList shown = h.ShownMacs();
-        QCOMPARE(shown.size(), 4); // the PT44-IP unit is filtered out
+        QCOMPARE(shown.size(), 4);                                    // the PT44-IP unit is filtered out
         QCOMPARE(shown.front(), QStringLiteral("00:20:4a:00:01:01")); // "Dør 1", not the first by key
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("site.csv"));
@@ -183,10 +183,13 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         QVERIFY(bytes.startsWith("{")); // JSON takes no byte order mark
-        const QJsonArray gateways = QJsonDocument::fromJson(bytes).object()[QStringLiteral("gateways")].toArray();
+        const QJsonArray gateways =
+            QJsonDocument::fromJson(bytes).object()[QStringLiteral("gateways")].toArray();
         QCOMPARE(gateways.size(), shown.size());
         for (int row = 0; row < shown.size(); ++row) {
-            QCOMPARE(gateways[row].toObject()[QStringLiteral("columns")].toObject()[QStringLiteral("MAC adresse")]
+            QCOMPARE(gateways[row]
+                         .toObject()[QStringLiteral("columns")]
+                         .toObject()[QStringLiteral("MAC adresse")]
                          .toString(),
                      shown[row]);
         }
@@ -197,13 +200,14 @@ private slots:
         Harness h;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("mangler/site.csv"));
-        GatewayListExport exporter({[&h]() { return ShownRecords(h.app->View().Devices(), *h.app->Form()->Table()->model()); },
-                                    {},
-                                    &h.prompter});
+        GatewayListExport exporter(
+            {[&h]() { return ShownRecords(h.app->View().Devices(), *h.app->Form()->Table()->model()); },
+             {},
+             &h.prompter});
         QVERIFY(!exporter.WriteFile(path, OutputFormat::Csv));
         QCOMPARE(h.prompter.Shown().size(), size_t(1));
-        QCOMPARE(h.prompter.Shown()[0].text,
-                 QStringLiteral("Listen kunne ikke eksporteres til filen '%1'.").arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(h.prompter.Shown()[0].text, QStringLiteral("Listen kunne ikke eksporteres til filen '%1'.")
+                                                 .arg(QDir::toNativeSeparators(path)));
         QCOMPARE(h.prompter.Shown()[0].icon, PromptIcon::Error);
         QVERIFY(!QFile::exists(path));
     }

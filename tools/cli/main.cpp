@@ -174,9 +174,9 @@ int main(int argc, char* argv[])
     QCoreApplication::exec();
 
     const ReceiveHealth reception = view.SearchReceiveHealth();
-    GatewayReportWriter report(options.format, [](std::string_view bytes) {
-        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    }, options.csv);
+    GatewayReportWriter report(
+        options.format, [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); },
+        options.csv);
     list.TakeOver();
     const std::vector<const ComServerVer1*> records = list.Records();
     for (const ComServerVer1* record : records) {
