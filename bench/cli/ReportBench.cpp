@@ -2,7 +2,7 @@
 // the program writes to its standard output. JSON carries every field of every record besides the
 // column texts; its cost is printed against CSV's from the same run.
 #include "device/ComServerVer2.h"
-#include "ScanReport.h"
+#include "report/ScanReport.h"
 #include "support/RatioReport.h"
 
 #include <benchmark/benchmark.h>

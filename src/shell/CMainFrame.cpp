@@ -30,6 +30,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
                                 QStringLiteral("Vis udskrift"));
     m_savePdf = MakeAction(QStringLiteral("Gem som &PDF..."), QStringLiteral("Gem udskriften som en PDF-fil"),
                            QStringLiteral("Gem som PDF"));
+    m_export = MakeAction(QStringLiteral("&Eksporter liste..."),
+                          QStringLiteral("Gem listen som en CSV- eller JSON-fil"), QStringLiteral("Eksporter liste"));
     m_exit =
         MakeAction(QStringLiteral("&Afslut"), QStringLiteral("Afslut programmet"), QStringLiteral("Afslut"));
     m_exit->setMenuRole(QAction::QuitRole);
@@ -69,6 +71,7 @@ void CMainFrame::BuildMenus()
     file->addAction(m_print);
     file->addAction(m_printPreview);
     file->addAction(m_savePdf);
+    file->addAction(m_export);
     file->addSeparator();
     file->addAction(m_exit);
 

@@ -18,6 +18,7 @@ public:
     QAction* PrintAction() const { return m_print; }
     QAction* PrintPreviewAction() const { return m_printPreview; }
     QAction* SavePdfAction() const { return m_savePdf; }
+    QAction* ExportAction() const { return m_export; }
     QAction* ExitAction() const { return m_exit; }
     QAction* EditAction() const { return m_edit; }
     QAction* SearchAction() const { return m_search; }
@@ -41,6 +42,7 @@ private:
     QAction* m_print = nullptr;
     QAction* m_printPreview = nullptr;
     QAction* m_savePdf = nullptr;
+    QAction* m_export = nullptr;
     QAction* m_exit = nullptr;
     QAction* m_edit = nullptr;
     QAction* m_search = nullptr;

@@ -19,6 +19,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CQNAbout.h"
 #include "shell/CRevisionLog.h"
+#include "shell/GatewayListExport.h"
 #include "shell/print/GatewayReportPrinter.h"
 #include "shell/print/ReportSource.h"
 
@@ -99,6 +100,7 @@ bool CQuarnelApp::InitInstance()
     connect(m_frame->AboutAction(), &QAction::triggered, this, &CQuarnelApp::AboutCommand);
     connect(m_frame->RevisionLogAction(), &QAction::triggered, this, &CQuarnelApp::RevisionLogCommand);
     ConnectPrintCommands();
+    ConnectExportCommand();
     // Where the firewall judges by adapter (firewalld's zones), another adapter needs its own check.
     connect(m_view.get(), &CQuarnelView::AdapterShown, this, [this]() {
         if (m_seams.firewall->DependsOnAdapter() && ChosenAdapterName() != m_checkedAdapter) {
@@ -144,6 +146,18 @@ void CQuarnelApp::ConnectPrintCommands()
     connect(m_frame->PrintAction(), &QAction::triggered, this, [this]() { m_printer->Print(m_frame); });
     connect(m_frame->PrintPreviewAction(), &QAction::triggered, this, [this]() { m_printer->Preview(m_frame); });
     connect(m_frame->SavePdfAction(), &QAction::triggered, this, [this]() { m_printer->SaveAsPdf(m_frame); });
+}
+
+// The export writes what the list shows, in the order it shows it, as printing does: an installer
+// who filtered or sorted the list expects the file to match the window.
+void CQuarnelApp::ConnectExportCommand()
+{
+    ListExportSeams seams;
+    seams.records = [this]() { return ShownRecords(m_view->Devices(), *m_form->Table()->model()); };
+    seams.reception = [this]() { return std::optional<ReceiveHealth>(m_view->SearchReceiveHealth()); };
+    seams.prompter = m_seams.prompter;
+    m_export = std::make_unique<GatewayListExport>(std::move(seams));
+    connect(m_frame->ExportAction(), &QAction::triggered, this, [this]() { m_export->Export(m_frame); });
 }
 
 void CQuarnelApp::FitFrameToForm()

@@ -18,6 +18,7 @@ class CQNReceiveSocket;
 class DatagramSender;
 class DatagramSource;
 class FirewallCheck;
+class GatewayListExport;
 class GatewayReportPrinter;
 class NetworkInformation;
 class Prompter;
@@ -73,6 +74,7 @@ public:
 private:
     void ViewStartUp();
     void ConnectPrintCommands();
+    void ConnectExportCommand();
     // Asks the firewall about the chosen adapter, opens it when it is closed and warns when that fails.
     void CheckFirewall();
     std::string ChosenAdapterName() const;
@@ -90,6 +92,7 @@ private:
     std::unique_ptr<Clock> m_ownClock;
     std::unique_ptr<CQuarnelView> m_view;
     std::unique_ptr<GatewayReportPrinter> m_printer;
+    std::unique_ptr<GatewayListExport> m_export;
     QPointer<CMainFrame> m_frame;
     QuarnelForm* m_form = nullptr;
     int m_fittedWidth = 0;  // the frame width last chosen here; another one is the user's

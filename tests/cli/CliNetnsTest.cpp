@@ -74,6 +74,11 @@ TEST(CliNetns, ScanWithoutAnswersEndsWithOne)
               "Type,Beskrivelse,ID-nummer,Software,Revision,MAC adresse,IP adresse,Netmaske,Gateway,Port,"
               "Oppetid,Kryptering\r\n");
     EXPECT_TRUE(run.err.contains("Ingen svar fra gateway.")) << run.err.toStdString();
+
+    const CliRun semicolons = RunCli({"scan", "--wait", "200", "--format", "csv", "--csv-separator", ";"});
+    EXPECT_EQ(semicolons.out,
+              "Type;Beskrivelse;ID-nummer;Software;Revision;MAC adresse;IP adresse;Netmaske;Gateway;Port;"
+              "Oppetid;Kryptering\r\n");
 }
 
 // Two adapters; gateway side: quarnel-gatewaysim --v1 1 --v2 2 --log $QUARNEL_NETNS_DIR/sim.log

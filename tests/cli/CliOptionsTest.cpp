@@ -13,6 +13,7 @@ struct GoodCase
     int waitMs;
     OutputFormat format;
     int repeat = 1;
+    char csvSeparator = ',';
 };
 
 TEST(CliOptions, AcceptedArguments)
@@ -33,6 +34,9 @@ TEST(CliOptions, AcceptedArguments)
         {{"scan", "--repeat", "5", "--wait=800"}, C::Scan, "", 800, OutputFormat::Table, 5},
         {{"scan", "--repeat=100"}, C::Scan, "", 3000, OutputFormat::Table, 100},
         {{"adapters", "--format", "csv"}, C::Adapters, "", 3000, OutputFormat::Csv},
+        {{"scan", "--format", "csv", "--csv-separator", ";"}, C::Scan, "", 3000, OutputFormat::Csv, 1, ';'},
+        {{"scan", "--csv-separator=tab", "--format=csv"}, C::Scan, "", 3000, OutputFormat::Csv, 1, '\t'},
+        {{"adapters", "--format", "csv", "--csv-separator", ","}, C::Adapters, "", 3000, OutputFormat::Csv},
         {{"scan", "--help"}, C::Help, "", 3000, OutputFormat::Table},
         {{"--help"}, C::Help, "", 3000, OutputFormat::Table},
     };
@@ -45,6 +49,8 @@ TEST(CliOptions, AcceptedArguments)
         EXPECT_EQ(result.options->waitMs, c.waitMs);
         EXPECT_EQ(result.options->format, c.format);
         EXPECT_EQ(result.options->repeat, c.repeat);
+        EXPECT_EQ(result.options->csv.separator, c.csvSeparator);
+        EXPECT_FALSE(result.options->csv.byteOrderMark); // scripts read stdout; no BOM there
     }
 }
 
@@ -70,6 +76,10 @@ TEST(CliOptions, RefusedArgumentsSayWhatIsWrong)
         {{"firewall", "--format", "csv"}, "--format"},
         {{"firewall", "--fix=yes"}, "--fix"},
         {{"scan", "--fix"}, "--fix"},
+        {{"scan", "--csv-separator", "|"}, "|"},
+        {{"scan", "--csv-separator", ";;"}, ";;"},
+        {{"scan", "--csv-separator"}, "--csv-separator"},
+        {{"firewall", "--csv-separator", ";"}, "--csv-separator"},
     };
     for (const auto& [arguments, mention] : cases) {
         const CliParseResult result = ParseCliArguments(arguments);

@@ -1,4 +1,4 @@
-#include "ScanReport.h"
+#include "report/ScanReport.h"
 
 #include "device/ComServerVer2.h"
 #include "device/Cp1252.h"
@@ -157,6 +157,46 @@ TEST(ScanReport, CsvQuotesAndDefusesCells)
                   "Type,Beskrivelse,ID-nummer,Software,Revision,MAC adresse,IP adresse,Netmaske,Gateway,"
                   "Port,Oppetid,Kryptering");
         EXPECT_TRUE(lines[1].startsWith("RQ58 v1," + c.cell + ",,TOT123-3.15,")) << lines[1].toStdString();
+    }
+}
+
+// The same cells under each style: only the separator in use forces quotes (besides the quote
+// itself), a line break never splits a row, a formula stays defused, and the byte order mark
+// leads the file only when asked.
+TEST(ScanReport, CsvFollowsTheSeparatorAndByteOrderMark)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    const struct
+    {
+        CsvStyle style;
+        std::string start; // of the file
+        QString plain;     // the cell of "Lager nord; syd"
+    } cases[] = {
+        {{}, "Type,", "Lager nord; syd"},
+        {SPREADSHEET_CSV, bom + "Type;", "\"Lager nord; syd\""},
+        {{';', false}, "Type;", "\"Lager nord; syd\""},
+        {{'\t', false}, "Type\t", "Lager nord; syd"},
+    };
+    const auto first = V1Record("=1+2; \"A\", B\nC");
+    const auto second = V1Record("Lager nord; syd");
+    for (const auto& c : cases) {
+        std::string bytes;
+        GatewayReportWriter writer(OutputFormat::Csv, [&bytes](std::string_view piece) { bytes += piece; }, c.style);
+        writer.Add(*first);
+        writer.Add(*second);
+        writer.Finish();
+        EXPECT_EQ(bytes.rfind(c.start, 0), 0u) << bytes;
+        EXPECT_EQ(bytes.find(bom, 1), std::string::npos);
+
+        const QString separator = QChar::fromLatin1(c.style.separator);
+        const QStringList lines = QString::fromStdString(bytes.substr(bytes.find("Type"))).split("\r\n");
+        ASSERT_EQ(lines.size(), 4) << bytes;
+        EXPECT_EQ(lines[0].count(separator), 11);
+        EXPECT_TRUE(lines[1].startsWith("RQ58 v1" + separator + "\"'=1+2; \"\"A\"\", B\uFFFDC\"" + separator +
+                                        separator + "TOT123-3.15"))
+            << lines[1].toStdString();
+        EXPECT_TRUE(lines[2].startsWith("RQ58 v1" + separator + c.plain + separator)) << lines[2].toStdString();
+        EXPECT_EQ(lines[3], "");
     }
 }
 

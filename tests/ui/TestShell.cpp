@@ -333,7 +333,8 @@ private slots:
             }
         }
         QCOMPARE(entries,
-                 (QStringList{"&Filer", "  &Udskriv...\tCtrl+P", "  &Vis udskrift", "  Gem som &PDF...", "-",
+                 (QStringList{"&Filer", "  &Udskriv...\tCtrl+P", "  &Vis udskrift", "  Gem som &PDF...",
+                              "  &Eksporter liste...", "-",
                               "  &Afslut", "Editer", "  Ret i Gateway", "&Hjælp", "  &Om Quarnel...",
                               "  Revisionslog"}));
         QVERIFY(frame.PrintAction()->isEnabled());

@@ -13,8 +13,8 @@ QString CliUsage()
     return QStringLiteral(
         "Brug:\n"
         "  quarnel-cli scan [--adapter NAVN-ELLER-ADRESSE] [--wait MS] [--repeat N]\n"
-        "                   [--format table|csv|json]\n"
-        "  quarnel-cli adapters [--format table|csv|json]\n"
+        "                   [--format table|csv|json] [--csv-separator ,|;|tab]\n"
+        "  quarnel-cli adapters [--format table|csv|json] [--csv-separator ,|;|tab]\n"
         "  quarnel-cli firewall [--adapter NAVN-ELLER-ADRESSE] [--fix]\n"
         "\n"
         "scan      søger efter gateways gennem netkortet og udskriver listen over dem, der svarede.\n"
@@ -24,6 +24,9 @@ QString CliUsage()
         "          --repeat   send søgningen N gange med 300 ms mellemrum og saml svarene efter\n"
         "                     MAC-adresse, til et net der taber pakker (standard 1, højst 100)\n"
         "          --format   table (standard), csv eller json (json tilføjer alle felter)\n"
+        "          --csv-separator\n"
+        "                     skilletegnet i csv: , (standard), ; (som et dansk regneark vil have\n"
+        "                     det) eller tab\n"
         "adapters  udskriver de netkort, der kan søges gennem.\n"
         "firewall  fortæller, om firewallen lader gatewayenes svar (UDP-port 7273) nå frem gennem netkortet.\n"
         "          --fix      forsøger at åbne firewallen, når den er lukket\n"
@@ -101,6 +104,18 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
             } else {
                 result.error =
                     QStringLiteral("--format skal være table, csv eller json, ikke '%1'").arg(value);
+                return result;
+            }
+        } else if (!firewall && name == "--csv-separator") {
+            if (!takeValue()) {
+                return result;
+            }
+            if (value == "," || value == ";") {
+                options.csv.separator = value.front().toLatin1();
+            } else if (value == "tab") {
+                options.csv.separator = '\t';
+            } else {
+                result.error = QStringLiteral("--csv-separator skal være , ; eller tab, ikke '%1'").arg(value);
                 return result;
             }
         } else if ((scan || firewall) && name == "--adapter") {

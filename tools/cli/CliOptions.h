@@ -1,17 +1,12 @@
 #pragma once
 
+#include "report/ReportFormat.h"
+
 #include <optional>
 #include <QString>
 #include <QStringList>
 
 namespace quarnel {
-
-enum class OutputFormat
-{
-    Table,
-    Csv,
-    Json
-};
 
 struct CliOptions
 {
@@ -28,6 +23,7 @@ struct CliOptions
     int waitMs = 3000;
     int repeat = 1; // searches sent, REPEAT_INTERVAL_MS apart
     OutputFormat format = OutputFormat::Table;
+    CsvStyle csv; // --csv-separator: ',' unless told otherwise; never a byte order mark
     bool fix = false; // firewall: open it when it is closed
 };
 

@@ -11,7 +11,7 @@
 #include "FirewallCommand.h"
 #include "host/SystemFirewall.h"
 #include "device/WireText.h"
-#include "ScanReport.h"
+#include "report/ScanReport.h"
 
 #include <cstdio>
 #include <map>
@@ -126,7 +126,7 @@ int main(int argc, char* argv[])
     }
 
     if (options.command == CliOptions::Command::Adapters) {
-        Print(stdout, FormatAdapters(view.Adapters(), options.format));
+        Print(stdout, FormatAdapters(view.Adapters(), options.format, options.csv));
         return EXIT_FOUND;
     }
 
@@ -178,9 +178,9 @@ int main(int argc, char* argv[])
     QCoreApplication::exec();
 
     const ReceiveHealth reception = view.SearchReceiveHealth();
-    GatewayReportWriter report(options.format, [](std::string_view bytes) {
-        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    });
+    GatewayReportWriter report(
+        options.format, [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); },
+        options.csv);
     list.TakeOver();
     const std::vector<const ComServerVer1*> records = list.Records();
     for (const ComServerVer1* record : records) {

@@ -1,9 +1,9 @@
-#include "ScanReport.h"
+#include "report/ScanReport.h"
 
 #include "device/ComServerVer2.h"
 #include "device/WireText.h"
 #include "discovery/core/GatewayColumns.h"
-#include "ReportText.h"
+#include "report/ReportText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -51,13 +51,16 @@ void AppendTable(std::string& out, const Row& headers, const std::vector<Row>& r
     }
 }
 
-void AppendCsvCell(std::string& out, std::string_view utf8)
+// Line breaks and tabs never reach a cell (they are control characters), so only the separator
+// and the quote make a cell need quoting.
+void AppendCsvCell(std::string& out, std::string_view utf8, char separator)
 {
     const std::string cell = WithoutControlCharacters(utf8);
     // A spreadsheet would run a cell that starts like a formula; gateway texts come from the
     // network, so such a cell is marked as plain text.
     const bool formula = !cell.empty() && std::string_view("=+-@").find(cell.front()) != std::string_view::npos;
-    const bool quoted = cell.find_first_of(",\"") != std::string::npos;
+    const char special[] = {separator, '"', '\0'};
+    const bool quoted = cell.find_first_of(special) != std::string::npos;
     if (quoted) {
         out += '"';
     }
@@ -75,15 +78,22 @@ void AppendCsvCell(std::string& out, std::string_view utf8)
     }
 }
 
-void AppendCsvLine(std::string& out, const Row& row)
+void AppendCsvLine(std::string& out, const Row& row, char separator)
 {
     for (size_t column = 0; column < row.size(); ++column) {
         if (column > 0) {
-            out += ',';
+            out += separator;
         }
-        AppendCsvCell(out, row[column]);
+        AppendCsvCell(out, row[column], separator);
     }
     out += "\r\n";
+}
+
+void AppendCsvStart(std::string& out, CsvStyle csv)
+{
+    if (csv.byteOrderMark) {
+        out += "\xEF\xBB\xBF";
+    }
 }
 
 Row GatewayHeaders()
@@ -248,13 +258,15 @@ void AppendRecordFields(std::string& out, const ComServerVer1& record,
 
 } // namespace
 
-GatewayReportWriter::GatewayReportWriter(OutputFormat format, Sink sink) : m_format(format), m_sink(std::move(sink))
+GatewayReportWriter::GatewayReportWriter(OutputFormat format, Sink sink, CsvStyle csv)
+    : m_format(format), m_csv(csv), m_sink(std::move(sink))
 {
     m_buffer.reserve(FLUSH_BYTES + FLUSH_BYTES / 4);
     if (m_format == OutputFormat::Json) {
         m_buffer += "{\"gateways\":[";
     } else if (m_format == OutputFormat::Csv) {
-        AppendCsvLine(m_buffer, Headers());
+        AppendCsvStart(m_buffer, m_csv);
+        AppendCsvLine(m_buffer, Headers(), m_csv.separator);
     }
 }
 
@@ -302,9 +314,9 @@ void GatewayReportWriter::AddCsv(const ComServerVer1& record)
 {
     for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
         if (column > 0) {
-            m_buffer += ',';
+            m_buffer += m_csv.separator;
         }
-        AppendCsvCell(m_buffer, GatewayColumnUtf8(record, column));
+        AppendCsvCell(m_buffer, GatewayColumnUtf8(record, column), m_csv.separator);
     }
     m_buffer += "\r\n";
 }
@@ -339,10 +351,10 @@ void GatewayReportWriter::FlushIfFull()
 }
 
 QString FormatGateways(const std::vector<const ComServerVer1*>& records, OutputFormat format,
-                       const std::optional<ReceiveHealth>& reception)
+                       const std::optional<ReceiveHealth>& reception, CsvStyle csv)
 {
     std::string text;
-    GatewayReportWriter writer(format, [&text](std::string_view bytes) { text += bytes; });
+    GatewayReportWriter writer(format, [&text](std::string_view bytes) { text += bytes; }, csv);
     for (const ComServerVer1* record : records) {
         writer.Add(*record);
     }
@@ -350,7 +362,7 @@ QString FormatGateways(const std::vector<const ComServerVer1*>& records, OutputF
     return QString::fromStdString(text);
 }
 
-QString FormatAdapters(const AdapterTable& adapters, OutputFormat format)
+QString FormatAdapters(const AdapterTable& adapters, OutputFormat format, CsvStyle csv)
 {
     // The system's texts, made valid UTF-8 on the way.
     const auto text = [](const std::string& bytes) { return QString::fromStdString(bytes).toStdString(); };
@@ -379,9 +391,10 @@ QString FormatAdapters(const AdapterTable& adapters, OutputFormat format)
         break;
     }
     case OutputFormat::Csv:
-        AppendCsvLine(out, headers);
+        AppendCsvStart(out, csv);
+        AppendCsvLine(out, headers, csv.separator);
         for (const Row& row : rows) {
-            AppendCsvLine(out, row);
+            AppendCsvLine(out, row, csv.separator);
         }
         break;
     case OutputFormat::Table:

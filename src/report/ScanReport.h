@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CliOptions.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/ReceiveHealth.h"
+#include "report/ReportFormat.h"
 
 #include <array>
 #include <functional>
@@ -17,7 +17,8 @@ namespace quarnel {
 class ComServerVer1;
 
 // Writes the gateways of a search in one of the output formats, one gateway at a time:
-// - csv: the list's twelve column texts, one line per gateway, with a header line;
+// - csv: the list's twelve column texts, one line per gateway, with a header line; cells that
+//   start like a spreadsheet formula (= + - @) get a leading ' so they stay text;
 // - json: {"gateways":[...]} with each gateway's column texts and every field of its record,
 //   one gateway per line, then the reception figures of the search;
 // - table: the column texts aligned under their headers (held until Finish, which knows the
@@ -29,7 +30,8 @@ class GatewayReportWriter
 public:
     using Sink = std::function<void(std::string_view bytes)>;
 
-    GatewayReportWriter(OutputFormat format, Sink sink);
+    // `csv` matters only to the CSV format.
+    GatewayReportWriter(OutputFormat format, Sink sink, CsvStyle csv = {});
     GatewayReportWriter(const GatewayReportWriter&) = delete;
     GatewayReportWriter& operator=(const GatewayReportWriter&) = delete;
 
@@ -43,6 +45,7 @@ private:
     void FlushIfFull();
 
     OutputFormat m_format;
+    CsvStyle m_csv;
     Sink m_sink;
     std::string m_buffer;
     std::vector<std::vector<std::string>> m_tableRows;
@@ -51,10 +54,10 @@ private:
 
 // The whole report as one text (for short lists and tests).
 QString FormatGateways(const std::vector<const ComServerVer1*>& records, OutputFormat format,
-                       const std::optional<ReceiveHealth>& reception = std::nullopt);
+                       const std::optional<ReceiveHealth>& reception = std::nullopt, CsvStyle csv = {});
 
 // The usable adapters with their number, name, address, netmask, gateway and description.
-QString FormatAdapters(const AdapterTable& adapters, OutputFormat format);
+QString FormatAdapters(const AdapterTable& adapters, OutputFormat format, CsvStyle csv = {});
 
 // The adapter whose name or IPv4 address is `nameOrAddress`.
 std::optional<int> FindAdapter(const AdapterTable& adapters, const QString& nameOrAddress);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "discovery/core/DeviceTable.h"
+#include "discovery/core/ReceiveHealth.h"
+#include "report/ReportFormat.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QAbstractItemModel;
+class QString;
+class QWidget;
+
+namespace quarnel {
+
+class Prompter;
+
+struct ListExportSeams
+{
+    // The gateways to write, in the order to write them, at the moment an export starts.
+    std::function<std::vector<const ComServerVer1*>()> records;
+    // The search's reception figures, which close a JSON file as they close quarnel-cli's.
+    std::function<std::optional<ReceiveHealth>()> reception;
+    Prompter* prompter = nullptr; // failures to write the file; none: not reported
+};
+
+// The "Eksporter liste..." command: the list as a CSV or JSON file, written by quarnel-cli's own
+// report writer, so a file from either opens and reads the same. The CSV is made for a
+// spreadsheet set to Danish (`;` and a byte order mark, SPREADSHEET_CSV).
+class GatewayListExport
+{
+public:
+    explicit GatewayListExport(ListExportSeams seams);
+
+    // Asks for a file name and type, then writes the list there.
+    void Export(QWidget* parent);
+    // False (and reported) when the file cannot be written; an existing file is replaced only
+    // once the new one is complete.
+    bool WriteFile(const QString& path, OutputFormat format);
+
+    static const QString CSV_FILTER;
+    static const QString JSON_FILTER;
+
+private:
+    ListExportSeams m_seams;
+};
+
+// The records of the rows `list` shows, in the order it shows them: the filters and the sort
+// order of the window hold, as they do for printing.
+std::vector<const ComServerVer1*> ShownRecords(const DeviceTable& devices, const QAbstractItemModel& list);
+
+} // namespace quarnel
