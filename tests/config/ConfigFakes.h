@@ -2,7 +2,6 @@
 
 #include "config/core/ParamsSetupVer2Dialogs.h"
 #include "config/core/ParamsSetupVer2Form.h"
-#include "config/core/ReplyTimer.h"
 #include "device/MacAddress.h"
 #include "support/RecordingSender.h"
 
@@ -15,6 +14,31 @@
 #include <vector>
 
 namespace quarnel::test {
+
+// The form's reply timer, run by the test: Fire is the period elapsing once; `expiry` is what the
+// window would call then.
+class FakeTimer final
+{
+public:
+    void Start(std::chrono::milliseconds p)
+    {
+        running = true;
+        period = p;
+        ++starts;
+    }
+    void Stop() { running = false; }
+    void Fire()
+    {
+        if (running && expiry) {
+            expiry();
+        }
+    }
+
+    std::function<void()> expiry;
+    bool running = false;
+    std::chrono::milliseconds period{0};
+    int starts = 0;
+};
 
 // The widgets as the logic sees them: ReadFields returns `controls`, ShowFields copies into it.
 class FakeForm final : public ParamsSetupVer2Form
@@ -39,8 +63,11 @@ public:
         controls.dns2 = dns2;
     }
     void Finish(bool accepted) override { result = accepted; }
+    void StartReplyTimer(std::chrono::milliseconds period) override { timer.Start(period); }
+    void StopReplyTimer() override { timer.Stop(); }
 
     ParamsVer2Fields controls;
+    FakeTimer timer;
     int shown = 0;
     std::string hint;
     std::optional<bool> result; // none while the dialog is open
@@ -76,32 +103,6 @@ private:
         script.pop_front();
         return next;
     }
-};
-
-class FakeTimer final : public ReplyTimer
-{
-public:
-    void SetExpiry(std::function<void()> callback) override { expiry = std::move(callback); }
-    void Start(std::chrono::milliseconds p) override
-    {
-        running = true;
-        period = p;
-        ++starts;
-    }
-    void Stop() override { running = false; }
-    bool IsRunning() const override { return running; }
-    // The period elapses once.
-    void Fire()
-    {
-        if (running && expiry) {
-            expiry();
-        }
-    }
-
-    std::function<void()> expiry;
-    bool running = false;
-    std::chrono::milliseconds period{0};
-    int starts = 0;
 };
 
 } // namespace quarnel::test

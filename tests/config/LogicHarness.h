@@ -49,15 +49,20 @@ struct Harness
         ComProtocolVer2 protocol;
         protocol.SetAdapter({"192.0.2.1", "192.0.2.254", "255.255.255.0", "test"});
         protocol.SetSender(&sender);
-        ParamsSetupVer2Services services;
-        services.form = &form;
-        services.prompter = &prompter;
-        services.dialogs = &dialogs;
-        services.timer = &timer;
-        services.pcDnsServers = [this] { return pcDns; };
-        services.openWebAddress = [this](const std::string& address) { opened.push_back(address); };
-        logic = std::make_unique<ParamsSetupVer2Logic>(record, protocol, "255.255.255.0", "192.168.1.1",
-                                                       services);
+        ParamsSetupVer2Environment environment;
+        environment.protocol = protocol;
+        environment.pcNetmask = "255.255.255.0";
+        environment.pcGateway = "192.168.1.1";
+        environment.prompter = &prompter;
+        environment.dialogs = &dialogs;
+        environment.pcDnsServers = [this] { return pcDns; };
+        environment.openWebAddress = [this](const std::string& address) { opened.push_back(address); };
+        timer.expiry = [this] {
+            if (logic) {
+                logic->OnReplyTimerExpired();
+            }
+        };
+        logic = std::make_unique<ParamsSetupVer2Logic>(record, form, environment);
     }
 
     void Receive(const std::vector<uint8_t>& frame) { logic->OnV2Frame(frame.data(), frame.size()); }
@@ -99,7 +104,7 @@ struct Harness
     FakeForm form;
     ScriptedPrompter prompter;
     ScriptedDialogs dialogs;
-    FakeTimer timer;
+    FakeTimer& timer = form.timer;
     std::vector<std::string> pcDns{"192.0.2.53", "192.0.2.54"};
     std::vector<std::string> opened;
     std::unique_ptr<ParamsSetupVer2Logic> logic;

@@ -5,7 +5,7 @@
 
 namespace quarnel {
 
-// The two small modal dialogs the v2 parameter dialog opens. A seam so tests can script what the
+// What belongs here: the two small modal dialogs the v2 parameter dialog opens. A seam so tests can script what the
 // user types; the real forms are CEnterAccessCodeV2 and CChangePassV2. Texts are Windows-1252
 // bytes and are secrets: implementations keep no copy and never log them.
 class ParamsSetupVer2Dialogs

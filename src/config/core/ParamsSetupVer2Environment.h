@@ -12,7 +12,8 @@ class DialogFrameSink;
 class ParamsSetupVer2Dialogs;
 class Prompter;
 
-// What the view hands the v2 parameter dialog when it opens it.
+// What belongs here: everything the v2 parameter dialog and its logic are given from outside the
+// dialog when it opens (protocol, the PC's network, the view's hooks, prompts, sub-dialogs).
 struct ParamsSetupVer2Environment
 {
     // The dialog's own copy of the view's protocol object, sending from the chosen adapter.
@@ -20,17 +21,19 @@ struct ParamsSetupVer2Environment
     // The chosen adapter's netmask and default gateway; "0.0.0.0" each without an adapter.
     std::string pcNetmask = "0.0.0.0";
     std::string pcGateway = "0.0.0.0";
-    // This PC's DNS servers, asked when the fields are filled.
+    // This PC's DNS servers in the system's order (dotted texts), asked when the fields are
+    // filled; empty or unset when unknown.
     std::function<std::vector<std::string>()> pcDnsServers;
     // The view's "open web address" (a dotted IPv4 address).
     std::function<void(const std::string& address)> openWebAddress;
     // The view's ActiveDialogWindow: the dialog registers itself while it is open and puts back
-    // what it found when it closes.
+    // what it found when it closes. Only the widgets use these.
     std::function<DialogFrameSink*()> activeDialog;
     std::function<void(DialogFrameSink*)> setActiveDialog;
     // Message boxes; required.
     Prompter* prompter = nullptr;
-    // The access-code and change-password dialogs; none: the real ones, over this dialog.
+    // The access-code and change-password dialogs. The logic requires them; the widgets put the
+    // real ones, over the dialog, in place of none.
     ParamsSetupVer2Dialogs* dialogs = nullptr;
 };
 

@@ -3,7 +3,6 @@
 #include "config/core/ParamsSetupVer2Dialogs.h"
 #include "config/core/ParamsSetupVer2Form.h"
 #include "config/core/ParamsVer2Texts.h"
-#include "config/core/ReplyTimer.h"
 #include "protocol/SecretWipe.h"
 #include "device/ParameterElements.h"
 #include "discovery/core/Prompter.h"
@@ -20,19 +19,15 @@ constexpr std::chrono::milliseconds kReplyTimeout{ParamsSetupVer2Logic::REPLY_TI
 
 } // namespace
 
-ParamsSetupVer2Logic::ParamsSetupVer2Logic(ComServerVer2& record, ComProtocolVer2 protocol,
-                                           std::string pcNetmask, std::string pcGateway,
-                                           ParamsSetupVer2Services services)
-    : m_record(record), m_protocol(std::move(protocol)), m_pcNetmask(std::move(pcNetmask)),
-      m_pcGateway(std::move(pcGateway)), m_services(std::move(services))
+ParamsSetupVer2Logic::ParamsSetupVer2Logic(ComServerVer2& record, ParamsSetupVer2Form& form,
+                                           ParamsSetupVer2Environment environment)
+    : m_record(record), m_form(form), m_env(std::move(environment))
 {
-    m_services.timer->SetExpiry([this] { OnReplyTimerExpired(); });
 }
 
 ParamsSetupVer2Logic::~ParamsSetupVer2Logic()
 {
-    m_services.timer->Stop();
-    m_services.timer->SetExpiry({});
+    m_form.StopReplyTimer();
     SecretWipe(m_knownHash.data(), m_knownHash.size());
     SecretWipe(m_session.sessionKey.data(), m_session.sessionKey.size());
     ForgetPendingPassword();
@@ -46,13 +41,13 @@ void ParamsSetupVer2Logic::Open()
 
 void ParamsSetupVer2Logic::OnV2Frame(const uint8_t* frame, size_t count)
 {
-    m_services.timer->Stop();
+    m_form.StopReplyTimer();
     if (m_finished || frame == nullptr || count < V2_HEADER_LENGTH) {
         return;
     }
     size_t consumed = 0;
-    m_protocol.ParseHeader(frame, count, consumed);
-    const V2Header& header = m_protocol.LastHeader();
+    m_env.protocol.ParseHeader(frame, count, consumed);
+    const V2Header& header = m_env.protocol.LastHeader();
     if (header.mac != m_record.m_mac) {
         return;
     }
@@ -77,12 +72,12 @@ void ParamsSetupVer2Logic::OnV2Frame(const uint8_t* frame, size_t count)
 
 void ParamsSetupVer2Logic::OnOtherDatagram()
 {
-    m_services.timer->Stop();
+    m_form.StopReplyTimer();
 }
 
 void ParamsSetupVer2Logic::OnReplyTimerExpired()
 {
-    m_services.timer->Stop();
+    m_form.StopReplyTimer();
     // One open no-answer message says it all; a closed dialog has nothing left to wait for.
     if (m_finished || m_noReplyShowing) {
         return;
@@ -97,7 +92,7 @@ void ParamsSetupVer2Logic::WithdrawNoReply()
 {
     if (m_noReplyShowing && !m_noReplyWithdrawn) {
         m_noReplyWithdrawn = true;
-        m_services.prompter->Withdraw(
+        m_env.prompter->Withdraw(
             {QString::fromUtf8(texts::kNoReply), QString::fromUtf8(texts::kNoReplyCaption)});
     }
 }
@@ -145,7 +140,7 @@ void ParamsSetupVer2Logic::OnAck()
 {
     switch (m_state) {
     case ExchangeState::Ready:
-        m_services.timer->Stop();
+        m_form.StopReplyTimer();
         Finish(true);
         break;
     case ExchangeState::PasswordChangeRequested: {
@@ -199,7 +194,7 @@ void ParamsSetupVer2Logic::CheckAccessCode()
 {
     m_checkingAccessCode = true;
     while (!AccessCodeMatches()) {
-        std::optional<std::string> code = m_services.dialogs->EnterAccessCode();
+        std::optional<std::string> code = m_env.dialogs->EnterAccessCode();
         if (!code) {
             m_checkingAccessCode = false;
             Finish(false);
@@ -238,15 +233,15 @@ void ParamsSetupVer2Logic::FillFields()
     m_fields.dnsMode = m_record.UsesAutoDns() ? 0 : 1;
 
     const std::vector<std::string> servers =
-        m_services.pcDnsServers ? m_services.pcDnsServers() : std::vector<std::string>{};
+        m_env.pcDnsServers ? m_env.pcDnsServers() : std::vector<std::string>{};
     m_pcDns1 = servers.empty() ? std::string() : servers[0];
     m_pcDns2 = servers.size() < 2 ? std::string() : servers[1];
 
     m_filled = true;
     const QString hint = QString::fromUtf8(texts::kHostnameHintFormat)
                              .arg(QString::fromLatin1(DefaultHostnameSuffix(m_record.m_mac.data())));
-    m_services.form->SetHostnameHint(hint.toStdString());
-    m_services.form->ShowFields(m_fields);
+    m_form.SetHostnameHint(hint.toStdString());
+    m_form.ShowFields(m_fields);
 }
 
 void ParamsSetupVer2Logic::OnOk()
@@ -256,10 +251,10 @@ void ParamsSetupVer2Logic::OnOk()
     if (!m_filled) {
         RequestSession();
         m_state = ExchangeState::Opening;
-        m_services.timer->Start(kReplyTimeout);
+        m_form.StartReplyTimer(kReplyTimeout);
         return;
     }
-    m_fields = m_services.form->ReadFields();
+    m_fields = m_form.ReadFields();
     m_fields.description = TrimTrailingSpace(m_fields.description);
     m_fields.hostname = TrimTrailingSpace(m_fields.hostname);
     m_fields.domain = TrimTrailingSpace(m_fields.domain);
@@ -274,7 +269,7 @@ void ParamsSetupVer2Logic::OnOk()
     m_port = *ParsePortText(m_fields.port);
     RequestSession();
     m_state = ExchangeState::SaveRequested;
-    m_services.timer->Start(kReplyTimeout);
+    m_form.StartReplyTimer(kReplyTimeout);
 }
 
 void ParamsSetupVer2Logic::SendParameterSet()
@@ -297,53 +292,53 @@ void ParamsSetupVer2Logic::SendParameterSet()
     m_record.m_keyCheck = m_session.keyCheck;
 
     V2KeyChoice key = ChooseV2Key(m_knownHash, m_session);
-    m_services.timer->Start(kReplyTimeout);
-    m_protocol.SendParameterSet(copy, key.key.data(), key.slot, m_session.sessionValue);
+    m_form.StartReplyTimer(kReplyTimeout);
+    m_env.protocol.SendParameterSet(copy, key.key.data(), key.slot, m_session.sessionValue);
     SecretWipe(key.key.data(), key.key.size());
 }
 
 void ParamsSetupVer2Logic::SendSecure(uint16_t command, const uint8_t* data, size_t length)
 {
     V2KeyChoice key = ChooseV2Key(m_knownHash, m_session);
-    m_protocol.SendSecure(command, &key.slot, 1, data, length, key.slot, &m_record.m_mac, key.key.data(),
+    m_env.protocol.SendSecure(command, &key.slot, 1, data, length, key.slot, &m_record.m_mac, key.key.data(),
                           m_session.sessionValue);
     SecretWipe(key.key.data(), key.key.size());
 }
 
 void ParamsSetupVer2Logic::RequestSession()
 {
-    m_protocol.SendSessionRequest(m_record.m_mac);
+    m_env.protocol.SendSessionRequest(m_record.m_mac);
 }
 
 void ParamsSetupVer2Logic::OnCancel()
 {
-    m_services.timer->Stop();
+    m_form.StopReplyTimer();
     Finish(false);
 }
 
 void ParamsSetupVer2Logic::OnAddressLikePc()
 {
-    const ParamsVer2Fields current = m_services.form->ReadFields();
-    m_services.form->SetAddressTexts(AddressLikePc(current.ip, m_pcNetmask, m_pcGateway));
+    const ParamsVer2Fields current = m_form.ReadFields();
+    m_form.SetAddressTexts(AddressLikePc(current.ip, m_env.pcNetmask, m_env.pcGateway));
 }
 
 void ParamsSetupVer2Logic::OnDnsLikePc()
 {
-    m_services.form->SetDnsTexts(m_pcDns1, m_pcDns2);
+    m_form.SetDnsTexts(m_pcDns1, m_pcDns2);
 }
 
 void ParamsSetupVer2Logic::OnWebPage()
 {
-    const ParamsVer2Fields current = m_services.form->ReadFields();
+    const ParamsVer2Fields current = m_form.ReadFields();
     const std::string address = current.addressMode == 1 ? current.ip : DottedText(m_record.m_ip);
-    if (m_services.openWebAddress) {
-        m_services.openWebAddress(address);
+    if (m_env.openWebAddress) {
+        m_env.openWebAddress(address);
     }
 }
 
 void ParamsSetupVer2Logic::OnChangePassword()
 {
-    std::optional<std::string> password = m_services.dialogs->ChangePassword();
+    std::optional<std::string> password = m_env.dialogs->ChangePassword();
     if (!password) {
         return;
     }
@@ -365,7 +360,7 @@ void ParamsSetupVer2Logic::Show(const char* text, const char* caption)
     if (caption != nullptr) {
         message.caption = QString::fromUtf8(caption);
     }
-    m_services.prompter->Show(message);
+    m_env.prompter->Show(message);
 }
 
 void ParamsSetupVer2Logic::Finish(bool accepted)
@@ -374,9 +369,9 @@ void ParamsSetupVer2Logic::Finish(bool accepted)
         return;
     }
     m_finished = true;
-    m_services.timer->Stop();
+    m_form.StopReplyTimer();
     WithdrawNoReply();
-    m_services.form->Finish(accepted);
+    m_form.Finish(accepted);
 }
 
 void ParamsSetupVer2Logic::ForgetPendingPassword()

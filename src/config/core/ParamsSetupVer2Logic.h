@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/core/ParamsSetupVer2Environment.h"
 #include "config/core/ParamsVer2Rules.h"
 #include "device/ComProtocolVer2.h"
 #include "device/ComServerVer2.h"
@@ -7,16 +8,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace quarnel {
 
-class ParamsSetupVer2Dialogs;
 class ParamsSetupVer2Form;
-class Prompter;
-class ReplyTimer;
 
 // Where the v2 parameter dialog stands in its exchange with the gateway.
 enum class ExchangeState
@@ -29,19 +26,6 @@ enum class ExchangeState
     PasswordChangeRequested = 5,
 };
 
-// Everything the exchange uses besides the record, borrowed for the dialog's lifetime.
-struct ParamsSetupVer2Services
-{
-    ParamsSetupVer2Form* form = nullptr;
-    Prompter* prompter = nullptr;
-    ParamsSetupVer2Dialogs* dialogs = nullptr;
-    ReplyTimer* timer = nullptr;
-    // This PC's DNS servers in the system's order (dotted texts); empty when unknown.
-    std::function<std::vector<std::string>()> pcDnsServers;
-    // Opens a gateway's web page given its address text.
-    std::function<void(const std::string& address)> openWebAddress;
-};
-
 // The v2 parameter dialog without its widgets: the session request on opening, the access-code
 // loop, the save checks, the secure parameter set, the password change and the replies that
 // drive them. One object per dialog run.
@@ -50,10 +34,10 @@ class ParamsSetupVer2Logic final
 public:
     static constexpr int REPLY_TIMEOUT_MS = 800;
 
-    // `record` stays owned by the device table and must outlive this object; `protocol` is the
-    // dialog's own copy of the view's. pcNetmask and pcGateway are the chosen adapter's texts.
-    ParamsSetupVer2Logic(ComServerVer2& record, ComProtocolVer2 protocol, std::string pcNetmask,
-                         std::string pcGateway, ParamsSetupVer2Services services);
+    // `record` stays owned by the device table and `form` is the dialog window; both must outlive
+    // this object. The environment's prompter and dialogs are required.
+    ParamsSetupVer2Logic(ComServerVer2& record, ParamsSetupVer2Form& form,
+                         ParamsSetupVer2Environment environment);
     ~ParamsSetupVer2Logic();
     ParamsSetupVer2Logic(const ParamsSetupVer2Logic&) = delete;
     ParamsSetupVer2Logic& operator=(const ParamsSetupVer2Logic&) = delete;
@@ -97,10 +81,8 @@ private:
     void WithdrawNoReply();
 
     ComServerVer2& m_record;
-    ComProtocolVer2 m_protocol;
-    std::string m_pcNetmask;
-    std::string m_pcGateway;
-    ParamsSetupVer2Services m_services;
+    ParamsSetupVer2Form& m_form;
+    ParamsSetupVer2Environment m_env;
 
     ParamsVer2Fields m_fields;
     uint16_t m_port = 0; // the port checked at OK

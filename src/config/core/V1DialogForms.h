@@ -5,7 +5,8 @@
 
 namespace quarnel {
 
-// What the v1 exchanges ask of their dialogs' widgets. Texts are Windows-1252 bytes. A secret
+// What belongs here: what the v1 exchanges ask of their own dialog windows' controls, one form per
+// dialog over the shared Finish. Texts are Windows-1252 bytes. A secret
 // field reads as none when it holds a character without a Windows-1252 form.
 class V1DialogForm
 {

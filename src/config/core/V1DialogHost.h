@@ -11,7 +11,7 @@ namespace quarnel {
 class CQuarnelView;
 class DialogFrameSink;
 
-// What a v1 dialog uses of the main view: sending to the selected gateway, the selected gateway's
+// What belongs here: what a v1 dialog uses of the main view: sending to the selected gateway, the selected gateway's
 // address, and the view's ActiveDialogWindow. A seam so the exchanges run without widgets.
 class V1DialogHost
 {

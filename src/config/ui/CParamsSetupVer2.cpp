@@ -4,7 +4,6 @@
 #include "config/ui/ModalParamsSetupVer2Dialogs.h"
 #include "config/core/ParamsSetupVer2Logic.h"
 #include "config/core/ParamsVer2Texts.h"
-#include "config/core/QtReplyTimer.h"
 #include "device/ComServerVer2.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace quarnel {
@@ -19,29 +19,21 @@ namespace quarnel {
 CParamsSetupVer2::CParamsSetupVer2(ComServerVer2& record, ParamsSetupVer2Environment environment,
                                    QWidget* parent)
     : QDialog(parent), m_record(record), m_environment(std::move(environment)),
-      m_timer(std::make_unique<QtReplyTimer>())
+      m_replyTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("paramsSetupVer2"));
     setWindowTitle(QString::fromUtf8(texts::kCaptionFormat).arg(FromWire(record.GetTypeName())));
     BuildLayout(record.IsPT44Ip());
     SetInputsEnabled(false);
 
-    ParamsSetupVer2Dialogs* dialogs = m_environment.dialogs;
-    if (dialogs == nullptr) {
+    if (m_environment.dialogs == nullptr) {
         m_ownDialogs = std::make_unique<ModalParamsSetupVer2Dialogs>(this, *m_environment.prompter);
-        dialogs = m_ownDialogs.get();
+        m_environment.dialogs = m_ownDialogs.get();
     }
-    ParamsSetupVer2Services services;
-    services.form = this;
-    services.prompter = m_environment.prompter;
-    services.dialogs = dialogs;
-    services.timer = m_timer.get();
-    services.pcDnsServers = m_environment.pcDnsServers;
-    services.openWebAddress = m_environment.openWebAddress;
-    m_logic = std::make_unique<ParamsSetupVer2Logic>(record, m_environment.protocol, m_environment.pcNetmask,
-                                                     m_environment.pcGateway, std::move(services));
+    m_logic = std::make_unique<ParamsSetupVer2Logic>(record, *this, m_environment);
 
     ParamsSetupVer2Logic* logic = m_logic.get();
+    connect(m_replyTimer, &QTimer::timeout, this, [logic] { logic->OnReplyTimerExpired(); });
     connect(m_addressLikePc, &QPushButton::clicked, this, [logic] { logic->OnAddressLikePc(); });
     connect(m_dnsLikePc, &QPushButton::clicked, this, [logic] { logic->OnDnsLikePc(); });
     connect(m_changePassword, &QPushButton::clicked, this, [logic] { logic->OnChangePassword(); });
@@ -106,6 +98,16 @@ void CParamsSetupVer2::Unregister()
     if (!m_environment.activeDialog || m_environment.activeDialog() == this) {
         m_environment.setActiveDialog(m_previousDialog);
     }
+}
+
+void CParamsSetupVer2::StartReplyTimer(std::chrono::milliseconds period)
+{
+    m_replyTimer->start(period); // restarts a running timer
+}
+
+void CParamsSetupVer2::StopReplyTimer()
+{
+    m_replyTimer->stop();
 }
 
 void CParamsSetupVer2::OnV2Frame(const uint8_t* frame, size_t count)

@@ -11,6 +11,7 @@ class QButtonGroup;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class QToolButton;
 
 namespace quarnel {
@@ -18,7 +19,6 @@ namespace quarnel {
 class CColorStatic;
 class ComServerVer2;
 class ParamsSetupVer2Logic;
-class QtReplyTimer;
 
 // The parameter dialog of one second-generation gateway. The widgets only show and collect; the
 // exchange with the gateway is ParamsSetupVer2Logic's. While shown, the dialog is the view's
@@ -46,6 +46,8 @@ public:
     void SetAddressTexts(const AddressTexts& texts) override;
     void SetDnsTexts(const std::string& dns1, const std::string& dns2) override;
     void Finish(bool accepted) override;
+    void StartReplyTimer(std::chrono::milliseconds period) override;
+    void StopReplyTimer() override;
 
     // DialogFrameSink
     void OnV2Frame(const uint8_t* frame, size_t count) override;
@@ -71,7 +73,7 @@ private:
 
     ComServerVer2& m_record;
     ParamsSetupVer2Environment m_environment;
-    std::unique_ptr<QtReplyTimer> m_timer;
+    QTimer* m_replyTimer = nullptr;
     std::unique_ptr<ParamsSetupVer2Dialogs> m_ownDialogs;
     std::unique_ptr<ParamsSetupVer2Logic> m_logic;
     bool m_opened = false;
