@@ -114,7 +114,7 @@ private slots:
             QCOMPARE(line.y1, FIRST_TABLE_TOP);
             QCOMPARE(line.y2, FIRST_TABLE_TOP + LINE);
         }
-        const auto& bottomRule = surface.LinesWithPen(RULE).back();
+        const RecordingSurface::Call bottomRule = surface.LinesWithPen(RULE).back();
         QCOMPARE(QLine(bottomRule.x1, bottomRule.y1, bottomRule.x2, bottomRule.y2),
                  QLine(270, FIRST_TABLE_TOP + LINE, W, FIRST_TABLE_TOP + LINE));
     }
@@ -183,7 +183,7 @@ private slots:
                      QLine(270, y, x - GAP / 2, y));
         }
         QCOMPARE(verticalXs, VerticalLineXs(widths));
-        const auto& bottomRule = surface.LinesWithPen(RULE).back();
+        const RecordingSurface::Call bottomRule = surface.LinesWithPen(RULE).back();
         QCOMPARE(bottomRule.y1, FIRST_TABLE_TOP + 4 * LINE);
     }
 
