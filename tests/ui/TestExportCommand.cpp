@@ -12,6 +12,7 @@
 #include "shell/CQuarnelApp.h"
 #include "shell/GatewayListExport.h"
 #include "tests/support/ScriptedPrompter.h"
+#include "FakedApplication.h"
 #include "UiTestSupport.h"
 
 #include <QAction>
@@ -35,23 +36,10 @@ using namespace quarnel::test;
 namespace {
 
 // Four gateways and a PT44-IP unit, which the list hides until its filter box is ticked.
-struct Harness
+struct Harness : FakedApplication
 {
     Harness()
     {
-        information.adapters.adapters = {TestAdapter()};
-        AppSeams seams;
-        seams.networkInformation = &information;
-        seams.sender = &sender;
-        seams.clock = &clock;
-        seams.prompter = &prompter;
-        seams.urlOpener = &opener;
-        seams.firewall = &firewall;
-        seams.pause = [](int) {};
-        seams.openReceiveSocket = []() { return true; };
-        seams.runSearchPrompt = [](QWidget*) { return true; };
-        app = std::make_unique<CQuarnelApp>(std::move(seams));
-        app->InitInstance();
         for (uint8_t n = 1; n <= 2; ++n) {
             app->View().AddOrReplaceDevice(V1Record(n));
             app->View().AddOrReplaceDevice(V2Record(n));
@@ -71,14 +59,6 @@ struct Harness
         }
         return macs;
     }
-
-    FakeNetworkInformation information;
-    RecordingSender sender;
-    FixedClock clock;
-    ScriptedPrompter prompter;
-    RecordingUrlOpener opener;
-    AllowedFirewall firewall;
-    std::unique_ptr<CQuarnelApp> app;
 };
 
 // Triggers the export command and answers its file dialog with `filter` and `path`, as a user

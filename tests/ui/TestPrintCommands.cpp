@@ -11,6 +11,7 @@
 #include "host/FirewallCheck.h"
 #include "shell/print/ReportSource.h"
 #include "tests/support/ScriptedPrompter.h"
+#include "FakedApplication.h"
 #include "UiTestSupport.h"
 
 #include <QAction>
@@ -27,37 +28,16 @@ using namespace quarnel::test;
 
 namespace {
 
-struct Harness
+struct Harness : FakedApplication
 {
     explicit Harness(int gateways)
     {
-        information.adapters.adapters = {TestAdapter()};
-        AppSeams seams;
-        seams.networkInformation = &information;
-        seams.sender = &sender;
-        seams.clock = &clock;
-        seams.prompter = &prompter;
-        seams.urlOpener = &opener;
-        seams.firewall = &firewall;
-        seams.pause = [](int) {};
-        seams.openReceiveSocket = []() { return true; };
-        seams.runSearchPrompt = [](QWidget*) { return true; };
-        app = std::make_unique<CQuarnelApp>(std::move(seams));
-        app->InitInstance();
         for (int n = 0; n < gateways; ++n) {
             app->View().AddOrReplaceDevice(n % 2 == 0 ? V1Record(static_cast<uint8_t>(n))
                                                       : V2Record(static_cast<uint8_t>(n)));
         }
         app->Form()->List().RebuildList();
     }
-
-    FakeNetworkInformation information;
-    RecordingSender sender;
-    FixedClock clock;
-    ScriptedPrompter prompter;
-    RecordingUrlOpener opener;
-    AllowedFirewall firewall;
-    std::unique_ptr<CQuarnelApp> app;
 };
 
 // Waits for the modal dialog of type T that `trigger` opens, hands it to `inspect`, then closes it.
