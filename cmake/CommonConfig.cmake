@@ -47,6 +47,21 @@ function(quarnel_add_gtest)
         DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# Registers a QtTest executable that runs on the offscreen platform (no display, no socket), with
+# the label ui. Usage:
+#   quarnel_add_offscreen_test(NAME test_x SOURCES a.cpp LIBS quarnel_shell)
+function(quarnel_add_offscreen_test)
+    cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+    add_executable(${ARG_NAME} ${ARG_SOURCES})
+    target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${ARG_NAME} PRIVATE quarnel_common_options ${ARG_LIBS} Qt6::Test)
+    add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
+    set_tests_properties(${ARG_NAME} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_PLATFORMTHEME="
+        LABELS "ui"
+        TIMEOUT 120)
+endfunction()
+
 # Fuzz build: instrument every library for coverage; the fuzz targets add the libFuzzer main.
 if(QUARNEL_BUILD_FUZZ)
     target_compile_options(quarnel_common_options INTERFACE
