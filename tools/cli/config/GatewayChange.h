@@ -1,0 +1,56 @@
+#pragma once
+
+#include "device/MacAddress.h"
+
+#include <optional>
+#include <QString>
+#include <QStringList>
+
+namespace quarnel {
+
+// What one configuration asks of one gateway: the options of a `set` command or one row of a
+// plan. A field left unset keeps the gateway's current value. Texts are as the user wrote them
+// (UTF-8); they are checked and turned into the gateway's character set where they are sent.
+struct GatewayChange
+{
+    MacAddress mac{};
+    std::optional<QString> description;
+    std::optional<QString> hostname;
+    std::optional<QString> domain;
+    std::optional<QString> regAddress;
+    std::optional<QString> port; // as typed; checked like the dialogs' port field
+    // true: the gateway takes its address by DHCP; false: the fixed address below.
+    std::optional<bool> dhcp;
+    std::optional<QString> ip;
+    std::optional<QString> netmask;
+    std::optional<QString> gateway;
+    // true: DNS servers from DHCP; false: the fixed servers below (the second may be empty).
+    std::optional<bool> autoDns;
+    std::optional<QString> dns1;
+    std::optional<QString> dns2;
+
+    bool operator==(const GatewayChange&) const = default;
+
+    bool IsEmpty() const
+    {
+        return !description && !hostname && !domain && !regAddress && !port && !dhcp && !ip && !netmask &&
+               !gateway && !autoDns && !dns1 && !dns2;
+    }
+};
+
+// How a configuration of one gateway ended. The numbers are the CLI's exit codes.
+enum class ConfigOutcome
+{
+    Done = 0,     // sent and acknowledged
+    Refused = 1,  // the gateway said no (NAK) or the password was wrong
+    Invalid = 2,  // the input failed a check; nothing was sent
+    NoAnswer = 3, // no answer, also after the retries
+};
+
+struct ConfigResult
+{
+    ConfigOutcome outcome = ConfigOutcome::NoAnswer;
+    QStringList messages; // Danish, the dialogs' texts where the dialogs have one
+};
+
+} // namespace quarnel
