@@ -1,12 +1,13 @@
 // Draws the v2 configuration dialogs offscreen into PNG files for a look by eye:
 //   QT_QPA_PLATFORM=offscreen config_screenshots <directory>
 // Nothing is sent: the dialogs run without a network sender.
+#include "config/core/ParamsSetupVer2Logic.h"
 #include "config/ui/CChangePassV2.h"
 #include "config/ui/CEnterAccessCodeV2.h"
 #include "config/ui/CParamsSetupVer2.h"
-#include "config/core/ParamsSetupVer2Logic.h"
 #include "device/ParameterElements.h"
 #include "support/ScriptedPrompter.h"
+#include "support/V2Session.h"
 
 #include <cstdio>
 #include <QApplication>
@@ -38,16 +39,6 @@ ComServerVer2 Gateway(int variant)
     return r;
 }
 
-// A session reply without password, so the dialog fills its fields as it would on a real gateway.
-std::vector<uint8_t> SessionReply(const MacAddress& mac)
-{
-    std::vector<uint8_t> frame{0x02, 0x06};
-    frame.insert(frame.end(), mac.begin(), mac.end());
-    frame.insert(frame.end(), {0x11, 0x50, 0x00, 28});
-    frame.resize(frame.size() + 28, 0);
-    return frame;
-}
-
 bool Save(QWidget& widget, const QString& path)
 {
     widget.show();
@@ -70,7 +61,8 @@ bool ShootParamsDialog(const QString& path, int variant, bool filled)
     CParamsSetupVer2 dialog(record, environment);
     dialog.show();
     if (filled) {
-        const auto reply = SessionReply(record.m_mac);
+        // A session reply without password, so the dialog fills its fields as it would on a real gateway.
+        const auto reply = test::SessionReply(record.m_mac, {});
         dialog.OnV2Frame(reply.data(), reply.size());
     }
     return Save(dialog, path);

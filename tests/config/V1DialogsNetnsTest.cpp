@@ -9,17 +9,17 @@
 #include "config/ui/CCryptographicKey.h"
 #include "config/ui/CPasswordDlg.h"
 #include "config/ui/CSendPassword.h"
-#include "device/V1Messages.h"
 #include "device/net/CQNReceiveSocket.h"
 #include "device/net/CQNSocket.h"
+#include "device/V1Messages.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
-#include "discovery/support/FakeGatewayList.h"
-#include "discovery/support/FakeNetworkInformation.h"
-#include "discovery/support/NetnsMain.h"
-#include "discovery/support/SimulatorLog.h"
-#include "discovery/support/WaitUntil.h"
+#include "support/FakeGatewayList.h"
+#include "support/FakeNetworkInformation.h"
+#include "support/NetnsMain.h"
 #include "support/ScriptedPrompter.h"
+#include "support/SimulatorLog.h"
+#include "support/WaitUntil.h"
 
 #include <deque>
 #include <gtest/gtest.h>
