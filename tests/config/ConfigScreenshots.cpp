@@ -6,6 +6,7 @@
 #include "config/ui/CEnterAccessCodeV2.h"
 #include "config/ui/CParamsSetupVer2.h"
 #include "device/ParameterElements.h"
+#include "SaveScreenshot.h"
 #include "support/ScriptedPrompter.h"
 #include "support/V2Session.h"
 
@@ -18,6 +19,7 @@
 namespace {
 
 using namespace quarnel;
+using test::SaveScreenshot;
 
 ComServerVer2 Gateway(int variant)
 {
@@ -39,18 +41,6 @@ ComServerVer2 Gateway(int variant)
     return r;
 }
 
-bool Save(QWidget& widget, const QString& path)
-{
-    widget.show();
-    QApplication::processEvents();
-    for (QLineEdit* edit : widget.findChildren<QLineEdit*>()) {
-        edit->deselect();
-    }
-    const bool ok = widget.grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
-
 bool ShootParamsDialog(const QString& path, int variant, bool filled)
 {
     test::ScriptedPrompter prompter;
@@ -65,7 +55,7 @@ bool ShootParamsDialog(const QString& path, int variant, bool filled)
         const auto reply = test::SessionReply(record.m_mac, {});
         dialog.OnV2Frame(reply.data(), reply.size());
     }
-    return Save(dialog, path);
+    return SaveScreenshot(dialog, path);
 }
 
 } // namespace
@@ -80,11 +70,11 @@ int main(int argc, char** argv)
 
     CEnterAccessCodeV2 accessCode;
     accessCode.CodeEdit()->setText(QStringLiteral("hemmelig"));
-    ok &= Save(accessCode, dir.filePath(QStringLiteral("v2-access-code.png")));
+    ok &= SaveScreenshot(accessCode, dir.filePath(QStringLiteral("v2-access-code.png")));
 
     quarnel::test::ScriptedPrompter prompter;
     CChangePassV2 changePassword(prompter);
     changePassword.PasswordEdit()->setText(QStringLiteral("ny kode"));
-    ok &= Save(changePassword, dir.filePath(QStringLiteral("v2-change-password.png")));
+    ok &= SaveScreenshot(changePassword, dir.filePath(QStringLiteral("v2-change-password.png")));
     return ok ? 0 : 1;
 }

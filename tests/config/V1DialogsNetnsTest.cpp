@@ -156,9 +156,7 @@ class V1ConfigNetns : public ::testing::Test
 protected:
     void SetUp() override
     {
-        network.adapters.adapters.push_back(FakeNetworkInformation::Adapter(
-            qEnvironmentVariable("QUARNEL_TOOL_IF1").toStdString(),
-            qEnvironmentVariable("QUARNEL_TOOL_IP1").toStdString(), "255.255.255.0", "192.0.2.254"));
+        network.adapters.adapters.push_back(HarnessAdapter());
         view.SetGatewayList(&list);
         view.SetProgressDialog([] {});
         view.ReadPcInformation();
