@@ -4,15 +4,15 @@
 #include "device/ParameterElements.h"
 #include "device/V1Messages.h"
 #include "support/RatioReport.h"
-#include "WorkedExamples.h"
+#include "support/WorkedExamples.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
 
 namespace {
 
-using quarnel::examples::V1_STATUS_FRAME;
-using quarnel::examples::V2_STATUS_FRAME;
+using quarnel::test::V1_STATUS_FRAME;
+using quarnel::test::V2_STATUS_FRAME;
 
 void BM_CopyStatusReply(benchmark::State& state)
 {

@@ -10,9 +10,11 @@
 #include "device/net/CQNSocket.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
-#include "discovery/core/GatewayListPort.h"
 #include "discovery/core/NetworkInformation.h"
 #include "gatewaysim/guard/NetnsGuard.h"
+#include "support/FakeDatagramSource.h"
+#include "support/FakeGatewayList.h"
+#include "support/SilentPrompter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,28 +29,6 @@
 using namespace quarnel;
 
 namespace {
-
-class SilentList final : public GatewayListPort
-{
-public:
-    void ClearRows() override {}
-    void RebuildList() override {}
-    std::optional<uint32_t> SelectedKey() const override { return std::nullopt; }
-    void SetGroupTitle(const QString&) override {}
-};
-
-// Each round hands its own socket's datagrams to the view, so the view's source stays idle.
-class IdleSource final : public DatagramSource
-{
-public:
-    void SetHandler(Handler) override {}
-};
-
-class QuietPrompter final : public Prompter
-{
-public:
-    PromptAnswer Show(const PromptMessage&) override { return PromptAnswer::Ok; }
-};
 
 struct Round
 {
@@ -134,10 +114,11 @@ int main(int argc, char* argv[])
 
     const auto information = CreateSystemNetworkInformation();
     CQNSocket sender;
-    IdleSource idle;
+    // Each round hands its own socket's datagrams to the view, so the view's source stays idle.
+    test::FakeDatagramSource idle;
     SystemClock clock;
-    QuietPrompter prompter;
-    SilentList list;
+    test::SilentPrompter prompter;
+    test::FakeGatewayList list;
     CQuarnelView view(ViewSeams{sender, idle, clock, *information, prompter});
     view.SetGatewayList(&list);
     view.ReadPcInformation();

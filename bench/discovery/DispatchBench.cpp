@@ -2,11 +2,11 @@
 // cleared datagram buffer, measured in the same run; prints how many copies one dispatch costs.
 #include "device/net/CQNSocket.h"
 #include "discovery/core/CQuarnelView.h"
-#include "support/QuietSeams.h"
 #include "discovery/core/DialogFrameSink.h"
 #include "discovery/core/GatewayListPort.h"
+#include "support/QuietSeams.h"
 #include "support/RatioReport.h"
-#include "WorkedExamples.h"
+#include "support/WorkedExamples.h"
 
 #include <algorithm>
 #include <array>
@@ -17,8 +17,8 @@
 
 namespace {
 
-using quarnel::examples::V1_STATUS_FRAME;
-using quarnel::examples::V2_STATUS_FRAME;
+using quarnel::test::V1_STATUS_FRAME;
+using quarnel::test::V2_STATUS_FRAME;
 
 std::vector<uint8_t> V2Datagram()
 {

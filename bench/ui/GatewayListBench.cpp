@@ -29,11 +29,7 @@ using namespace quarnel;
 
 namespace {
 
-class SilentPrompter final : public Prompter
-{
-public:
-    PromptAnswer Show(const PromptMessage&) override { return PromptAnswer::Ok; }
-};
+using test::SilentPrompter;
 
 class NoBrowser final : public UrlOpener
 {

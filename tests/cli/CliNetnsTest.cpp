@@ -2,8 +2,8 @@
 // gateway side; QUARNEL_CLI names the program under test. The program searches wherever it is
 // started, as installers need it to, so these tests are what keeps its broadcasts in the private
 // network: the test program refuses to start anywhere else, and so does every run of the CLI.
-#include "discovery/support/SimulatorLog.h"
 #include "gatewaysim/guard/NetnsGuard.h"
+#include "support/SimulatorLog.h"
 
 #include <gtest/gtest.h>
 #include <QFile>

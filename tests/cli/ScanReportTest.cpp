@@ -3,7 +3,7 @@
 #include "device/ComServerVer2.h"
 #include "device/Cp1252.h"
 #include "device/V1Messages.h"
-#include "discovery/support/Frames.h"
+#include "support/Frames.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

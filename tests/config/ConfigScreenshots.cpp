@@ -1,12 +1,14 @@
 // Draws the v2 configuration dialogs offscreen into PNG files for a look by eye:
 //   QT_QPA_PLATFORM=offscreen config_screenshots <directory>
 // Nothing is sent: the dialogs run without a network sender.
+#include "config/core/ParamsSetupVer2Logic.h"
 #include "config/ui/CChangePassV2.h"
 #include "config/ui/CEnterAccessCodeV2.h"
 #include "config/ui/CParamsSetupVer2.h"
-#include "config/core/ParamsSetupVer2Logic.h"
 #include "device/ParameterElements.h"
+#include "SaveScreenshot.h"
 #include "support/ScriptedPrompter.h"
+#include "support/V2Session.h"
 
 #include <cstdio>
 #include <QApplication>
@@ -17,6 +19,7 @@
 namespace {
 
 using namespace quarnel;
+using test::SaveScreenshot;
 
 ComServerVer2 Gateway(int variant)
 {
@@ -38,28 +41,6 @@ ComServerVer2 Gateway(int variant)
     return r;
 }
 
-// A session reply without password, so the dialog fills its fields as it would on a real gateway.
-std::vector<uint8_t> SessionReply(const MacAddress& mac)
-{
-    std::vector<uint8_t> frame{0x02, 0x06};
-    frame.insert(frame.end(), mac.begin(), mac.end());
-    frame.insert(frame.end(), {0x11, 0x50, 0x00, 28});
-    frame.resize(frame.size() + 28, 0);
-    return frame;
-}
-
-bool Save(QWidget& widget, const QString& path)
-{
-    widget.show();
-    QApplication::processEvents();
-    for (QLineEdit* edit : widget.findChildren<QLineEdit*>()) {
-        edit->deselect();
-    }
-    const bool ok = widget.grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
-
 bool ShootParamsDialog(const QString& path, int variant, bool filled)
 {
     test::ScriptedPrompter prompter;
@@ -70,10 +51,11 @@ bool ShootParamsDialog(const QString& path, int variant, bool filled)
     CParamsSetupVer2 dialog(record, environment);
     dialog.show();
     if (filled) {
-        const auto reply = SessionReply(record.m_mac);
+        // A session reply without password, so the dialog fills its fields as it would on a real gateway.
+        const auto reply = test::SessionReply(record.m_mac, {});
         dialog.OnV2Frame(reply.data(), reply.size());
     }
-    return Save(dialog, path);
+    return SaveScreenshot(dialog, path);
 }
 
 } // namespace
@@ -88,11 +70,11 @@ int main(int argc, char** argv)
 
     CEnterAccessCodeV2 accessCode;
     accessCode.CodeEdit()->setText(QStringLiteral("hemmelig"));
-    ok &= Save(accessCode, dir.filePath(QStringLiteral("v2-access-code.png")));
+    ok &= SaveScreenshot(accessCode, dir.filePath(QStringLiteral("v2-access-code.png")));
 
     quarnel::test::ScriptedPrompter prompter;
     CChangePassV2 changePassword(prompter);
     changePassword.PasswordEdit()->setText(QStringLiteral("ny kode"));
-    ok &= Save(changePassword, dir.filePath(QStringLiteral("v2-change-password.png")));
+    ok &= SaveScreenshot(changePassword, dir.filePath(QStringLiteral("v2-change-password.png")));
     return ok ? 0 : 1;
 }

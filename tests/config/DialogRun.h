@@ -3,8 +3,8 @@
 #include "config/ui/CParamsSetupVer2.h"
 #include "ConfigFakes.h"
 #include "device/ParameterElements.h"
-#include "GatewayFrames.h"
 #include "support/ScriptedPrompter.h"
+#include "support/V2Session.h"
 
 #include <memory>
 #include <QLineEdit>

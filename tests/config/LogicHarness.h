@@ -4,8 +4,8 @@
 #include "config/core/ParamsVer2Texts.h"
 #include "ConfigFakes.h"
 #include "device/ParameterElements.h"
-#include "GatewayFrames.h"
 #include "support/ScriptedPrompter.h"
+#include "support/V2Session.h"
 
 #include <gtest/gtest.h>
 #include <memory>

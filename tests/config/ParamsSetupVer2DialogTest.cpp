@@ -1,13 +1,13 @@
+#include "config/core/ParamsSetupVer2Logic.h"
+#include "config/core/ParamsVer2Texts.h"
 #include "config/ui/CChangePassV2.h"
 #include "config/ui/CColorStatic.h"
 #include "config/ui/CEnterAccessCodeV2.h"
 #include "config/ui/CParamsSetupVer2.h"
-#include "config/core/ParamsSetupVer2Logic.h"
-#include "config/core/ParamsVer2Texts.h"
 #include "ConfigFakes.h"
 #include "device/ParameterElements.h"
 #include "DialogRun.h"
-#include "GatewayFrames.h"
+#include "support/V2Session.h"
 
 #include <memory>
 #include <QGroupBox>

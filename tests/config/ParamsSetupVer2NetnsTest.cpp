@@ -1,23 +1,23 @@
 // The v2 parameter dialog against the gateway simulator, through real sockets in the private test
 // network: the real dialog (offscreen) on a real view, prompts scripted, the simulator's log as
 // the witness of what reached the gateway.
-#include "config/ui/CParamsSetupVer2.h"
 #include "config/core/ParamsSetupVer2Logic.h"
-#include "shell/ParamsSetupVer2Opener.h"
 #include "config/core/ParamsVer2Texts.h"
+#include "config/ui/CParamsSetupVer2.h"
 #include "ConfigFakes.h"
-#include "device/V1Messages.h"
 #include "device/net/CQNReceiveSocket.h"
 #include "device/net/CQNSocket.h"
+#include "device/V1Messages.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayColumns.h"
-#include "discovery/support/FakeGatewayList.h"
-#include "discovery/support/FakeNetworkInformation.h"
-#include "discovery/support/NetnsMain.h"
-#include "discovery/support/SimulatorLog.h"
-#include "discovery/support/WaitUntil.h"
+#include "shell/ParamsSetupVer2Opener.h"
+#include "support/FakeGatewayList.h"
+#include "support/FakeNetworkInformation.h"
+#include "support/NetnsMain.h"
 #include "support/ScriptedPrompter.h"
+#include "support/SimulatorLog.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -73,9 +73,7 @@ class ConfigNetns : public ::testing::Test
 protected:
     void SetUp() override
     {
-        network.adapters.adapters.push_back(FakeNetworkInformation::Adapter(
-            qEnvironmentVariable("QUARNEL_TOOL_IF1").toStdString(),
-            qEnvironmentVariable("QUARNEL_TOOL_IP1").toStdString(), "255.255.255.0", "192.0.2.254"));
+        network.adapters.adapters.push_back(HarnessAdapter());
         network.dnsServers = std::vector<std::string>{"192.0.2.53", "192.0.2.54"};
         view.SetGatewayList(&list);
         view.SetProgressDialog([] {});

@@ -7,6 +7,7 @@
 #include "config/ui/CCryptographicKey.h"
 #include "config/ui/CPasswordDlg.h"
 #include "config/ui/CSendPassword.h"
+#include "SaveScreenshot.h"
 #include "support/ScriptedPrompter.h"
 
 #include <cstdio>
@@ -18,6 +19,7 @@
 namespace {
 
 using namespace quarnel;
+using test::SaveScreenshot;
 
 class QuietHost final : public V1DialogHost
 {
@@ -38,21 +40,6 @@ public:
     bool ChangePassword(const std::string&) override { return false; }
     bool CryptographicKey(const std::string&, const std::string&) override { return false; }
 };
-
-bool Save(QWidget& widget, const QString& path, const std::function<void()>& fill = {})
-{
-    widget.show();
-    if (fill) {
-        fill();
-    }
-    QApplication::processEvents();
-    for (QLineEdit* edit : widget.findChildren<QLineEdit*>()) {
-        edit->deselect();
-    }
-    const bool ok = widget.grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
 
 void Type(QWidget& dialog, const char* field, const QString& text)
 {
@@ -79,20 +66,20 @@ int main(int argc, char** argv)
     input.macText = mac;
     input.port = 7211;
     CChangeQNParamsDlg parameters(environment, input);
-    bool ok = Save(parameters, dir.filePath(QStringLiteral("v1-dialog.png")));
+    bool ok = SaveScreenshot(parameters, dir.filePath(QStringLiteral("v1-dialog.png")));
 
     CSendPassword login(environment, mac);
-    ok &= Save(login, dir.filePath(QStringLiteral("v1-login.png")),
+    ok &= SaveScreenshot(login, dir.filePath(QStringLiteral("v1-login.png")),
                [&] { Type(login, "password", QStringLiteral("hemmelig")); });
 
     CPasswordDlg password(environment, mac);
-    ok &= Save(password, dir.filePath(QStringLiteral("v1-change-password.png")), [&] {
+    ok &= SaveScreenshot(password, dir.filePath(QStringLiteral("v1-change-password.png")), [&] {
         Type(password, "currentPassword", QStringLiteral("hemmelig"));
         Type(password, "newPassword", QStringLiteral("ny kode"));
     });
 
     CCryptographicKey key(environment, mac, "hemmelig", nullptr, [] { return 0x2F3A17C5u; });
-    ok &= Save(key, dir.filePath(QStringLiteral("v1-key.png")),
+    ok &= SaveScreenshot(key, dir.filePath(QStringLiteral("v1-key.png")),
                [&] { key.KeyEdit()->setText(QStringLiteral("qHfTmzKcWaPbRnXe")); });
     return ok ? 0 : 1;
 }

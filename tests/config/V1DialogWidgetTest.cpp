@@ -7,7 +7,7 @@
 #include "config/ui/CCryptographicKey.h"
 #include "config/ui/CPasswordDlg.h"
 #include "config/ui/CSendPassword.h"
-#include "discovery/support/RecordingDialog.h"
+#include "support/RecordingDialog.h"
 #include "support/ScriptedPrompter.h"
 
 #include <functional>

@@ -9,17 +9,17 @@
 #include "config/ui/CCryptographicKey.h"
 #include "config/ui/CPasswordDlg.h"
 #include "config/ui/CSendPassword.h"
-#include "device/V1Messages.h"
 #include "device/net/CQNReceiveSocket.h"
 #include "device/net/CQNSocket.h"
+#include "device/V1Messages.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
-#include "discovery/support/FakeGatewayList.h"
-#include "discovery/support/FakeNetworkInformation.h"
-#include "discovery/support/NetnsMain.h"
-#include "discovery/support/SimulatorLog.h"
-#include "discovery/support/WaitUntil.h"
+#include "support/FakeGatewayList.h"
+#include "support/FakeNetworkInformation.h"
+#include "support/NetnsMain.h"
 #include "support/ScriptedPrompter.h"
+#include "support/SimulatorLog.h"
+#include "support/WaitUntil.h"
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -156,9 +156,7 @@ class V1ConfigNetns : public ::testing::Test
 protected:
     void SetUp() override
     {
-        network.adapters.adapters.push_back(FakeNetworkInformation::Adapter(
-            qEnvironmentVariable("QUARNEL_TOOL_IF1").toStdString(),
-            qEnvironmentVariable("QUARNEL_TOOL_IP1").toStdString(), "255.255.255.0", "192.0.2.254"));
+        network.adapters.adapters.push_back(HarnessAdapter());
         view.SetGatewayList(&list);
         view.SetProgressDialog([] {});
         view.ReadPcInformation();

@@ -6,7 +6,7 @@
 #include "config/core/SendPasswordLogic.h"
 #include "config/core/V1DialogHost.h"
 #include "config/core/V1Dialogs.h"
-#include "discovery/support/ViewFixture.h"
+#include "support/ViewFixture.h"
 
 #include <deque>
 #include <functional>

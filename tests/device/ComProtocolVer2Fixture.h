@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Bytes.h"
 #include "device/ComProtocolVer2.h"
 #include "protocol/SecureFrame.h"
+#include "support/Bytes.h"
 #include "support/RecordingSender.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace quarnel::testing {
-
-using test::RecordingSender;
+namespace quarnel::test {
 
 inline const MacAddress GATEWAY{0x00, 0x11, 0x22, 0x33, 0x44, 0xAA};
 
@@ -48,4 +46,4 @@ protected:
     int64_t seconds = 1'600'000'000;
 };
 
-} // namespace quarnel::testing
+} // namespace quarnel::test

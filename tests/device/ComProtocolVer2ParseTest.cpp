@@ -1,15 +1,15 @@
 #include "ComProtocolVer2Fixture.h"
 #include "device/ParameterElements.h"
-#include "WorkedExamples.h"
+#include "support/WorkedExamples.h"
 
 #include <gtest/gtest.h>
 
 namespace quarnel {
 namespace {
 
-using examples::V2_STATUS_FRAME;
-using testing::Bytes;
-using testing::ComProtocolVer2Test;
+using test::V2_STATUS_FRAME;
+using test::Bytes;
+using test::ComProtocolVer2Test;
 
 TEST_F(ComProtocolVer2Test, DecodesTheStatusReplyExample)
 {

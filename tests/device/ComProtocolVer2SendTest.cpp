@@ -10,9 +10,10 @@
 namespace quarnel {
 namespace {
 
-using testing::Bytes;
-using testing::ComProtocolVer2Test;
-using testing::GATEWAY;
+using test::Bytes;
+using test::ComProtocolVer2Test;
+using test::GATEWAY;
+using test::Hex;
 
 TEST_F(ComProtocolVer2Test, StatusAndSessionRequests)
 {
@@ -165,15 +166,6 @@ TEST_F(ComProtocolVer2Test, NonceComesFromTheGeneratorSeededWithTheClock)
     EXPECT_EQ(n2 - n1, increment);
 }
 
-std::vector<uint8_t> FromHex(const std::string& hex)
-{
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        out.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    }
-    return out;
-}
-
 void FixedNonce(void* context, uint8_t nonce[SECURE_NONCE_SIZE])
 {
     const auto* fixed = static_cast<const std::vector<uint8_t>*>(context);
@@ -199,11 +191,11 @@ TEST_F(ComProtocolVer2Test, SendsTheKnownSecureFramesByteForByte)
                     std::getline(fields, nonce, '\t') && std::getline(fields, session, '\t') &&
                     std::getline(fields, data, '\t') && std::getline(fields, frame, '\t'));
         ++rows;
-        std::vector<uint8_t> fixedNonce = FromHex(nonce);
+        std::vector<uint8_t> fixedNonce = Hex(nonce);
         FrameSetNonceSource(FixedNonce, &fixedNonce);
         const auto slotByte = static_cast<uint8_t>(std::stoul(slot));
-        const auto keyBytes = FromHex(key);
-        const auto dataBytes = FromHex(data);
+        const auto keyBytes = Hex(key);
+        const auto dataBytes = Hex(data);
         sender.sent.clear();
         EXPECT_TRUE(protocol.SendSecure(static_cast<uint16_t>(std::stoul(command, nullptr, 16)), &slotByte, 1,
                                         dataBytes.data(), dataBytes.size(), slotByte, &GATEWAY,
@@ -212,7 +204,7 @@ TEST_F(ComProtocolVer2Test, SendsTheKnownSecureFramesByteForByte)
             << name;
         FrameSetNonceSource(nullptr, nullptr);
         ASSERT_EQ(sender.sent.size(), 1u);
-        EXPECT_EQ(sender.sent[0].bytes, FromHex(frame)) << name;
+        EXPECT_EQ(sender.sent[0].bytes, Hex(frame)) << name;
     }
     EXPECT_EQ(rows, 4);
 }

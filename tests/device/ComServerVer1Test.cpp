@@ -1,14 +1,14 @@
 #include "device/ComServerVer1.h"
 
 #include "device/V1Messages.h"
-#include "WorkedExamples.h"
+#include "support/WorkedExamples.h"
 
 #include <gtest/gtest.h>
 
 namespace quarnel {
 namespace {
 
-using examples::V1_STATUS_FRAME;
+using test::V1_STATUS_FRAME;
 
 std::unique_ptr<ComServerVer1> DecodeExample(size_t length = V1_STATUS_FRAME.size() - V1_HEADER_LENGTH)
 {

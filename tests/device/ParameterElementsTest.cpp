@@ -1,6 +1,6 @@
 #include "device/ParameterElements.h"
 
-#include "Bytes.h"
+#include "support/Bytes.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -9,7 +9,7 @@
 namespace quarnel {
 namespace {
 
-using testing::Bytes;
+using test::Bytes;
 
 std::vector<uint8_t> Element(uint8_t type, const std::string& text)
 {

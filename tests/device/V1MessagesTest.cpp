@@ -1,6 +1,6 @@
 #include "device/V1Messages.h"
 
-#include "Bytes.h"
+#include "support/Bytes.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -9,22 +9,14 @@
 namespace quarnel {
 namespace {
 
-using testing::Bytes;
+using test::Bytes;
+using test::Join;
 
 std::vector<uint8_t> TextField(const std::string& text, size_t width)
 {
     std::vector<uint8_t> field(text.begin(), text.end());
     field.resize(width, 0);
     return field;
-}
-
-std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts)
-{
-    std::vector<uint8_t> out;
-    for (const auto& p : parts) {
-        out.insert(out.end(), p.begin(), p.end());
-    }
-    return out;
 }
 
 TEST(V1Messages, StatusRequestFrame)
@@ -37,7 +29,7 @@ TEST(V1Messages, FrameCarriesLengthCommandMacAndData)
 {
     const MacAddress mac{0x00, 0x0C, 0x4D, 0x0A, 0x1B, 0x2C};
     const auto frame = BuildV1Frame(V1_PASSWORD, mac, BuildV1PasswordLogin("abc"));
-    EXPECT_EQ(frame, Concat({Bytes({0xF3, 0xF4, 0x00, 0x21, 0x05, 0x16, 0x00, 0x0C, 0x4D, 0x0A, 0x1B, 0x2C}),
+    EXPECT_EQ(frame, Join({Bytes({0xF3, 0xF4, 0x00, 0x21, 0x05, 0x16, 0x00, 0x0C, 0x4D, 0x0A, 0x1B, 0x2C}),
                              Bytes({'L'}), TextField("abc", 32)}));
 
     const std::vector<uint8_t> largest(V1_MAX_DATA_LENGTH, 0x5A);
@@ -64,23 +56,23 @@ TEST(V1Messages, PasswordAndKeyPayloads)
     };
     const Case cases[] = {
         {"query", BuildV1PasswordQuery(), Bytes({'F'})},
-        {"login 3", BuildV1PasswordLogin("abc"), Concat({Bytes({'L'}), TextField("abc", 32)})},
-        {"login 31 keeps its zero", BuildV1PasswordLogin(p31), Concat({Bytes({'L'}), TextField(p31, 32)})},
+        {"login 3", BuildV1PasswordLogin("abc"), Join({Bytes({'L'}), TextField("abc", 32)})},
+        {"login 31 keeps its zero", BuildV1PasswordLogin(p31), Join({Bytes({'L'}), TextField(p31, 32)})},
         {"login cut to 31", BuildV1PasswordLogin(p40),
-         Concat({Bytes({'L'}), TextField(p40.substr(0, 31), 32)})},
+         Join({Bytes({'L'}), TextField(p40.substr(0, 31), 32)})},
         {"change", BuildV1PasswordChange("old", "new"),
-         Concat({Bytes({'N'}), TextField("old", 32), TextField("new", 32)})},
+         Join({Bytes({'N'}), TextField("old", 32), TextField("new", 32)})},
         {"change removes", BuildV1PasswordChange("old", ""),
-         Concat({Bytes({'N'}), TextField("old", 32), TextField("", 32)})},
+         Join({Bytes({'N'}), TextField("old", 32), TextField("", 32)})},
         {"change cut", BuildV1PasswordChange(p40, p40),
-         Concat({Bytes({'N'}), TextField(p40.substr(0, 31), 32), TextField(p40.substr(0, 31), 32)})},
-        {"key fetch", BuildV1KeyFetch("pw"), Concat({Bytes({'F'}), TextField("pw", 32)})},
+         Join({Bytes({'N'}), TextField(p40.substr(0, 31), 32), TextField(p40.substr(0, 31), 32)})},
+        {"key fetch", BuildV1KeyFetch("pw"), Join({Bytes({'F'}), TextField("pw", 32)})},
         {"key fetch full field", BuildV1KeyFetch(p40),
-         Concat({Bytes({'F'}), TextField(p40.substr(0, 32), 32)})},
+         Join({Bytes({'F'}), TextField(p40.substr(0, 32), 32)})},
         {"key set", BuildV1KeySet("pw", "0123456789ABCDEF"),
-         Concat({Bytes({'N'}), TextField("pw", 32), TextField("0123456789ABCDEF", 16)})},
+         Join({Bytes({'N'}), TextField("pw", 32), TextField("0123456789ABCDEF", 16)})},
         {"key set cut", BuildV1KeySet(p40, "0123456789ABCDEFGH"),
-         Concat({Bytes({'N'}), TextField(p40.substr(0, 32), 32), TextField("0123456789ABCDEF", 16)})},
+         Join({Bytes({'N'}), TextField(p40.substr(0, 32), 32), TextField("0123456789ABCDEF", 16)})},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.built, c.expected) << c.name;
@@ -93,7 +85,7 @@ TEST(V1Messages, PasswordAndKeyPayloads)
 TEST(V1Messages, SetParametersPutsAddressesLastOctetFirstAndPortLittleEndian)
 {
     const auto data = BuildV1SetParameters("Lager", 0xC0A8010A, 0xFFFFFF00, 0xC0A80101, 7211);
-    EXPECT_EQ(data, Concat({TextField("Lager", 32), Bytes({0x0A, 0x01, 0xA8, 0xC0}),
+    EXPECT_EQ(data, Join({TextField("Lager", 32), Bytes({0x0A, 0x01, 0xA8, 0xC0}),
                             Bytes({0x00, 0xFF, 0xFF, 0xFF}), Bytes({0x01, 0x01, 0xA8, 0xC0}),
                             Bytes({0x2B, 0x1C}), Bytes({0x58, 0x02})}));
 
@@ -122,12 +114,12 @@ TEST(V1Messages, ReadsAnswersAndKeyReplies)
         std::optional<std::string> key;
     };
     const Case cases[] = {
-        {Concat({Bytes({'S'}), TextField("0123456789ABCDEF", 16)}), 29, "0123456789ABCDEF"},
-        {Concat({Bytes({'S'}), TextField("abc", 16)}), 29, "abc"},
-        {Concat({Bytes({'S'}), TextField("0123456789ABCDEF", 16), Bytes({'X'})}), 30, "0123456789ABCDEF"},
-        {Concat({Bytes({'S'}), TextField("0123456789ABCDEF", 16)}), 20, "0123456"},
-        {Concat({Bytes({'S'}), TextField("abc", 16)}), 12, std::nullopt},
-        {Concat({Bytes({'G'}), TextField("abc", 16)}), 29, std::nullopt},
+        {Join({Bytes({'S'}), TextField("0123456789ABCDEF", 16)}), 29, "0123456789ABCDEF"},
+        {Join({Bytes({'S'}), TextField("abc", 16)}), 29, "abc"},
+        {Join({Bytes({'S'}), TextField("0123456789ABCDEF", 16), Bytes({'X'})}), 30, "0123456789ABCDEF"},
+        {Join({Bytes({'S'}), TextField("0123456789ABCDEF", 16)}), 20, "0123456"},
+        {Join({Bytes({'S'}), TextField("abc", 16)}), 12, std::nullopt},
+        {Join({Bytes({'G'}), TextField("abc", 16)}), 29, std::nullopt},
     };
     for (const auto& c : cases) {
         const auto frame = BuildV1Frame(V1_KEY_REPLY, mac, c.data);

@@ -5,14 +5,14 @@
 #include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayColumns.h"
-#include "discovery/support/FakeGatewayList.h"
-#include "discovery/support/FakeNetworkInformation.h"
-#include "discovery/support/FixedClock.h"
-#include "discovery/support/Frames.h"
-#include "discovery/support/SimulatorLog.h"
-#include "discovery/support/WaitUntil.h"
+#include "support/FakeGatewayList.h"
+#include "support/FakeNetworkInformation.h"
+#include "support/FixedClock.h"
+#include "support/Frames.h"
 #include "support/RecordingSender.h"
 #include "support/ScriptedPrompter.h"
+#include "support/SimulatorLog.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 #include <map>

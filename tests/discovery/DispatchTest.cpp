@@ -1,7 +1,7 @@
 #include "device/ComProtocolVer2.h"
 #include "device/V1Messages.h"
-#include "discovery/support/RecordingDialog.h"
-#include "discovery/support/ViewFixture.h"
+#include "support/RecordingDialog.h"
+#include "support/ViewFixture.h"
 
 #include <memory>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "discovery/core/GatewayColumns.h"
 
 #include "device/V1Messages.h"
-#include "discovery/support/Frames.h"
+#include "support/Frames.h"
 
 #include <gtest/gtest.h>
 #include <QStringList>

@@ -1,5 +1,5 @@
 #include "discovery/core/LinuxNetworkFiles.h"
-#include "discovery/support/ViewFixture.h"
+#include "support/ViewFixture.h"
 
 #include <QDir>
 #include <QFile>

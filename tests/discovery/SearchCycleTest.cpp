@@ -1,5 +1,5 @@
 #include "device/V1Messages.h"
-#include "discovery/support/ViewFixture.h"
+#include "support/ViewFixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -78,7 +78,7 @@ protected:
     {
         const uint8_t clear = slot;
         protocol.SendSecure(command, &clear, 1, data.data(), data.size(), slot, &mac, key, sessionValue);
-        std::vector<uint8_t> frame = sender.Take();
+        std::vector<uint8_t> frame = TakeSent();
         if (tamper != nullptr) {
             tamper(frame);
         }
@@ -156,13 +156,13 @@ TEST_F(V2GatewayTest, OnlyTheAddressedGatewayAnswers)
     const uint8_t status = REQUEST_STATUS;
     const uint8_t session = REQUEST_SESSION;
     protocol.SendPlain(V2_REQUEST, &status, 1, &kMacB);
-    const auto statusToB = sender.Take();
+    const auto statusToB = TakeSent();
     protocol.SendPlain(V2_REQUEST, &session, 1, nullptr);
-    const auto sessionToAll = sender.Take();
+    const auto sessionToAll = TakeSent();
     MacAddress stranger = kMacA;
     stranger[5] = 0x77;
     protocol.SendSessionRequest(stranger);
-    const auto sessionToStranger = sender.Take();
+    const auto sessionToStranger = TakeSent();
     const Case cases[] = {
         {"status to one", statusToB, 1},
         {"session to all", sessionToAll, 0},

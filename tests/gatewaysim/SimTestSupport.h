@@ -1,32 +1,13 @@
 #pragma once
 
 #include "device/ComProtocolVer2.h"
-#include "device/DatagramSender.h"
 #include "gatewaysim/GatewayEngine.h"
+#include "support/RecordingSender.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace quarnel::test {
-
-// Records what the tool's protocol object sends, so each frame can be handed to the gateways.
-class CapturingSender final : public DatagramSender
-{
-public:
-    bool SendBroadcast(const AdapterInfo&, const uint8_t* data, size_t length) override
-    {
-        sent.emplace_back(data, data + length);
-        return true;
-    }
-    std::vector<uint8_t> Take()
-    {
-        EXPECT_FALSE(sent.empty());
-        std::vector<uint8_t> last = sent.empty() ? std::vector<uint8_t>{} : sent.back();
-        sent.clear();
-        return last;
-    }
-    std::vector<std::vector<uint8_t>> sent;
-};
 
 // A fleet with a clock the test moves and a predictable "secure" source.
 class SimFixture : public ::testing::Test
@@ -51,13 +32,22 @@ protected:
     {
         return engine->HandleDatagram(frame.data(), frame.size());
     }
-    DatagramOutcome DeliverSent() { return Deliver(sender.Take()); }
+    DatagramOutcome DeliverSent() { return Deliver(TakeSent()); }
+
+    // The frame the tool's protocol object sent last, to hand to the gateways; the record starts anew.
+    std::vector<uint8_t> TakeSent()
+    {
+        EXPECT_FALSE(sender.sent.empty());
+        std::vector<uint8_t> last = sender.sent.empty() ? std::vector<uint8_t>{} : sender.sent.back().bytes;
+        sender.sent.clear();
+        return last;
+    }
 
     int64_t nowMs = 0;
     uint32_t wallSeconds = 1'700'000'000;
     uint32_t randomCounter = 0;
     std::unique_ptr<GatewayEngine> engine;
-    CapturingSender sender;
+    RecordingSender sender;
     ComProtocolVer2 protocol;
 };
 

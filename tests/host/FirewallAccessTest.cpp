@@ -2,9 +2,9 @@
 // which are removed, and the rule that takes their place.
 #include "host/FirewallAccess.h"
 
-#include "FakeFirewall.h"
 #include "host/ExecutablePath.h"
 #include "host/WindowsFirewallCheck.h"
+#include "support/FakeFirewall.h"
 
 #include <gtest/gtest.h>
 #include <map>

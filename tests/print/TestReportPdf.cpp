@@ -1,9 +1,9 @@
 // The report as a real PDF, drawn offscreen through QPainter and read back with poppler's tools:
 // nothing is lost over the pages, and the page is the same at every printer resolution.
-#include "discovery/core/Clock.h"
-#include "shell/print/GatewayReportPrinter.h"
-#include "tests/support/ScriptedPrompter.h"
 #include "SampleFleet.h"
+#include "shell/print/GatewayReportPrinter.h"
+#include "support/FixedClock.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QPrinter>
 #include <QProcess>
@@ -16,13 +16,6 @@ using namespace quarnel;
 using namespace quarnel::test;
 
 namespace {
-
-class FixedClock final : public Clock
-{
-public:
-    QDateTime LocalNow() const override { return QDateTime(QDate(2020, 6, 12), QTime(14, 3, 59)); }
-    int64_t SecondsSinceEpoch() const override { return 0; }
-};
 
 class DanishLocale final : public LocaleSettings
 {
@@ -59,7 +52,7 @@ struct Printing
         printer = std::make_unique<GatewayReportPrinter>(std::move(seams));
     }
 
-    FixedClock clock;
+    FixedClock clock{QDateTime(QDate(2020, 6, 12), QTime(14, 3, 59))};
     DanishLocale locale;
     ScriptedPrompter prompter;
     std::unique_ptr<GatewayReportPrinter> printer;

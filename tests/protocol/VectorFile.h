@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Bytes.h"
+
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -54,34 +56,6 @@ inline std::vector<std::vector<std::string>> ReadVectors(const std::string& name
         }
     }
     return rows;
-}
-
-inline std::vector<uint8_t> Hex(const std::string& text)
-{
-    if (text.size() % 2 != 0) {
-        throw std::runtime_error("odd hex: " + text);
-    }
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i < text.size(); i += 2) {
-        bytes.push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
-    }
-    return bytes;
-}
-
-inline std::string ToHex(const uint8_t* data, size_t length)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (size_t i = 0; i < length; ++i) {
-        text += digits[data[i] >> 4];
-        text += digits[data[i] & 15];
-    }
-    return text;
-}
-
-inline std::string ToHex(const std::vector<uint8_t>& bytes)
-{
-    return ToHex(bytes.data(), bytes.size());
 }
 
 } // namespace quarnel::test

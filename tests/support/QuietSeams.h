@@ -1,10 +1,11 @@
 #pragma once
 
 #include "discovery/core/CQuarnelView.h"
-#include "discovery/support/FakeNetworkInformation.h"
-#include "discovery/support/FixedClock.h"
 #include "support/FakeDatagramSource.h"
+#include "support/FakeNetworkInformation.h"
+#include "support/FixedClock.h"
 #include "support/RecordingSender.h"
+#include "support/SilentPrompter.h"
 
 namespace quarnel::test {
 
@@ -12,12 +13,6 @@ namespace quarnel::test {
 // dispatch datagrams. Nothing is sent anywhere, there are no adapters and no prompt waits.
 struct QuietSeams
 {
-    class SilentPrompter final : public Prompter
-    {
-    public:
-        PromptAnswer Show(const PromptMessage&) override { return PromptAnswer::Ok; }
-    };
-
     RecordingSender sender;
     FakeDatagramSource receiveSource;
     FixedClock clock;

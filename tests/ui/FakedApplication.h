@@ -2,7 +2,7 @@
 
 #include "host/FirewallCheck.h"
 #include "shell/CQuarnelApp.h"
-#include "tests/support/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 #include "UiTestSupport.h"
 
 #include <memory>
@@ -16,6 +16,7 @@ struct FakedApplication
 {
     FakedApplication()
     {
+        SetWorkshopPc(information);
         information.adapters.adapters = {TestAdapter()};
         AppSeams seams;
         seams.networkInformation = &information;
@@ -33,7 +34,7 @@ struct FakedApplication
 
     FakeNetworkInformation information;
     RecordingSender sender;
-    FixedClock clock;
+    FixedClock clock{TestNow()};
     ScriptedPrompter prompter;
     RecordingUrlOpener opener;
     AllowedFirewall firewall;

@@ -14,8 +14,8 @@
 #include "shell/BuildDate.h"
 #include "shell/CMainFrame.h"
 #include "shell/CQuarnelApp.h"
-#include "tests/host/FakeFirewall.h"
-#include "tests/support/ScriptedPrompter.h"
+#include "support/FakeFirewall.h"
+#include "support/ScriptedPrompter.h"
 #include "UiTestSupport.h"
 
 #include <QAction>
@@ -60,7 +60,8 @@ struct Harness
 {
     explicit Harness(bool withAdapter = true)
     {
-        information.log = &log;
+        SetWorkshopPc(information);
+        information.onReadAdapters = [this] { log.append(QStringLiteral("adapters")); };
         sender.onSend = [this](size_t length) { log.append(QStringLiteral("send %1").arg(length)); };
         firewall.log = &log;
         if (withAdapter) {
@@ -140,7 +141,7 @@ struct Harness
     FakeNetworkInformation information;
     RecordingSender sender;
     FakeDatagramSource receiveSource;
-    FixedClock clock;
+    FixedClock clock{TestNow()};
     ScriptedPrompter prompter;
     RecordingUrlOpener opener;
     RecordingFirewall firewall;

@@ -11,7 +11,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CQuarnelApp.h"
 #include "shell/GatewayListExport.h"
-#include "tests/support/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 #include "FakedApplication.h"
 #include "UiTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include "discovery/ui/GatewayListModel.h"
 #include "discovery/ui/QuarnelForm.h"
 #include "discovery/ui/QuarnelIcons.h"
-#include "tests/support/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 #include "UiTestSupport.h"
 
 #include <QAbstractItemModelTester>
@@ -64,7 +64,7 @@ struct Fixture
     RecordingUrlOpener opener;
     RecordingSender sender;
     FakeDatagramSource receiveSource;
-    FixedClock clock;
+    FixedClock clock{TestNow()};
     FakeNetworkInformation network;
     CQuarnelView view{ViewSeams{sender, receiveSource, clock, network, prompter}};
     QuarnelForm form;

@@ -10,7 +10,7 @@
 #include "shell/CQuarnelApp.h"
 #include "host/FirewallCheck.h"
 #include "shell/print/ReportSource.h"
-#include "tests/support/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 #include "FakedApplication.h"
 #include "UiTestSupport.h"
 

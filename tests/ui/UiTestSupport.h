@@ -3,11 +3,11 @@
 #include "device/AdapterInfo.h"
 #include "device/ComServerVer1.h"
 #include "device/ComServerVer2.h"
-#include "discovery/core/Clock.h"
-#include "discovery/core/NetworkInformation.h"
 #include "discovery/ui/UrlOpener.h"
-#include "tests/support/FakeDatagramSource.h"
-#include "tests/support/RecordingSender.h"
+#include "support/FakeDatagramSource.h"
+#include "support/FakeNetworkInformation.h"
+#include "support/FixedClock.h"
+#include "support/RecordingSender.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,34 +25,20 @@ public:
     QStringList opened;
 };
 
-class FakeNetworkInformation final : public NetworkInformation
+// The moment the window tests run at: the list's title shows it.
+inline QDateTime TestNow()
 {
-public:
-    AdapterList ReadAdapters() override
-    {
-        if (log != nullptr) {
-            log->append(QStringLiteral("adapters"));
-        }
-        return adapters;
-    }
-    std::optional<std::string> ComputerName() override { return std::string("VAERKSTED-PC"); }
-    std::string DnsDomain() override { return "lager.example"; }
-    std::string NetBiosName() override { return "VAERKSTED-PC"; }
-    std::optional<std::vector<std::string>> DnsServers() override
-    {
-        return std::vector<std::string>{"192.0.2.53"};
-    }
+    return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+}
 
-    AdapterList adapters;
-    QStringList* log = nullptr;
-};
-
-class FixedClock final : public Clock
+// The PC the window tests run on: its name and domain show in the window.
+inline void SetWorkshopPc(FakeNetworkInformation& information)
 {
-public:
-    QDateTime LocalNow() const override { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); }
-    int64_t SecondsSinceEpoch() const override { return 1709647629; }
-};
+    information.computerName = "VAERKSTED-PC";
+    information.dnsDomain = "lager.example";
+    information.netBiosName = "VAERKSTED-PC";
+    information.dnsServers = std::vector<std::string>{"192.0.2.53"};
+}
 
 inline NetworkAdapter TestAdapter()
 {

@@ -1,23 +1,13 @@
 #pragma once
 
 #include "device/MacAddress.h"
+#include "support/Bytes.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace quarnel::test {
-
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
 
 // An 80-byte v1 status reply of a type-2 unit.
 inline Bytes V1StatusReply(const MacAddress& mac, const std::string& description, uint32_t uptime = 60,

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // Replies as gateways send them, shared by the tests and the benchmark.
-namespace quarnel::examples {
+namespace quarnel::test {
 
 // A v1 status reply, whole frame: type 2, product 123, software 3.15, revision 2003-01-22, port 7211,
 // encryption on, uptime one day; MAC 00:0C:4D:0A:1B:2C, 192.168.1.50/255.255.255.0 via 192.168.1.1,
@@ -41,4 +41,4 @@ inline constexpr std::array<uint8_t, 310> V2_STATUS_FRAME{
     0x34, 0x17, 0x01, 0x00,
 };
 
-} // namespace quarnel::examples
+} // namespace quarnel::test

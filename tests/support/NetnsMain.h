@@ -1,9 +1,11 @@
 #pragma once
 
 #include "gatewaysim/guard/NetnsGuard.h"
+#include "support/FakeNetworkInformation.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <QString>
 #include <string>
 
 namespace quarnel::test {
@@ -24,6 +26,14 @@ template <typename App> int RunNetnsTests(int argc, char** argv)
     App app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The tool side's first adapter in the private test network, as a fake network information lists it.
+inline NetworkAdapter HarnessAdapter()
+{
+    return FakeNetworkInformation::Adapter(qEnvironmentVariable("QUARNEL_TOOL_IF1").toStdString(),
+                                           qEnvironmentVariable("QUARNEL_TOOL_IP1").toStdString(),
+                                           "255.255.255.0", "192.0.2.254");
 }
 
 } // namespace quarnel::test

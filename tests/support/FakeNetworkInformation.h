@@ -2,13 +2,21 @@
 
 #include "discovery/core/NetworkInformation.h"
 
+#include <functional>
+
 namespace quarnel::test {
 
 // Answers with whatever the test put in its fields.
 class FakeNetworkInformation final : public NetworkInformation
 {
 public:
-    AdapterList ReadAdapters() override { return adapters; }
+    AdapterList ReadAdapters() override
+    {
+        if (onReadAdapters) {
+            onReadAdapters();
+        }
+        return adapters;
+    }
     std::optional<std::string> ComputerName() override { return computerName; }
     std::string DnsDomain() override { return dnsDomain; }
     std::string NetBiosName() override { return netBiosName; }
@@ -28,6 +36,7 @@ public:
     std::string dnsDomain;
     std::string netBiosName = "PC1";
     std::optional<std::vector<std::string>> dnsServers;
+    std::function<void()> onReadAdapters; // told of each read, before it answers
 };
 
 } // namespace quarnel::test

@@ -4,7 +4,9 @@
 #include "device/MacAddress.h"
 #include "protocol/PasswordHash.h"
 #include "protocol/SecureFrame.h"
+#include "support/Frames.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -16,14 +18,8 @@ namespace quarnel::test {
 inline std::vector<uint8_t> GatewayFrame(const MacAddress& mac, uint16_t command,
                                          const std::vector<uint8_t>& payload = {})
 {
-    std::vector<uint8_t> frame{0x02, 0x06};
-    frame.insert(frame.end(), mac.begin(), mac.end());
-    frame.push_back(static_cast<uint8_t>(command >> 8));
-    frame.push_back(static_cast<uint8_t>(command));
-    frame.push_back(static_cast<uint8_t>(payload.size() >> 8));
-    frame.push_back(static_cast<uint8_t>(payload.size()));
-    frame.insert(frame.end(), payload.begin(), payload.end());
-    return frame;
+    const Bytes frame = V2Frame(command, mac, payload);
+    return {frame.begin() + 2, frame.end()};
 }
 
 inline void PutBig32(std::vector<uint8_t>& out, uint32_t value)

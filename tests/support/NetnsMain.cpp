@@ -1,4 +1,4 @@
-#include "discovery/support/NetnsMain.h"
+#include "support/NetnsMain.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "discovery/core/CQuarnelView.h"
-#include "discovery/support/FakeGatewayList.h"
-#include "discovery/support/FakeNetworkInformation.h"
-#include "discovery/support/FixedClock.h"
-#include "discovery/support/Frames.h"
 #include "support/FakeDatagramSource.h"
+#include "support/FakeGatewayList.h"
+#include "support/FakeNetworkInformation.h"
+#include "support/FixedClock.h"
+#include "support/Frames.h"
 #include "support/RecordingSender.h"
 #include "support/ScriptedPrompter.h"
 
