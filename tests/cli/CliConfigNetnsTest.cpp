@@ -172,6 +172,11 @@ TEST_F(CliConfig, WrongOrUnsafePasswordChangesNothing)
 // Gateway side as above.
 TEST_F(CliConfig, PasswordAndKey)
 {
+    // An empty new password removes nothing unless --remove says so.
+    const CliRun empty = Run({"password", kV2Open, "--new-password-stdin", "--wait", "1500"}, "  \n");
+    EXPECT_EQ(empty.exitCode, 2);
+    EXPECT_TRUE(empty.err.contains("--remove")) << empty.err.toStdString();
+
     // A password on an open v2 gateway; afterwards it takes changes with it only.
     const CliRun set =
         Run({"password", kV2Open, "--new-password-file", SecretFile("new", kV2Password), "--wait", "1500"});

@@ -145,6 +145,10 @@ int RunConfigCommand(CQuarnelView& view, CliPrompter& prompter, const ConfigComm
         }
         // As the dialogs take it: trailing white space does not count.
         password = TrimTrailingWhiteSpace(*typed);
+        // An empty line read by mistake must not take the password away unasked.
+        if (password.empty()) {
+            return Usage(QStringLiteral("den nye adgangskode er tom; brug --remove for at fjerne adgangskoden"));
+        }
     }
     if (options.command == Command::Key && options.keyAction == KeyAction::Set) {
         const std::optional<std::string> typed = keyInput.Get();
