@@ -142,7 +142,7 @@ public:
     {
         PasswordForm form;
         form.closing.waiter = &m_waiter;
-        form.current = AccessCode().value_or(std::string());
+        form.current = CurrentPassword();
         form.next = next;
         PasswordDlgLogic logic(m_host, m_context.prompter, form, m_record.GetMacText());
         logic.Open();
@@ -161,7 +161,7 @@ public:
 
     ConfigResult Key(KeyAction action, std::string& key)
     {
-        std::string password = AccessCode().value_or(std::string());
+        std::string password = CurrentPassword();
         const bool in = LogInWith(password);
         if (!in) {
             SecretWipe(password);
@@ -229,6 +229,15 @@ private:
         return answered && form.closing.result.value_or(false);
     }
 
+    // The current password where a v1 dialog always asks for one; none given counts as none set.
+    std::string CurrentPassword() const
+    {
+        std::optional<std::string> code =
+            m_context.accessCode ? m_context.accessCode(m_record.m_mac) : std::nullopt;
+        return code ? std::move(*code) : std::string();
+    }
+
+    // The password a protected gateway asks for.
     std::optional<std::string> AccessCode()
     {
         std::optional<std::string> code =
