@@ -16,6 +16,13 @@ QString CliUsage()
         "                   [--format table|csv|json] [--csv-separator ,|;|tab]\n"
         "  quarnel-cli adapters [--format table|csv|json] [--csv-separator ,|;|tab]\n"
         "  quarnel-cli firewall [--adapter NAVN-ELLER-ADRESSE] [--fix]\n"
+        "  quarnel-cli set MAC [--description TEKST] [--hostname NAVN] [--domain NAVN]\n"
+        "                  [--reg-address ADRESSE] [--port N] [--dhcp | --ip A --netmask M --gateway G]\n"
+        "                  [--dns-auto | --dns PRIMÆR [SEKUNDÆR]] [--verify] [FÆLLES]\n"
+        "  quarnel-cli password MAC [--remove | --new-password-file FIL | --new-password-stdin] [FÆLLES]\n"
+        "  quarnel-cli key MAC --show|--generate|--set [--key-file FIL | --key-stdin] [FÆLLES]\n"
+        "    FÆLLES: [--adapter NAVN-ELLER-ADRESSE] [--wait MS] [--retries N] [--format text|json]\n"
+        "            [--password-file FIL | --password-stdin]\n"
         "\n"
         "scan      søger efter gateways gennem netkortet og udskriver listen over dem, der svarede.\n"
         "          --adapter  netkortets navn (fx eth0) eller IPv4-adresse; uden: det første netkort\n"
@@ -30,6 +37,18 @@ QString CliUsage()
         "adapters  udskriver de netkort, der kan søges gennem.\n"
         "firewall  fortæller, om firewallen lader gatewayenes svar (UDP-port 7273) nå frem gennem netkortet.\n"
         "          --fix      forsøger at åbne firewallen, når den er lukket\n"
+        "set       ændrer en gateways parametre (v1 har kun beskrivelse, IP-adresse, netmaske, gateway\n"
+        "          og port); --ip, --netmask og --gateway giver fast IP, og den kræver --dns.\n"
+        "password  sætter, ændrer eller (--remove) fjerner gatewayens adgangskode.\n"
+        "key       viser, genererer eller sætter en v1-gateways krypteringsnøgle; nøglen, der vises\n"
+        "          eller genereres, skrives på standard output.\n"
+        "          --wait     hvor længe der søges efter gatewayen (standard 3000 ms)\n"
+        "          --retries  så mange gange sendes en tabt forespørgsel igen (standard 2)\n"
+        "          --verify   søg bagefter og kontrollér, at gatewayen viser de nye værdier\n"
+        "          Adgangskoder og nøgler står aldrig på kommandolinjen: de læses fra en fil, som kun\n"
+        "          du kan læse (chmod 600; første linje), fra standard input (--...-stdin; én linje)\n"
+        "          eller fra terminalen uden ekko. Gatewayens nuværende adgangskode bruges kun, når\n"
+        "          den beder om en (v1 password og key spørger altid; tom: ingen).\n"
         "\n"
         "Tekster fra netværket skrives aldrig med styretegn (U+0000-U+001F, U+007F-U+009F): json\n"
         "bevarer dem som \\u00XX, csv og table viser U+FFFD (�) i stedet.\n"
@@ -37,7 +56,9 @@ QString CliUsage()
         "\"lostReplies\" og modtagebufferens størrelse i \"receiveBufferBytes\".\n"
         "\n"
         "Afslutningskode: 0 gateways svarede, 1 ingen svarede, 2 forkert brug eller netkort.\n"
-        "For firewall: 0 åben, 1 lukket, 2 kan ikke afgøres (eller forkert brug).\n");
+        "For firewall: 0 åben, 1 lukket, 2 kan ikke afgøres (eller forkert brug).\n"
+        "For set, password og key: 0 udført og bekræftet, 1 afvist (NAK, forkert adgangskode, eller\n"
+        "--verify fandt andre værdier), 2 forkert brug eller ugyldige værdier (intet sendt), 3 intet svar.\n");
 }
 
 CliParseResult ParseCliArguments(const QStringList& arguments)
