@@ -84,7 +84,7 @@ TEST(CliOptions, RefusedArgumentsSayWhatIsWrong)
         {{"apply", "a.csv", "b.csv"}, "b.csv"},
         {{"apply", "a.csv", "--format", "csv"}, "csv"},
         {{"apply", "a.csv", "--csv-separator", ";"}, "--csv-separator"},
-        {{"apply", "a.csv", "--retries", "11"}, "11"},
+        {{"apply", "a.csv", "--retries", "21"}, "21"},
         {{"apply", "a.csv", "--dry-run=no"}, "--dry-run"},
         {{"scan", "--dry-run"}, "--dry-run"},
         {{"scan", "--password-file", "codes"}, "--password-file"},

@@ -50,7 +50,7 @@ QString CliUsage()
         "                     adgangskoderne: en linje pr. gateway, MAC-adresse og kode; filen må\n"
         "                     kun kunne læses af ejeren. Uden: én fælles kode spørges om på terminalen,\n"
         "                     når en gateway beder om den\n"
-        "          --retries  hvor mange gange en tabt forespørgsel sendes igen (standard 2, højst 10)\n"
+        "          --retries  hvor mange gange en tabt forespørgsel sendes igen (standard 2, højst 20)\n"
         "          --repeat, --wait  som ved scan, for søgningen før planen køres\n"
         "          Til sidst en linje pr. række: udført, afvist, ugyldig eller intet svar (ved --dry-run\n"
         "          klar i stedet for udført). Se docs/cli-plans.md.\n"
@@ -197,9 +197,9 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
             }
             bool ok = false;
             const int retries = value.toInt(&ok);
-            if (!ok || retries < 0 || retries > MAX_RETRIES) {
+            if (!ok || retries < 0 || retries > MAX_APPLY_RETRIES) {
                 result.error = QStringLiteral("--retries skal være et helt antal fra 0 til %1, ikke '%2'")
-                                   .arg(MAX_RETRIES)
+                                   .arg(MAX_APPLY_RETRIES)
                                    .arg(value);
                 return result;
             }

@@ -37,7 +37,7 @@ struct CliOptions
 // Between the searches of `scan --repeat`: the desktop tool's refresh tick.
 inline constexpr int REPEAT_INTERVAL_MS = 300;
 inline constexpr int MAX_REPEAT = 100;
-inline constexpr int MAX_RETRIES = 10;
+inline constexpr int MAX_APPLY_RETRIES = 20; // as set, password and key allow
 
 struct CliParseResult
 {
