@@ -95,17 +95,19 @@ AppliedLog ReadAppliedLog(const QString& path)
     return log;
 }
 
-// Gateway side: quarnel-gatewaysim --v1 10 --v2 40 --password Hemmelig7 --loss 0.2 --seed 11
-//   --log $QUARNEL_NETNS_DIR/sim.log
+// Gateway side: quarnel-gatewaysim --v2 50 --password Hemmelig7 --loss 0.2 --seed 11
+//   --log $QUARNEL_NETNS_DIR/sim.log (v2 only: a v1 gateway's lost answer costs 3 s, and v1 is
+//   covered by the set tests)
 // An installer exports the site, gives every gateway a new description and applies the plan.
-// A fifth of all replies are lost; the retries get every row done, and the simulator's log shows
+// A fifth of all replies are lost; the retries (up to 10 for a gateway's whole exchange, each
+// lost reply costs one) get every row done, and the simulator's log shows
 // each gateway took the new description and nothing else: retried sets carry the same data, the
 // DHCP gateways stay on DHCP although the plan holds their current address, and the access code
 // appears nowhere.
 TEST(CliApplyNetns, ApplyCommissionsFiftyGatewaysOverALossyLink)
 {
     const QString dir = qEnvironmentVariable("QUARNEL_NETNS_DIR");
-    const QStringList search{"--repeat", "8", "--wait", "1000"};
+    const QStringList search{"--repeat", "8", "--wait", "500"};
     const CliRun before = RunCli(QStringList{"scan", "--format", "json"} + search, 30000);
     ASSERT_EQ(before.exitCode, 0) << before.err.toStdString();
     std::map<QString, bool> dhcpBefore;
@@ -115,7 +117,7 @@ TEST(CliApplyNetns, ApplyCommissionsFiftyGatewaysOverALossyLink)
             dhcpBefore[record["mac"].toString()] = record["dhcp"].toBool();
         }
     }
-    ASSERT_EQ(dhcpBefore.size(), 40u);
+    ASSERT_EQ(dhcpBefore.size(), 50u);
 
     const CliRun exported = RunCli(QStringList{"scan", "--format", "csv", "--csv-separator", ";"} + search, 30000);
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
@@ -147,7 +149,7 @@ TEST(CliApplyNetns, ApplyCommissionsFiftyGatewaysOverALossyLink)
     EXPECT_TRUE(dry.out.endsWith("50 klar, 0 afvist, 0 ugyldige, 0 uden svar\n")) << dry.out.toStdString();
     EXPECT_EQ(ReadAppliedLog(SimulatorLogPath()).sets, 0);
 
-    const CliRun run = RunCli(QStringList{"apply", plan, "--password-file", codeFile, "--retries", "5",
+    const CliRun run = RunCli(QStringList{"apply", plan, "--password-file", codeFile, "--retries", "10",
                                           "--format", "json"} + search,
                               120000);
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();

@@ -1,6 +1,9 @@
 // quarnel-cli: the search of the desktop tool without a screen. Lists the adapters, or searches
-// through one and prints every gateway that answered with the gateway list's column texts.
+// through one and prints every gateway that answered with the gateway list's column texts, or
+// configures one gateway with the desktop tool's dialog logic.
 #include "CliOptions.h"
+#include "CliPrompter.h"
+#include "ConfigCommand.h"
 #include "device/net/CQNReceiveSocket.h"
 #include "device/net/CQNSocket.h"
 #include "discovery/core/Clock.h"
@@ -9,6 +12,8 @@
 #include "discovery/core/NetworkInformation.h"
 #include "discovery/core/Prompter.h"
 #include "FirewallCommand.h"
+#include "plan/ApplyCommand.h"
+#include "plan/ApplyGateways.h"
 #include "host/SystemFirewall.h"
 #include "device/WireText.h"
 #include "report/ScanReport.h"
@@ -41,21 +46,6 @@ int Fail(const QString& message)
     Print(stderr, QStringLiteral("quarnel-cli: %1\n").arg(message));
     return EXIT_USAGE;
 }
-
-// The messages the search logic would show in a box go to the error stream.
-class StreamPrompter final : public Prompter
-{
-public:
-    PromptAnswer Show(const PromptMessage& message) override
-    {
-        const QString text = UnixLineBreaks(message.text);
-        Print(stderr, (message.caption.isEmpty() ? QString() : message.caption + QStringLiteral(": ")) +
-                          text + QLatin1Char('\n'));
-        ++shown;
-        return PromptAnswer::Ok;
-    }
-    int shown = 0;
-};
 
 // There are no rows to show or select: the gateways are printed at the end. Every search empties
 // the view's table first, so with several searches the records are taken over just before that
@@ -100,15 +90,29 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quarnel-cli"));
 
-    const CliParseResult parsed = ParseCliArguments(QCoreApplication::arguments().mid(1));
-    if (!parsed.options) {
-        Print(stderr, QStringLiteral("quarnel-cli: %1\n\n%2").arg(parsed.error, CliUsage()));
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool configure = IsConfigCommand(arguments);
+    const ConfigCommandParse configParsed = configure ? ParseConfigArguments(arguments) : ConfigCommandParse{};
+    // A configuration command shares the adapter choice with scan; its own options are read apart.
+    const CliParseResult parsed = configure ? CliParseResult{CliOptions(), {}} : ParseCliArguments(arguments);
+    if (!parsed.options || (configure && !configParsed.options)) {
+        Print(stderr, QStringLiteral("quarnel-cli: %1\n\n%2").arg(configure ? configParsed.error : parsed.error,
+                                                                    CliUsage()));
         return EXIT_USAGE;
     }
-    const CliOptions& options = *parsed.options;
+    CliOptions options = *parsed.options;
+    if (configure) {
+        options.command = CliOptions::Command::Scan;
+        options.adapter = configParsed.options->adapter;
+    }
     if (options.command == CliOptions::Command::Help) {
         Print(stdout, CliUsage());
         return EXIT_FOUND;
+    }
+    // A plan that cannot be used stops apply before anything is sent.
+    const Plan plan = options.command == CliOptions::Command::Apply ? LoadPlanFile(options.planPath) : Plan{};
+    if (!plan.error.isEmpty()) {
+        return Fail(plan.error);
     }
 
     // The composition root of the headless tool: the real transport, clock and adapters.
@@ -116,7 +120,7 @@ int main(int argc, char* argv[])
     CQNSocket sender;
     CQNReceiveSocket receiveSocket;
     SystemClock clock;
-    StreamPrompter prompter;
+    CliPrompter prompter;
     CQuarnelView view(ViewSeams{sender, receiveSocket, clock, *information, prompter});
     CollectedGateways list(view);
     view.SetGatewayList(&list);
@@ -156,6 +160,15 @@ int main(int argc, char* argv[])
     if (!receiveSocket.Open(REPLY_PORT)) {
         return Fail(QStringLiteral("UDP-port %1 kan ikke åbnes til svarene (kører Quarnel allerede?)")
                         .arg(REPLY_PORT));
+    }
+
+    if (configure) {
+        view.OnAdapterChanged(adapter);
+        return RunConfigCommand(view, prompter, *configParsed.options);
+    }
+    if (options.command == CliOptions::Command::Apply) {
+        view.OnAdapterChanged(adapter);
+        return RunApplyOverView(view, prompter, options, plan);
     }
 
     // The first search goes out at once, the others one interval apart; the wait runs from the last.

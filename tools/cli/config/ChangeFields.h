@@ -1,0 +1,34 @@
+#pragma once
+
+#include "config/core/ParamsVer2Rules.h"
+#include "config/core/V1DialogForms.h"
+#include "GatewayChange.h"
+
+#include <QJsonObject>
+#include <QStringList>
+
+namespace quarnel {
+
+class ComServerVer1;
+class ComServerVer2;
+
+// Checks `change` against the gateway's current record as the dialogs would (same Danish messages);
+// empty when it may be sent. Options a v1 gateway does not have are refused here too.
+QStringList ValidateChange(const ComServerVer1& current, const GatewayChange& change);
+
+// The v2 dialog's fields as they are filled from `current`, with the change typed over them
+// (Windows-1252 texts, description, host name and domain trimmed as OK trims them).
+ParamsVer2Fields V2FieldsWithChange(const ComServerVer2& current, const GatewayChange& change);
+ParamsVer2Fields ChangedV2Fields(const ParamsVer2Fields& shown, const GatewayChange& change);
+// The same for the v1 parameter dialog.
+V1ParameterFields V1FieldsWithChange(const ComServerVer1& current, const GatewayChange& change);
+V1ParameterFields ChangedV1Fields(const V1ParameterFields& shown, const GatewayChange& change);
+
+// The fields where `now` (the record of a search after the change) does not show what was asked;
+// empty when it shows all of it.
+QStringList Mismatches(const ComServerVer1& now, const GatewayChange& change);
+
+// What the change asks for, by the option names, for the CLI's output.
+QJsonObject ChangeAsJson(const GatewayChange& change);
+
+} // namespace quarnel

@@ -1,0 +1,199 @@
+#include "ConfigCommand.h"
+
+#include "ChangeFields.h"
+#include "CliPrompter.h"
+#include "config/core/V1Secrets.h"
+#include "device/V1Messages.h"
+#include "GatewayConfigurator.h"
+#include "protocol/SecretWipe.h"
+#include "SecretInput.h"
+
+#include <cstdio>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace quarnel {
+namespace {
+
+void Print(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+QString MacText(const MacAddress& mac)
+{
+    QStringList bytes;
+    for (const uint8_t byte : mac) {
+        bytes << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return bytes.join(QLatin1Char(':'));
+}
+
+// One secret, read when first needed and kept (wiped at the end) for a second ask in the same run.
+class SecretSupply
+{
+public:
+    SecretSupply(SecretSource source, QString prompt, QString confirmPrompt = QString())
+        : m_source(std::move(source)), m_prompt(std::move(prompt)), m_confirm(std::move(confirmPrompt))
+    {
+    }
+    ~SecretSupply()
+    {
+        if (m_secret) {
+            SecretWipe(*m_secret);
+        }
+    }
+    SecretSupply(const SecretSupply&) = delete;
+    SecretSupply& operator=(const SecretSupply&) = delete;
+
+    std::optional<std::string> Get()
+    {
+        if (!m_read) {
+            m_read = true;
+            SecretResult read = !m_source.file.isEmpty() ? ReadSecretFile(m_source.file)
+                                : m_source.stdinLine    ? ReadSecretLine()
+                                                        : PromptSecret(m_prompt, m_confirm);
+            m_secret = std::move(read.secret);
+            m_error = read.error;
+        }
+        return m_secret;
+    }
+    const QString& Error() const { return m_error; }
+
+private:
+    SecretSource m_source;
+    QString m_prompt;
+    QString m_confirm;
+    bool m_read = false;
+    std::optional<std::string> m_secret;
+    QString m_error;
+};
+
+const char* ResultName(ConfigOutcome outcome, bool json)
+{
+    switch (outcome) {
+    case ConfigOutcome::Done:
+        return json ? "done" : "udført";
+    case ConfigOutcome::Refused:
+        return json ? "refused" : "afvist";
+    case ConfigOutcome::Invalid:
+        return json ? "invalid" : "ugyldig";
+    case ConfigOutcome::NoAnswer:
+        break;
+    }
+    return json ? "no-answer" : "intet svar";
+}
+
+void PrintResult(const ConfigCommandOptions& options, const ConfigResult& result, const QJsonObject& changed,
+                 const QString& key)
+{
+    if (options.json) {
+        QJsonObject json{{"mac", MacText(options.mac)},
+                         {"result", QLatin1String(ResultName(result.outcome, true))},
+                         {"messages", QJsonArray::fromStringList(result.messages)},
+                         {"changed", changed}};
+        if (!key.isEmpty()) {
+            json.insert(QStringLiteral("key"), key);
+        }
+        Print(stdout, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented)));
+        return;
+    }
+    QString text = QStringLiteral("%1: %2\n").arg(MacText(options.mac), QString::fromUtf8(ResultName(result.outcome, false)));
+    if (result.outcome == ConfigOutcome::Done) {
+        for (auto field = changed.begin(); field != changed.end(); ++field) {
+            text += QStringLiteral("  %1 = %2\n").arg(field.key(), field.value().toVariant().toString());
+        }
+    }
+    for (const QString& message : result.messages) {
+        text += QStringLiteral("  %1\n").arg(QString(message).replace(QLatin1Char('\n'), QStringLiteral("\n  ")));
+    }
+    if (!key.isEmpty()) {
+        text += QStringLiteral("  krypteringsnøgle: %1\n").arg(key);
+    }
+    Print(stdout, text);
+}
+
+int Usage(const QString& message)
+{
+    Print(stderr, QStringLiteral("quarnel-cli: %1\n").arg(message));
+    return static_cast<int>(ConfigOutcome::Invalid);
+}
+
+} // namespace
+
+int RunConfigCommand(CQuarnelView& view, CliPrompter& prompter, const ConfigCommandOptions& options)
+{
+    using Command = ConfigCommandOptions::Command;
+    const QString mac = MacText(options.mac);
+    SecretSupply access(options.accessCode, QStringLiteral("Adgangskode til %1: ").arg(mac));
+    SecretSupply newPassword(options.newPassword, QStringLiteral("Ny adgangskode til %1: ").arg(mac),
+                             QStringLiteral("Bekræft ny adgangskode: "));
+    SecretSupply keyInput(options.key, QStringLiteral("Krypteringsnøgle til %1: ").arg(mac));
+
+    // What is to be written is asked before anything goes out.
+    std::string password;
+    std::string key;
+    if (options.command == Command::Password && !options.removePassword) {
+        const std::optional<std::string> typed = newPassword.Get();
+        if (!typed) {
+            return Usage(newPassword.Error());
+        }
+        // As the dialogs take it: trailing white space does not count.
+        password = TrimTrailingWhiteSpace(*typed);
+    }
+    if (options.command == Command::Key && options.keyAction == KeyAction::Set) {
+        const std::optional<std::string> typed = keyInput.Get();
+        if (!typed) {
+            return Usage(keyInput.Error());
+        }
+        key = *typed;
+    }
+
+    GatewayConfigurator configurator(view, prompter);
+    const std::unique_ptr<ComServerVer1> current =
+        configurator.Find(options.mac, options.waitMs, 1 + options.config.retries);
+    if (!current) {
+        PrintResult(options,
+                    {ConfigOutcome::NoAnswer, {QStringLiteral("Gatewayen %1 svarede ikke på søgningen.").arg(mac)}},
+                    {}, {});
+        return static_cast<int>(ConfigOutcome::NoAnswer);
+    }
+    const AccessCodeSource accessCode = [&access](const MacAddress&) { return access.Get(); };
+
+    ConfigResult result;
+    QJsonObject changed;
+    QString shownKey;
+    switch (options.command) {
+    case Command::Set:
+        result = configurator.Apply(*current, options.change, accessCode, options.config);
+        changed = ChangeAsJson(options.change);
+        break;
+    case Command::Password:
+        result = configurator.ChangePassword(*current, password, accessCode, options.config);
+        changed.insert(QStringLiteral("password"),
+                       options.removePassword ? QStringLiteral("removed") : QStringLiteral("set"));
+        break;
+    case Command::Key:
+        result = configurator.HandleKey(*current, options.keyAction, key, accessCode, options.config);
+        // The key is shown because the command asks for it: the access system needs the same one.
+        if (result.outcome == ConfigOutcome::Done && options.keyAction != KeyAction::Set) {
+            shownKey = QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
+        }
+        if (options.keyAction != KeyAction::Show) {
+            changed.insert(QStringLiteral("key"), QStringLiteral("set"));
+        }
+        break;
+    }
+    SecretWipe(password);
+    SecretWipe(key);
+    if (!access.Error().isEmpty()) {
+        return Usage(access.Error());
+    }
+    PrintResult(options, result, changed, shownKey);
+    return static_cast<int>(result.outcome);
+}
+
+} // namespace quarnel

@@ -1,0 +1,74 @@
+#pragma once
+
+// The pieces the configurator's exchanges share: waiting in a local event loop, and the messages
+// of one run. Internal to quarnel_cli_config.
+#include "GatewayConfigurator.h"
+
+#include <QEventLoop>
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace quarnel {
+
+class ComServerVer2;
+
+namespace configrun {
+
+// Runs the event loop until a condition holds or the time is up. Whatever may make the condition
+// true calls Wake, so it is looked at again at once.
+class Waiter
+{
+public:
+    bool WaitFor(const std::function<bool()>& done, int milliseconds)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            const qint64 left = milliseconds - clock.elapsed();
+            if (left <= 0) {
+                return false;
+            }
+            QEventLoop loop;
+            m_loop = &loop;
+            QTimer::singleShot(static_cast<int>(left), &loop, &QEventLoop::quit);
+            loop.exec();
+            m_loop = nullptr;
+        }
+        return true;
+    }
+    void Wake()
+    {
+        if (m_loop != nullptr) {
+            m_loop->quit();
+        }
+    }
+
+private:
+    QEventLoop* m_loop = nullptr;
+};
+
+struct RunContext
+{
+    CQuarnelView& view;
+    CliPrompter& prompter;
+    const AccessCodeSource& accessCode;
+    int retries = 2;
+};
+
+// A message once, however often a retry brings it again.
+inline void AddMessage(ConfigResult& result, const QString& text)
+{
+    if (!text.isEmpty() && !result.messages.contains(text)) {
+        result.messages << text;
+    }
+}
+
+ConfigResult RunV2Set(RunContext& context, ComServerVer2& record, const GatewayChange& change);
+ConfigResult RunV2Password(RunContext& context, ComServerVer2& record, const std::string& newPassword);
+// The v1 runs address the view's selected row, which the configurator has made this gateway.
+ConfigResult RunV1Set(RunContext& context, const ComServerVer1& record, const GatewayChange& change);
+ConfigResult RunV1Password(RunContext& context, const ComServerVer1& record, const std::string& newPassword);
+ConfigResult RunV1Key(RunContext& context, const ComServerVer1& record, KeyAction action, std::string& key);
+
+} // namespace configrun
+} // namespace quarnel

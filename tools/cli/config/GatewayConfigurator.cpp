@@ -1,0 +1,201 @@
+#include "GatewayConfigurator.h"
+
+#include "ChangeFields.h"
+#include "CliPrompter.h"
+#include "ConfigRun.h"
+#include "device/ComServerVer2.h"
+#include "device/V1Messages.h"
+#include "discovery/core/CQuarnelView.h"
+#include "discovery/core/GatewayListPort.h"
+
+#include <map>
+#include <QCoreApplication>
+
+namespace quarnel {
+
+// Every search empties the view's table first, so the records are taken over just before that and
+// once more when asked, merged by MAC address. The selected row is the gateway being configured.
+class GatewayConfigurator::SearchList final : public GatewayListPort
+{
+public:
+    explicit SearchList(const CQuarnelView& view) : m_view(view) {}
+
+    void ClearRows() override { TakeOver(); }
+    void RebuildList() override {}
+    std::optional<uint32_t> SelectedKey() const override { return m_selected; }
+    void SetGroupTitle(const QString&) override {}
+
+    void TakeOver()
+    {
+        for (const auto& [key, record] : m_view.Devices()) {
+            m_merged[record->m_mac] = record->Clone();
+        }
+    }
+    std::vector<std::unique_ptr<ComServerVer1>> Take()
+    {
+        TakeOver();
+        std::vector<std::unique_ptr<ComServerVer1>> records;
+        for (auto& entry : m_merged) {
+            records.push_back(std::move(entry.second));
+        }
+        m_merged.clear();
+        return records;
+    }
+    void Select(std::optional<uint32_t> key) { m_selected = key; }
+
+private:
+    const CQuarnelView& m_view;
+    std::map<MacAddress, std::unique_ptr<ComServerVer1>> m_merged;
+    std::optional<uint32_t> m_selected;
+};
+
+namespace {
+
+constexpr int REPEAT_INTERVAL_MS = 300;
+
+// Waits `milliseconds` with the event loop running, so replies are read meanwhile.
+void Pass(int milliseconds)
+{
+    configrun::Waiter waiter;
+    waiter.WaitFor([] { return false; }, milliseconds);
+}
+
+} // namespace
+
+GatewayConfigurator::GatewayConfigurator(CQuarnelView& view, CliPrompter& prompter)
+    : m_view(view), m_prompter(prompter), m_list(std::make_unique<SearchList>(view))
+{
+    m_view.SetGatewayList(m_list.get());
+}
+
+GatewayConfigurator::~GatewayConfigurator()
+{
+    m_view.SetGatewayList(nullptr);
+}
+
+std::vector<std::unique_ptr<ComServerVer1>> GatewayConfigurator::Search(int waitMs, int repeat)
+{
+    // The view's own no-answer warning after a search says nothing the caller does not see.
+    CliPrompter::Capture quiet(m_prompter, [](const PromptMessage&) { return PromptAnswer::Ok; });
+    m_list->Take();
+    for (int search = 0; search < std::max(repeat, 1); ++search) {
+        if (search > 0) {
+            Pass(REPEAT_INTERVAL_MS);
+        }
+        m_view.StartSearch();
+    }
+    Pass(waitMs);
+    return m_list->Take();
+}
+
+std::unique_ptr<ComServerVer1> GatewayConfigurator::Find(const MacAddress& mac, int waitMs, int repeat)
+{
+    CliPrompter::Capture quiet(m_prompter, [](const PromptMessage&) { return PromptAnswer::Ok; });
+    const auto answered = [this, &mac]() -> const ComServerVer1* {
+        const auto found = m_view.Devices().find(DeviceKey(mac));
+        return found != m_view.Devices().end() && found->second->m_mac == mac ? found->second.get() : nullptr;
+    };
+    const int searches = std::max(repeat, 1);
+    for (int search = 0; search < searches; ++search) {
+        m_view.StartSearch();
+        configrun::Waiter waiter;
+        QTimer poll; // replies are stored by the view's dispatch, which tells no one
+        poll.callOnTimeout([&waiter] { waiter.Wake(); });
+        poll.start(20);
+        const int share = waitMs / searches + (search == searches - 1 ? waitMs % searches : 0);
+        if (waiter.WaitFor([&] { return answered() != nullptr; }, share)) {
+            return answered()->Clone();
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The gateway to configure as the view's selected row, for the v1 dialogs that send to it. The
+// record is stored again in case a later search missed it.
+void SelectGateway(CQuarnelView& view, const ComServerVer1& current)
+{
+    view.AddOrReplaceDevice(current.Clone());
+    view.SetSelectedMacText(QString::fromStdString(current.GetMacText()));
+}
+
+} // namespace
+
+ConfigResult GatewayConfigurator::Apply(const ComServerVer1& current, const GatewayChange& change,
+                                        const AccessCodeSource& accessCode, const ConfigOptions& options)
+{
+    ConfigResult result;
+    result.messages = ValidateChange(current, change);
+    if (!result.messages.isEmpty()) {
+        result.outcome = ConfigOutcome::Invalid;
+        return result;
+    }
+    if (change.IsEmpty()) {
+        result.outcome = ConfigOutcome::Done;
+        result.messages << QStringLiteral("Intet at ændre.");
+        return result;
+    }
+    configrun::RunContext context{m_view, m_prompter, accessCode, options.retries};
+    std::unique_ptr<ComServerVer1> record = current.Clone();
+    if (auto* v2 = dynamic_cast<ComServerVer2*>(record.get())) {
+        result = configrun::RunV2Set(context, *v2, change);
+    } else {
+        SelectGateway(m_view, current);
+        m_list->Select(DeviceKey(current.m_mac));
+        result = configrun::RunV1Set(context, current, change);
+        m_list->Select(std::nullopt);
+    }
+    if (result.outcome != ConfigOutcome::Done || !options.verify) {
+        return result;
+    }
+    // A gateway takes a moment to answer with its new settings.
+    Pass(REPEAT_INTERVAL_MS);
+    const std::vector<std::unique_ptr<ComServerVer1>> found = Search(1000, 1 + options.retries);
+    for (const auto& now : found) {
+        if (now->m_mac == current.m_mac) {
+            const QStringList mismatches = Mismatches(*now, change);
+            if (!mismatches.isEmpty()) {
+                result.outcome = ConfigOutcome::Refused;
+                result.messages << QStringLiteral("Kontrollen efter ændringen viser andre værdier:") << mismatches;
+            }
+            return result;
+        }
+    }
+    result.outcome = ConfigOutcome::NoAnswer;
+    result.messages << QStringLiteral("Gatewayen svarede ikke på søgningen efter ændringen.");
+    return result;
+}
+
+ConfigResult GatewayConfigurator::ChangePassword(const ComServerVer1& current, const std::string& newPassword,
+                                                 const AccessCodeSource& accessCode, const ConfigOptions& options)
+{
+    configrun::RunContext context{m_view, m_prompter, accessCode, options.retries};
+    std::unique_ptr<ComServerVer1> record = current.Clone();
+    if (auto* v2 = dynamic_cast<ComServerVer2*>(record.get())) {
+        return configrun::RunV2Password(context, *v2, newPassword);
+    }
+    SelectGateway(m_view, current);
+    m_list->Select(DeviceKey(current.m_mac));
+    ConfigResult result = configrun::RunV1Password(context, current, newPassword);
+    m_list->Select(std::nullopt);
+    return result;
+}
+
+ConfigResult GatewayConfigurator::HandleKey(const ComServerVer1& current, KeyAction action, std::string& key,
+                                            const AccessCodeSource& accessCode, const ConfigOptions& options)
+{
+    if (current.m_generation != 0) {
+        return {ConfigOutcome::Invalid,
+                {QStringLiteral("key findes kun på v1-gateways; %1 er en v2-gateway")
+                     .arg(QString::fromStdString(current.GetMacText()))}};
+    }
+    configrun::RunContext context{m_view, m_prompter, accessCode, options.retries};
+    SelectGateway(m_view, current);
+    m_list->Select(DeviceKey(current.m_mac));
+    ConfigResult result = configrun::RunV1Key(context, current, action, key);
+    m_list->Select(std::nullopt);
+    return result;
+}
+
+} // namespace quarnel

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "device/ComServerVer1.h"
+#include "GatewayChange.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+#include <QStringList>
+
+namespace quarnel {
+
+class CliPrompter;
+class CQuarnelView;
+
+// Asked for the access code (the gateway's password) when a gateway wants one: Windows-1252 bytes,
+// or none when there is none to give. The caller wipes nothing: the configurator wipes what it got.
+using AccessCodeSource = std::function<std::optional<std::string>(const MacAddress&)>;
+
+struct ConfigOptions
+{
+    int retries = 2;     // a lost session request, log-in or parameter set is sent again this often
+    bool verify = false; // search afterwards and check that the gateway shows the new values
+};
+
+// Checks `change` against the gateway's current record as the dialogs would (same Danish
+// messages); empty when it may be sent. Defined in ChangeFields.cpp.
+QStringList ValidateChange(const ComServerVer1& current, const GatewayChange& change);
+
+enum class KeyAction
+{
+    Show,     // read the gateway's key
+    Generate, // a new random key, saved in the gateway
+    Set,      // the given key, saved in the gateway
+};
+
+// Configures gateways through the dialogs' own logic, over the running view: one object per CLI
+// run. While it lives it is the view's gateway list (the searches' records are collected here and
+// the gateway being configured is the selected row), and while a change runs it is the view's
+// active dialog. Every call blocks in a local event loop until the exchange has ended.
+class GatewayConfigurator
+{
+public:
+    // The view must have its adapter chosen and its receive socket open. `prompter` must be the
+    // view's prompter: the view's own messages (no answer, no address) belong to the result too.
+    GatewayConfigurator(CQuarnelView& view, CliPrompter& prompter);
+    ~GatewayConfigurator();
+    GatewayConfigurator(const GatewayConfigurator&) = delete;
+    GatewayConfigurator& operator=(const GatewayConfigurator&) = delete;
+
+    // Searches `repeat` times, 300 ms apart, and waits `waitMs` after the last; the gateways that
+    // answered, merged by MAC address (a later reply replaces an earlier one), in MAC order.
+    std::vector<std::unique_ptr<ComServerVer1>> Search(int waitMs, int repeat = 1);
+    // Searches for one gateway until it has answered or `waitMs` has passed, sending the search
+    // `repeat` times spread over that time; its record, or none.
+    std::unique_ptr<ComServerVer1> Find(const MacAddress& mac, int waitMs, int repeat = 1);
+
+    // Runs one change to its end: acknowledged, refused, invalid (nothing sent), or no answer after
+    // the retries. A retried set carries the same fields every time.
+    ConfigResult Apply(const ComServerVer1& current, const GatewayChange& change, const AccessCodeSource& accessCode,
+                       const ConfigOptions& options);
+
+    // Sets, changes or (empty `newPassword`, Windows-1252) removes the gateway's password. The
+    // current one comes from `accessCode` (v1 always asks it; none there means none set).
+    ConfigResult ChangePassword(const ComServerVer1& current, const std::string& newPassword,
+                                const AccessCodeSource& accessCode, const ConfigOptions& options);
+
+    // A v1 gateway's encryption key. `key` is the one to save for Set; afterwards it holds the key
+    // read (Show) or saved (Generate, Set). Wiped by the caller.
+    ConfigResult HandleKey(const ComServerVer1& current, KeyAction action, std::string& key,
+                           const AccessCodeSource& accessCode, const ConfigOptions& options);
+
+private:
+    class SearchList;
+
+    CQuarnelView& m_view;
+    CliPrompter& m_prompter;
+    std::unique_ptr<SearchList> m_list;
+};
+
+} // namespace quarnel
