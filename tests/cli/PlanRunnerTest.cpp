@@ -38,9 +38,9 @@ protected:
             case 2:
                 return ConfigResult{ConfigOutcome::Refused, {"Opsætning kunne ikke ændres. Indtast korrekt adgangskode"}};
             case 3:
-                return ConfigResult{ConfigOutcome::NoAnswer, {"Ingen svar fra Gateway"}};
-            default:
-                return ConfigResult{ConfigOutcome::Done, {}};
+                return ConfigResult{ConfigOutcome::NoAnswer, {"Ingen forbindelse: Ingen svar.\r\n\r\nTjek firewallen."}};
+            default: // done after a lost reply
+                return ConfigResult{ConfigOutcome::Done, {"Ingen svar fra Gateway"}};
             }
         };
     }
@@ -76,7 +76,7 @@ TEST_F(PlanRun, AFailingRowDoesNotStopTheOthers)
               "00:11:22:33:44:01  udført      Beskrivelse \"ny 1\"\n"
               "00:11:22:33:44:02  afvist      Beskrivelse \"ny 2\"; Opsætning kunne ikke ændres. Indtast korrekt adgangskode\n"
               "zz                 ugyldig     linje 4: MAC adressen 'zz' kan ikke læses\n"
-              "00:11:22:33:44:03  intet svar  Beskrivelse \"ny 3\"; Ingen svar fra Gateway\n"
+              "00:11:22:33:44:03  intet svar  Beskrivelse \"ny 3\"; Ingen forbindelse: Ingen svar. Tjek firewallen.\n"
               "00:11:22:33:44:04  ugyldig     Port 80; linje 6: Port skal være fra 1024 til 65535\n"
               "00:11:22:33:44:09  intet svar  gatewayen svarede ikke på søgningen\n"
               "00:11:22:33:44:05  udført      intet at ændre\n");
@@ -95,6 +95,7 @@ TEST_F(PlanRun, AFailingRowDoesNotStopTheOthers)
     EXPECT_EQ(second["outcome"].toString(), "refused");
     EXPECT_EQ(second["change"].toObject(), (QJsonObject{{"description", "ny 2"}}));
     EXPECT_TRUE(second["sent"].toBool());
+    EXPECT_EQ(json["rows"].toArray()[0].toObject()["messages"].toArray().size(), 1); // kept where scripts look
 }
 
 TEST_F(PlanRun, ExitCodeIsTheWorstOutcome)

@@ -81,7 +81,21 @@ int RunApplyOverView(CQuarnelView& view, CliPrompter& prompter, const CliOptions
         records.push_back(record.get());
     }
     PlanSeams seams;
-    seams.validate = ValidateChange;
+    // The checks are shared with set, whose messages name its options; a plan has columns.
+    seams.validate = [](const ComServerVer1& current, const GatewayChange& change) {
+        static const std::pair<const char*, const char*> columns[] = {
+            {"--description", "Beskrivelse"}, {"--hostname", "Hostnavn"}, {"--domain", "Domæne"},
+            {"--reg-address", "Registreringsadresse"}, {"--ip", "IP adresse"}, {"--netmask", "Netmaske"},
+            {"--gateway", "Gateway"}, {"--dns-auto/--dns", "DNS"}, {"--dns", "DNS"}, {"--dhcp", "DHCP"},
+            {"--port", "Port"}};
+        QStringList problems = ValidateChange(current, change);
+        for (QString& problem : problems) {
+            for (const auto& [option, column] : columns) {
+                problem.replace(QLatin1String(option), QString::fromUtf8(column));
+            }
+        }
+        return problems;
+    };
     const ConfigOptions config{options.retries, false};
     seams.apply = [&](const ComServerVer1& current, const GatewayChange& change) {
         return configurator.Apply(current, change, accessCode, config);

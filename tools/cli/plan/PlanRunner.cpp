@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace quarnel {
 
@@ -159,7 +160,13 @@ QString FormatPlanRow(const PlanRowResult& result, bool dryRun)
     if (const QString change = DescribeChange(result.change); !change.isEmpty()) {
         details << change;
     }
-    details << result.messages;
+    // A row that got through needs no account of the lost replies on the way (JSON keeps it).
+    if (!(result.sent && result.outcome == ConfigOutcome::Done)) {
+        for (QString message : result.messages) {
+            static const QRegularExpression lineBreaks(QStringLiteral("\\s*[\\r\\n]+\\s*"));
+            details << message.replace(lineBreaks, QStringLiteral(" "));
+        }
+    }
     const QString mac = result.macText.isEmpty() ? QStringLiteral("(linje %1)").arg(result.line) : result.macText;
     return Printable(QStringLiteral("%1  %2  %3")
                          .arg(mac, -17)

@@ -47,7 +47,8 @@ int PlanExitCode(const std::vector<PlanRowResult>& results);
 // would be sent is "klar".
 QString OutcomeWord(ConfigOutcome outcome, bool dryRun);
 
-// One row of the text summary, and the line of totals that ends it.
+// One row of the text summary, and the line of totals that ends it. A row shows what it sends
+// and, unless it was sent and done, the messages (line breaks made spaces).
 QString FormatPlanRow(const PlanRowResult& result, bool dryRun);
 QString FormatPlanTotals(const std::vector<PlanRowResult>& results, bool dryRun);
 // The whole summary as one JSON document.
