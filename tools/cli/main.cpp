@@ -163,7 +163,10 @@ int main(int argc, char* argv[])
     }
 
     if (configure) {
-        view.OnAdapterChanged(adapter);
+        // The configuration searches for its gateway itself; choosing another adapter searches too.
+        if (adapter != view.ChosenAdapterIndex()) {
+            view.OnAdapterChanged(adapter);
+        }
         return RunConfigCommand(view, prompter, *configParsed.options);
     }
     if (options.command == CliOptions::Command::Apply) {

@@ -94,7 +94,8 @@ void PrintResult(const ConfigCommandOptions& options, const ConfigResult& result
         QJsonObject json{{"mac", MacText(options.mac)},
                          {"result", QLatin1String(ResultName(result.outcome, true))},
                          {"messages", QJsonArray::fromStringList(result.messages)},
-                         {"changed", changed}};
+                         // What the gateway now holds; nothing when it did not take the change.
+                         {"changed", result.outcome == ConfigOutcome::Done ? changed : QJsonObject()}};
         if (!key.isEmpty()) {
             json.insert(QStringLiteral("key"), key);
         }

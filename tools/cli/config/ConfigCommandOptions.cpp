@@ -224,16 +224,4 @@ ConfigCommandParse ParseConfigArguments(const QStringList& arguments)
     return result;
 }
 
-QString ConfigUsage()
-{
-    return QStringLiteral(
-        "  quarnel-cli set MAC [--description TEKST] [--hostname NAVN] [--domain NAVN]\n"
-        "                  [--reg-address ADRESSE] [--port N] [--dhcp | --ip A --netmask M --gateway G]\n"
-        "                  [--dns-auto | --dns PRIMÆR [SEKUNDÆR]] [--verify] [FÆLLES]\n"
-        "  quarnel-cli password MAC [--remove | --new-password-file FIL | --new-password-stdin] [FÆLLES]\n"
-        "  quarnel-cli key MAC --show|--generate|--set [--key-file FIL | --key-stdin] [FÆLLES]\n"
-        "  FÆLLES: [--adapter NAVN-ELLER-ADRESSE] [--wait MS] [--retries N] [--format text|json]\n"
-        "          [--password-file FIL | --password-stdin]\n");
-}
-
 } // namespace quarnel

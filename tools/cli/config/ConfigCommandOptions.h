@@ -52,7 +52,6 @@ struct ConfigCommandParse
 bool IsConfigCommand(const QStringList& arguments);
 // Reads the arguments after the program name, the command first.
 ConfigCommandParse ParseConfigArguments(const QStringList& arguments);
-QString ConfigUsage();
 
 inline constexpr int MAX_RETRIES = 20;
 

@@ -1,0 +1,237 @@
+// The configuration commands' parts that need no gateway: the options, the checks of a change
+// and the secret files.
+#include "ConfigCommandOptions.h"
+#include "GatewayConfigurator.h"
+#include "SecretInput.h"
+#include "device/ComServerVer2.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace quarnel {
+namespace {
+
+const MacAddress kMac{0x00, 0x1a, 0x58, 0x00, 0x01, 0x02};
+
+ConfigCommandParse Parse(const QStringList& arguments)
+{
+    return ParseConfigArguments(arguments);
+}
+
+TEST(ConfigCommandOptions, AcceptedArguments)
+{
+    using Command = ConfigCommandOptions::Command;
+    {
+        const auto parsed = Parse({"set", "00:1a:58:00:01:02", "--description", "Lager", "--ip", "10.0.0.5",
+                                   "--netmask", "255.0.0.0", "--gateway", "10.0.0.1", "--dns", "10.0.0.2",
+                                   "--retries", "5", "--verify", "--format", "json", "--password-stdin"});
+        ASSERT_TRUE(parsed.options) << parsed.error.toStdString();
+        const ConfigCommandOptions& o = *parsed.options;
+        EXPECT_EQ(o.command, Command::Set);
+        EXPECT_EQ(o.mac, kMac);
+        EXPECT_EQ(o.change.description, "Lager");
+        EXPECT_EQ(o.change.dhcp, false); // an address given is a fixed address
+        EXPECT_EQ(o.change.autoDns, false);
+        EXPECT_EQ(o.change.dns1, "10.0.0.2");
+        EXPECT_EQ(o.change.dns2, ""); // the second server is optional
+        EXPECT_EQ(o.config.retries, 5);
+        EXPECT_TRUE(o.config.verify && o.json && o.accessCode.stdinLine);
+    }
+    {
+        const auto parsed = Parse({"set", "00-1A-58-00-01-02", "--dhcp", "--dns-auto", "--port", "7300"});
+        ASSERT_TRUE(parsed.options) << parsed.error.toStdString();
+        EXPECT_EQ(parsed.options->mac, kMac);
+        EXPECT_EQ(parsed.options->change.dhcp, true);
+        EXPECT_EQ(parsed.options->change.autoDns, true);
+        EXPECT_EQ(parsed.options->config.retries, 2);
+    }
+    {
+        const auto parsed = Parse({"set", "00:1a:58:00:01:02", "--dns", "10.0.0.2", "10.0.0.3", "--domain", "x"});
+        ASSERT_TRUE(parsed.options);
+        EXPECT_EQ(parsed.options->change.dns2, "10.0.0.3");
+        EXPECT_EQ(parsed.options->change.domain, "x");
+    }
+    {
+        const auto parsed = Parse({"password", "00:1a:58:00:01:02", "--remove", "--password-file", "/tmp/p"});
+        ASSERT_TRUE(parsed.options);
+        EXPECT_EQ(parsed.options->command, Command::Password);
+        EXPECT_TRUE(parsed.options->removePassword);
+        EXPECT_EQ(parsed.options->accessCode.file, "/tmp/p");
+    }
+    {
+        const auto parsed = Parse({"key", "00:1a:58:00:01:02", "--set", "--key-stdin"});
+        ASSERT_TRUE(parsed.options);
+        EXPECT_EQ(parsed.options->keyAction, KeyAction::Set);
+        EXPECT_TRUE(parsed.options->key.stdinLine);
+    }
+}
+
+TEST(ConfigCommandOptions, RefusedArguments)
+{
+    const struct
+    {
+        QStringList arguments;
+        const char* error;
+    } cases[] = {
+        {{"set"}, "mangler gatewayens MAC-adresse"},
+        {{"set", "00:1a:58:00:01", "--port", "1"}, "er ikke en MAC-adresse"},
+        {{"set", "00:1a:58:00:01:02"}, "mindst én værdi"},
+        {{"set", "00:1a:58:00:01:02", "--dhcp", "--ip", "10.0.0.1"}, "--dhcp kan ikke bruges"},
+        {{"set", "00:1a:58:00:01:02", "--dns-auto", "--dns", "10.0.0.1"}, "--dns-auto kan ikke"},
+        {{"set", "00:1a:58:00:01:02", "--description"}, "--description mangler en værdi"},
+        {{"set", "00:1a:58:00:01:02", "--port", "1", "--retries", "-1"}, "--retries skal være"},
+        {{"set", "00:1a:58:00:01:02", "--port", "1", "--format", "csv"}, "--format skal være text eller json"},
+        // A secret on the command line is no option at all.
+        {{"set", "00:1a:58:00:01:02", "--port", "1", "--password", "x"}, "ukendt tilvalg '--password'"},
+        {{"password", "00:1a:58:00:01:02", "--password-stdin", "--new-password-stdin"}, "kun én hemmelighed"},
+        {{"password", "00:1a:58:00:01:02", "--remove", "--new-password-file", "f"}, "--remove kan ikke"},
+        {{"password", "00:1a:58:00:01:02", "--description", "x"}, "ukendt tilvalg"},
+        {{"key", "00:1a:58:00:01:02"}, "--show, --generate eller --set"},
+        {{"key", "00:1a:58:00:01:02", "--show", "--generate"}, "én af"},
+        {{"key", "00:1a:58:00:01:02", "--show", "--key-file", "f"}, "hører til --set"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = Parse(c.arguments);
+        EXPECT_FALSE(parsed.options) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(parsed.error.contains(QString::fromUtf8(c.error)))
+            << c.arguments.join(' ').toStdString() << ": " << parsed.error.toStdString();
+    }
+}
+
+ComServerVer2 V2Record()
+{
+    ComServerVer2 record;
+    record.m_mac = kMac;
+    record.m_description = "Lager";
+    record.m_hostname = "RQ58-000102";
+    record.m_port = 7211;
+    record.SetDhcp(true);
+    record.SetAutoDns(true);
+    return record;
+}
+
+ComServerVer1 V1Record()
+{
+    ComServerVer1 record;
+    record.m_mac = kMac;
+    record.m_type = 2;
+    record.m_port = 7211;
+    return record;
+}
+
+TEST(ValidateChange, AsTheDialogsCheck)
+{
+    const ComServerVer2 v2 = V2Record();
+    const ComServerVer1 v1 = V1Record();
+    const auto change = [](auto&& fill) {
+        GatewayChange c;
+        fill(c);
+        return c;
+    };
+    const struct
+    {
+        const ComServerVer1* record;
+        GatewayChange change;
+        QStringList messages;
+    } cases[] = {
+        {&v2, change([](GatewayChange& c) { c.description = "Port øst   "; }), {}},
+        {&v2, change([](GatewayChange& c) { c.port = "70000"; }), {"Portnummer skal være et tal fra 1 til 65535"}},
+        {&v2, change([](GatewayChange& c) { c.hostname = "lager_1"; }),
+         {"Hostnavn må kun indeholde 'a'-'Z', '0'-'9', '.' og '-'"}},
+        // The dialog's combined checks, all of them shown.
+        {&v2, change([](GatewayChange& c) {
+             c.dhcp = false;
+             c.ip = "10.0.0.5";
+             c.domain = "-x";
+         }),
+         {"Fast IP kræver fast DNS og automatisk DNS kræver automatisk IP",
+          "Domænenavn må ikke start med \"-\" eller \".\""}},
+        {&v2, change([](GatewayChange& c) {
+             c.dhcp = false;
+             c.ip = "10.0.0.5";
+             c.autoDns = false;
+             c.dns1 = "10.0.0.2";
+         }),
+         {}},
+        {&v2, change([](GatewayChange& c) { c.ip = "10.0.0"; }),
+         {"--ip: '10.0.0' er ikke en IPv4-adresse (fx 192.168.1.10)"}},
+        {&v2, change([](GatewayChange& c) { c.description = QString(33, 'x'); }),
+         {"Beskrivelsen kan højst være på 32 tegn."}},
+        {&v2, change([](GatewayChange& c) { c.description = "Lager ✓"; }),
+         {"--description: teksten har tegn, som gatewayen ikke kan gemme"}},
+        {&v1, change([](GatewayChange& c) { c.description = QString(31, 'x'); }), {}},
+        {&v1, change([](GatewayChange& c) { c.description = QString(32, 'x'); }),
+         {"Beskrivelsen kan højst være på 31 tegn i en RQ58 v1."}},
+        {&v1, change([](GatewayChange& c) { c.port = "1023"; }), {"Angiv et heltal mellem 1024 og 65535."}},
+        {&v1, change([](GatewayChange& c) { c.dhcp = false; c.ip = "192.0.2.30"; }), {}},
+        {&v1, change([](GatewayChange& c) { c.hostname = "a"; c.dhcp = true; }),
+         {"--hostname findes kun på v2-gateways; 00:1a:58:00:01:02 er en v1-gateway",
+          "--dhcp findes kun på v2-gateways; 00:1a:58:00:01:02 er en v1-gateway"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ValidateChange(*c.record, c.change), c.messages)
+            << ValidateChange(*c.record, c.change).join('|').toStdString();
+    }
+}
+
+class SecretFiles : public testing::Test
+{
+protected:
+    QString Write(const char* name, const QByteArray& bytes, QFile::Permissions permissions)
+    {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        file.setPermissions(permissions);
+        return path;
+    }
+    QTemporaryDir dir;
+    const QFile::Permissions privateFile = QFile::ReadOwner | QFile::WriteOwner;
+};
+
+TEST_F(SecretFiles, OnlyAFileNoOneElseMayReadIsRead)
+{
+    const SecretResult read = ReadSecretFile(Write("code", "Kælder 1\r\nanden linje\n", privateFile));
+    ASSERT_TRUE(read.secret) << read.error.toStdString();
+    EXPECT_EQ(*read.secret, "K\xE6lder 1"); // Windows-1252, the line break gone, the blank kept
+
+    for (const QFile::Permissions others : {QFile::ReadGroup, QFile::ReadOther, QFile::WriteOther}) {
+        const SecretResult refused = ReadSecretFile(Write("open", "1234\n", privateFile | others));
+        EXPECT_FALSE(refused.secret);
+        EXPECT_TRUE(refused.error.contains("chmod 600")) << refused.error.toStdString();
+    }
+    const SecretResult foreign = ReadSecretFile(Write("sign", "✓\n", privateFile));
+    EXPECT_FALSE(foreign.secret);
+}
+
+TEST_F(SecretFiles, AccessCodesByMacAddress)
+{
+    const AccessCodeFile codes = ReadAccessCodeFile(Write("codes",
+                                                          "# site A\n"
+                                                          "00:1a:58:00:01:02,1234\n"
+                                                          "\n"
+                                                          "00-1A-58-00-01-03;med; og mellemrum \r\n"
+                                                          "00:1a:58:00:01:04\tæøå\n",
+                                                          privateFile));
+    ASSERT_TRUE(codes.error.isEmpty()) << codes.error.toStdString();
+    ASSERT_EQ(codes.codes.size(), 3u);
+    EXPECT_EQ(codes.codes.at(kMac), "1234");
+    EXPECT_EQ(codes.codes.at({0x00, 0x1a, 0x58, 0x00, 0x01, 0x03}), "med; og mellemrum ");
+    EXPECT_EQ(codes.codes.at({0x00, 0x1a, 0x58, 0x00, 0x01, 0x04}), "\xE6\xF8\xE5");
+
+    const AccessCodeFile twice =
+        ReadAccessCodeFile(Write("twice", "00:1a:58:00:01:02,1\n00:1a:58:00:01:02,2\n", privateFile));
+    EXPECT_TRUE(twice.codes.empty());
+    EXPECT_TRUE(twice.error.contains("linje 2"));
+    // A line that cannot be read is named by its number; its text may be a secret.
+    const AccessCodeFile broken = ReadAccessCodeFile(Write("broken", "hemmelig-kode\n", privateFile));
+    EXPECT_TRUE(broken.error.contains("linje 1") && !broken.error.contains("hemmelig"));
+    const AccessCodeFile open = ReadAccessCodeFile(Write("open", "00:1a:58:00:01:02,1\n", privateFile | QFile::ReadGroup));
+    EXPECT_TRUE(open.codes.empty() && open.error.contains("chmod 600"));
+}
+
+} // namespace
+} // namespace quarnel
