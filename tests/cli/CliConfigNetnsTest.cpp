@@ -104,16 +104,16 @@ protected:
 // Gateway side: quarnel-gatewaysim --fleet config-fleet.json --log $QUARNEL_NETNS_DIR/sim.log
 TEST_F(CliConfig, SetsV2AndV1GatewaysWithAndWithoutPassword)
 {
-    const CliRun open = Run({"set", kV2Open, "--description", "Lager nord", "--port", "7300", "--verify",
-                             "--wait", "1500"});
+    const CliRun open =
+        Run({"set", kV2Open, "--description", "Lager nord", "--port", "7300", "--verify", "--wait", "1500"});
     EXPECT_EQ(open.exitCode, 0) << open.out.toStdString() << open.err.toStdString();
     EXPECT_TRUE(open.out.contains(kV2Open + ": udført")) << open.out.toStdString();
     ASSERT_EQ(Requests(kV2Open, "V2_SET_PARAMETERS").size(), 1u);
     EXPECT_EQ(At(Requests(kV2Open, "V2_SET_PARAMETERS")[0], "applied", "description"), "Lager nord");
 
     // The access code from standard input; the answer as JSON.
-    const CliRun v2 = Run({"set", kV2Protected, "--hostname", "port-vest", "--password-stdin", "--format", "json",
-                           "--wait", "1500"},
+    const CliRun v2 = Run({"set", kV2Protected, "--hostname", "port-vest", "--password-stdin", "--format",
+                           "json", "--wait", "1500"},
                           kV2Password + "\n");
     EXPECT_EQ(v2.exitCode, 0) << v2.out.toStdString();
     const QJsonObject json = QJsonDocument::fromJson(v2.out.toUtf8()).object();
@@ -127,9 +127,9 @@ TEST_F(CliConfig, SetsV2AndV1GatewaysWithAndWithoutPassword)
 
     const CliRun v1 = Run({"set", kV1Open, "--description", "Forhal", "--verify", "--wait", "1500"});
     EXPECT_EQ(v1.exitCode, 0) << v1.out.toStdString();
-    const CliRun v1Protected = Run({"set", kV1Protected, "--ip", "192.0.2.31", "--netmask", "255.255.255.0",
-                                    "--gateway", "192.0.2.254", "--password-file", SecretFile("v1", kV1Password),
-                                    "--verify", "--wait", "1500"});
+    const CliRun v1Protected =
+        Run({"set", kV1Protected, "--ip", "192.0.2.31", "--netmask", "255.255.255.0", "--gateway",
+             "192.0.2.254", "--password-file", SecretFile("v1", kV1Password), "--verify", "--wait", "1500"});
     EXPECT_EQ(v1Protected.exitCode, 0) << v1Protected.out.toStdString();
     const auto v1Sets = Requests(kV1Protected, "V1_SET_PARAMETERS");
     ASSERT_EQ(v1Sets.size(), 1u);
@@ -146,12 +146,14 @@ TEST_F(CliConfig, SetsV2AndV1GatewaysWithAndWithoutPassword)
 TEST_F(CliConfig, WrongOrUnsafePasswordChangesNothing)
 {
     const QString wrong = SecretFile("wrong", "forkert-Hemmelig");
-    const CliRun v2 = Run({"set", kV2Protected, "--description", "Uændret", "--password-file", wrong, "--wait", "1500"});
+    const CliRun v2 =
+        Run({"set", kV2Protected, "--description", "Uændret", "--password-file", wrong, "--wait", "1500"});
     EXPECT_EQ(v2.exitCode, 1) << v2.out.toStdString();
     EXPECT_TRUE(v2.out.contains("Indtast korrekt adgangskode")) << v2.out.toStdString();
     EXPECT_TRUE(Requests(kV2Protected, "V2_SET_PARAMETERS").empty());
 
-    const CliRun v1 = Run({"set", kV1Protected, "--description", "Uændret", "--password-file", wrong, "--wait", "1500"});
+    const CliRun v1 =
+        Run({"set", kV1Protected, "--description", "Uændret", "--password-file", wrong, "--wait", "1500"});
     EXPECT_EQ(v1.exitCode, 1) << v1.out.toStdString();
     EXPECT_TRUE(v1.out.contains("Adgangskode er forkert")) << v1.out.toStdString();
     EXPECT_TRUE(Requests(kV1Protected, "V1_SET_PARAMETERS").empty());
@@ -171,14 +173,15 @@ TEST_F(CliConfig, WrongOrUnsafePasswordChangesNothing)
 TEST_F(CliConfig, PasswordAndKey)
 {
     // A password on an open v2 gateway; afterwards it takes changes with it only.
-    const CliRun set = Run({"password", kV2Open, "--new-password-file", SecretFile("new", kV2Password), "--wait",
-                            "1500"});
+    const CliRun set =
+        Run({"password", kV2Open, "--new-password-file", SecretFile("new", kV2Password), "--wait", "1500"});
     EXPECT_EQ(set.exitCode, 0) << set.out.toStdString();
     EXPECT_EQ(Requests(kV2Open, "V2_SET_PASSWORD").size(), 1u);
-    const CliRun without = Run({"set", kV2Open, "--port", "7301", "--password-stdin", "--wait", "1500"}, "\n");
+    const CliRun without =
+        Run({"set", kV2Open, "--port", "7301", "--password-stdin", "--wait", "1500"}, "\n");
     EXPECT_EQ(without.exitCode, 1) << without.out.toStdString();
-    const CliRun removed = Run({"password", kV2Open, "--remove", "--password-stdin", "--wait", "1500"},
-                               kV2Password + "\n");
+    const CliRun removed =
+        Run({"password", kV2Open, "--remove", "--password-stdin", "--wait", "1500"}, kV2Password + "\n");
     EXPECT_EQ(removed.exitCode, 0) << removed.out.toStdString();
 
     // A v1 password changed, then the key read with the new one.
@@ -186,12 +189,13 @@ TEST_F(CliConfig, PasswordAndKey)
                            "--new-password-stdin", "--wait", "1500"},
                           "Ny-Hemmelig\n");
     EXPECT_EQ(v1.exitCode, 0) << v1.out.toStdString();
-    const CliRun key = Run({"key", kV1Protected, "--show", "--password-stdin", "--format", "json", "--wait", "1500"},
-                           "Ny-Hemmelig\n");
+    const CliRun key =
+        Run({"key", kV1Protected, "--show", "--password-stdin", "--format", "json", "--wait", "1500"},
+            "Ny-Hemmelig\n");
     EXPECT_EQ(key.exitCode, 0) << key.out.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(key.out.toUtf8()).object()["key"], "ABCDEFGHIJKLMNOP");
-    const CliRun newKey = Run({"key", kV1Protected, "--set", "--key-file", SecretFile("key", "QRSTUVWXYZabcdef"),
-                               "--password-stdin", "--wait", "1500"},
+    const CliRun newKey = Run({"key", kV1Protected, "--set", "--key-file",
+                               SecretFile("key", "QRSTUVWXYZabcdef"), "--password-stdin", "--wait", "1500"},
                               "Ny-Hemmelig\n");
     EXPECT_EQ(newKey.exitCode, 0) << newKey.out.toStdString();
     EXPECT_FALSE(newKey.out.contains("QRSTUVWXYZabcdef")); // set, not shown

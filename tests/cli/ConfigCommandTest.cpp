@@ -1,9 +1,9 @@
 // The configuration commands' parts that need no gateway: the options, the checks of a change
 // and the secret files.
 #include "ConfigCommandOptions.h"
+#include "device/ComServerVer2.h"
 #include "GatewayConfigurator.h"
 #include "SecretInput.h"
-#include "device/ComServerVer2.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -47,7 +47,8 @@ TEST(ConfigCommandOptions, AcceptedArguments)
         EXPECT_EQ(parsed.options->config.retries, 2);
     }
     {
-        const auto parsed = Parse({"set", "00:1a:58:00:01:02", "--dns", "10.0.0.2", "10.0.0.3", "--domain", "x"});
+        const auto parsed =
+            Parse({"set", "00:1a:58:00:01:02", "--dns", "10.0.0.2", "10.0.0.3", "--domain", "x"});
         ASSERT_TRUE(parsed.options);
         EXPECT_EQ(parsed.options->change.dns2, "10.0.0.3");
         EXPECT_EQ(parsed.options->change.domain, "x");
@@ -81,7 +82,8 @@ TEST(ConfigCommandOptions, RefusedArguments)
         {{"set", "00:1a:58:00:01:02", "--dns-auto", "--dns", "10.0.0.1"}, "--dns-auto kan ikke"},
         {{"set", "00:1a:58:00:01:02", "--description"}, "--description mangler en værdi"},
         {{"set", "00:1a:58:00:01:02", "--port", "1", "--retries", "-1"}, "--retries skal være"},
-        {{"set", "00:1a:58:00:01:02", "--port", "1", "--format", "csv"}, "--format skal være text eller json"},
+        {{"set", "00:1a:58:00:01:02", "--port", "1", "--format", "csv"},
+         "--format skal være text eller json"},
         // A secret on the command line is no option at all.
         {{"set", "00:1a:58:00:01:02", "--port", "1", "--password", "x"}, "ukendt tilvalg '--password'"},
         {{"password", "00:1a:58:00:01:02", "--password-stdin", "--new-password-stdin"}, "kun én hemmelighed"},
@@ -136,36 +138,54 @@ TEST(ValidateChange, AsTheDialogsCheck)
         QStringList messages;
     } cases[] = {
         {&v2, change([](GatewayChange& c) { c.description = "Port øst   "; }), {}},
-        {&v2, change([](GatewayChange& c) { c.port = "70000"; }), {"Portnummer skal være et tal fra 1 til 65535"}},
-        {&v2, change([](GatewayChange& c) { c.hostname = "lager_1"; }),
+        {&v2,
+         change([](GatewayChange& c) { c.port = "70000"; }),
+         {"Portnummer skal være et tal fra 1 til 65535"}},
+        {&v2,
+         change([](GatewayChange& c) { c.hostname = "lager_1"; }),
          {"Hostnavn må kun indeholde 'a'-'Z', '0'-'9', '.' og '-'"}},
         // The dialog's combined checks, all of them shown.
-        {&v2, change([](GatewayChange& c) {
+        {&v2,
+         change([](GatewayChange& c) {
              c.dhcp = false;
              c.ip = "10.0.0.5";
              c.domain = "-x";
          }),
          {"Fast IP kræver fast DNS og automatisk DNS kræver automatisk IP",
           "Domænenavn må ikke start med \"-\" eller \".\""}},
-        {&v2, change([](GatewayChange& c) {
+        {&v2,
+         change([](GatewayChange& c) {
              c.dhcp = false;
              c.ip = "10.0.0.5";
              c.autoDns = false;
              c.dns1 = "10.0.0.2";
          }),
          {}},
-        {&v2, change([](GatewayChange& c) { c.ip = "10.0.0"; }),
+        {&v2,
+         change([](GatewayChange& c) { c.ip = "10.0.0"; }),
          {"--ip: '10.0.0' er ikke en IPv4-adresse (fx 192.168.1.10)"}},
-        {&v2, change([](GatewayChange& c) { c.description = QString(33, 'x'); }),
+        {&v2,
+         change([](GatewayChange& c) { c.description = QString(33, 'x'); }),
          {"Beskrivelsen kan højst være på 32 tegn."}},
-        {&v2, change([](GatewayChange& c) { c.description = "Lager ✓"; }),
+        {&v2,
+         change([](GatewayChange& c) { c.description = "Lager ✓"; }),
          {"--description: teksten har tegn, som gatewayen ikke kan gemme"}},
         {&v1, change([](GatewayChange& c) { c.description = QString(31, 'x'); }), {}},
-        {&v1, change([](GatewayChange& c) { c.description = QString(32, 'x'); }),
+        {&v1,
+         change([](GatewayChange& c) { c.description = QString(32, 'x'); }),
          {"Beskrivelsen kan højst være på 31 tegn i en RQ58 v1."}},
         {&v1, change([](GatewayChange& c) { c.port = "1023"; }), {"Angiv et heltal mellem 1024 og 65535."}},
-        {&v1, change([](GatewayChange& c) { c.dhcp = false; c.ip = "192.0.2.30"; }), {}},
-        {&v1, change([](GatewayChange& c) { c.hostname = "a"; c.dhcp = true; }),
+        {&v1,
+         change([](GatewayChange& c) {
+             c.dhcp = false;
+             c.ip = "192.0.2.30";
+         }),
+         {}},
+        {&v1,
+         change([](GatewayChange& c) {
+             c.hostname = "a";
+             c.dhcp = true;
+         }),
          {"--hostname findes kun på v2-gateways; 00:1a:58:00:01:02 er en v1-gateway",
           "--dhcp findes kun på v2-gateways; 00:1a:58:00:01:02 er en v1-gateway"}},
     };
@@ -229,7 +249,8 @@ TEST_F(SecretFiles, AccessCodesByMacAddress)
     // A line that cannot be read is named by its number; its text may be a secret.
     const AccessCodeFile broken = ReadAccessCodeFile(Write("broken", "hemmelig-kode\n", privateFile));
     EXPECT_TRUE(broken.error.contains("linje 1") && !broken.error.contains("hemmelig"));
-    const AccessCodeFile open = ReadAccessCodeFile(Write("open", "00:1a:58:00:01:02,1\n", privateFile | QFile::ReadGroup));
+    const AccessCodeFile open =
+        ReadAccessCodeFile(Write("open", "00:1a:58:00:01:02,1\n", privateFile | QFile::ReadGroup));
     EXPECT_TRUE(open.codes.empty() && open.error.contains("chmod 600"));
 }
 

@@ -15,7 +15,6 @@
 #include "plan/ApplyCommand.h"
 #include "plan/ApplyGateways.h"
 #include "host/SystemFirewall.h"
-#include "device/WireText.h"
 #include "report/ScanReport.h"
 
 #include <cstdio>
@@ -91,13 +90,19 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("quarnel-cli"));
 
     const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (IsConfigCommand(arguments) &&
+        (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h")))) {
+        Print(stdout, CliUsage());
+        return EXIT_FOUND;
+    }
     const bool configure = IsConfigCommand(arguments);
-    const ConfigCommandParse configParsed = configure ? ParseConfigArguments(arguments) : ConfigCommandParse{};
+    const ConfigCommandParse configParsed =
+        configure ? ParseConfigArguments(arguments) : ConfigCommandParse{};
     // A configuration command shares the adapter choice with scan; its own options are read apart.
     const CliParseResult parsed = configure ? CliParseResult{CliOptions(), {}} : ParseCliArguments(arguments);
     if (!parsed.options || (configure && !configParsed.options)) {
-        Print(stderr, QStringLiteral("quarnel-cli: %1\n\n%2").arg(configure ? configParsed.error : parsed.error,
-                                                                    CliUsage()));
+        Print(stderr, QStringLiteral("quarnel-cli: %1\n\n%2")
+                          .arg(configure ? configParsed.error : parsed.error, CliUsage()));
         return EXIT_USAGE;
     }
     CliOptions options = *parsed.options;

@@ -15,7 +15,8 @@ namespace {
 // The dialogs' address fields only take four numbers; a typed option may hold anything.
 bool IsDottedAddress(const QString& text)
 {
-    static const QRegularExpression dotted(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    static const QRegularExpression dotted(
+        QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
     const QRegularExpressionMatch match = dotted.match(text);
     if (!match.hasMatch()) {
         return false;
@@ -28,7 +29,8 @@ bool IsDottedAddress(const QString& text)
     return true;
 }
 
-void CheckAddress(const std::optional<QString>& text, const char* option, bool mayBeEmpty, QStringList& problems)
+void CheckAddress(const std::optional<QString>& text, const char* option, bool mayBeEmpty,
+                  QStringList& problems)
 {
     if (text && !(mayBeEmpty && text->isEmpty()) && !IsDottedAddress(*text)) {
         problems << QStringLiteral("%1: '%2' er ikke en IPv4-adresse (fx 192.168.1.10)").arg(option, *text);
@@ -57,10 +59,12 @@ QString PortText(const QString& typed)
 
 QString AddressText(const QString& typed)
 {
-    return IsDottedAddress(typed) ? QString::fromStdString(DottedText(ParseIpv4Text(typed.toStdString()))) : typed;
+    return IsDottedAddress(typed) ? QString::fromStdString(DottedText(ParseIpv4Text(typed.toStdString())))
+                                  : typed;
 }
 
-void Compare(QStringList& mismatches, const char* option, const std::optional<QString>& wanted, const QString& now)
+void Compare(QStringList& mismatches, const char* option, const std::optional<QString>& wanted,
+             const QString& now)
 {
     if (wanted && *wanted != now) {
         mismatches << QStringLiteral("%1: gatewayen viser '%2', ikke '%3'").arg(option, now, *wanted);
@@ -70,8 +74,8 @@ void Compare(QStringList& mismatches, const char* option, const std::optional<QS
 void Compare(QStringList& mismatches, const char* option, const std::optional<bool>& wanted, bool now)
 {
     if (wanted && *wanted != now) {
-        mismatches << QStringLiteral("%1: gatewayen viser %2").arg(option, now ? QStringLiteral("ja")
-                                                                                : QStringLiteral("nej"));
+        mismatches << QStringLiteral("%1: gatewayen viser %2")
+                          .arg(option, now ? QStringLiteral("ja") : QStringLiteral("nej"));
     }
 }
 
@@ -171,7 +175,7 @@ QStringList ValidateChange(const ComServerVer1& current, const GatewayChange& ch
     const auto* v2 = dynamic_cast<const ComServerVer2*>(&current);
     if (v2 == nullptr) {
         const std::pair<bool, const char*> v2Only[] = {
-            {change.hostname.has_value(), "--hostname"},     {change.domain.has_value(), "--domain"},
+            {change.hostname.has_value(), "--hostname"},      {change.domain.has_value(), "--domain"},
             {change.regAddress.has_value(), "--reg-address"}, {change.dhcp.value_or(false), "--dhcp"},
             {change.autoDns.has_value(), "--dns-auto/--dns"}, {change.dns1 || change.dns2, "--dns"}};
         for (const auto& [asked, option] : v2Only) {
@@ -224,8 +228,10 @@ QStringList Mismatches(const ComServerVer1& now, const GatewayChange& change)
     const auto* v2 = dynamic_cast<const ComServerVer2*>(&now);
     if (v2 == nullptr) {
         Compare(mismatches, "--ip", address(change.ip), QString::fromStdString(now.GetIpText()));
-        Compare(mismatches, "--netmask", address(change.netmask), QString::fromStdString(now.GetNetmaskText()));
-        Compare(mismatches, "--gateway", address(change.gateway), QString::fromStdString(now.GetGatewayText()));
+        Compare(mismatches, "--netmask", address(change.netmask),
+                QString::fromStdString(now.GetNetmaskText()));
+        Compare(mismatches, "--gateway", address(change.gateway),
+                QString::fromStdString(now.GetGatewayText()));
         return mismatches;
     }
     Compare(mismatches, "--hostname", Trimmed(change.hostname), FromWire(v2->m_hostname));
@@ -235,8 +241,10 @@ QStringList Mismatches(const ComServerVer1& now, const GatewayChange& change)
     Compare(mismatches, "--dns-auto", change.autoDns, v2->UsesAutoDns());
     if (!v2->UsesDhcp()) {
         Compare(mismatches, "--ip", address(change.ip), QString::fromStdString(v2->GetStaticIpText()));
-        Compare(mismatches, "--netmask", address(change.netmask), QString::fromStdString(v2->GetStaticNetmaskText()));
-        Compare(mismatches, "--gateway", address(change.gateway), QString::fromStdString(v2->GetStaticGatewayText()));
+        Compare(mismatches, "--netmask", address(change.netmask),
+                QString::fromStdString(v2->GetStaticNetmaskText()));
+        Compare(mismatches, "--gateway", address(change.gateway),
+                QString::fromStdString(v2->GetStaticGatewayText()));
     }
     if (!v2->UsesAutoDns()) {
         Compare(mismatches, "--dns", address(change.dns1), QString::fromStdString(v2->GetDns1Text()));

@@ -38,8 +38,7 @@ class SecretSupply
 public:
     SecretSupply(SecretSource source, QString prompt, QString confirmPrompt = QString())
         : m_source(std::move(source)), m_prompt(std::move(prompt)), m_confirm(std::move(confirmPrompt))
-    {
-    }
+    {}
     ~SecretSupply()
     {
         if (m_secret) {
@@ -54,8 +53,8 @@ public:
         if (!m_read) {
             m_read = true;
             SecretResult read = !m_source.file.isEmpty() ? ReadSecretFile(m_source.file)
-                                : m_source.stdinLine    ? ReadSecretLine()
-                                                        : PromptSecret(m_prompt, m_confirm);
+                                : m_source.stdinLine     ? ReadSecretLine()
+                                                         : PromptSecret(m_prompt, m_confirm);
             m_secret = std::move(read.secret);
             m_error = read.error;
         }
@@ -102,14 +101,16 @@ void PrintResult(const ConfigCommandOptions& options, const ConfigResult& result
         Print(stdout, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented)));
         return;
     }
-    QString text = QStringLiteral("%1: %2\n").arg(MacText(options.mac), QString::fromUtf8(ResultName(result.outcome, false)));
+    QString text = QStringLiteral("%1: %2\n")
+                       .arg(MacText(options.mac), QString::fromUtf8(ResultName(result.outcome, false)));
     if (result.outcome == ConfigOutcome::Done) {
         for (auto field = changed.begin(); field != changed.end(); ++field) {
             text += QStringLiteral("  %1 = %2\n").arg(field.key(), field.value().toVariant().toString());
         }
     }
     for (const QString& message : result.messages) {
-        text += QStringLiteral("  %1\n").arg(QString(message).replace(QLatin1Char('\n'), QStringLiteral("\n  ")));
+        text +=
+            QStringLiteral("  %1\n").arg(QString(message).replace(QLatin1Char('\n'), QStringLiteral("\n  ")));
     }
     if (!key.isEmpty()) {
         text += QStringLiteral("  krypteringsnøgle: %1\n").arg(key);
@@ -157,9 +158,10 @@ int RunConfigCommand(CQuarnelView& view, CliPrompter& prompter, const ConfigComm
     const std::unique_ptr<ComServerVer1> current =
         configurator.Find(options.mac, options.waitMs, 1 + options.config.retries);
     if (!current) {
-        PrintResult(options,
-                    {ConfigOutcome::NoAnswer, {QStringLiteral("Gatewayen %1 svarede ikke på søgningen.").arg(mac)}},
-                    {}, {});
+        PrintResult(
+            options,
+            {ConfigOutcome::NoAnswer, {QStringLiteral("Gatewayen %1 svarede ikke på søgningen.").arg(mac)}},
+            {}, {});
         return static_cast<int>(ConfigOutcome::NoAnswer);
     }
     const AccessCodeSource accessCode = [&access](const MacAddress&) { return access.Get(); };

@@ -68,7 +68,8 @@ QString CheckCombinations(const ConfigCommandOptions& o, bool addressGiven, bool
         (o.newPassword.stdinLine || !o.newPassword.file.isEmpty())) {
         return QStringLiteral("--remove kan ikke bruges sammen med en ny adgangskode");
     }
-    if (o.command == Command::Key && o.keyAction != KeyAction::Set && (o.key.stdinLine || !o.key.file.isEmpty())) {
+    if (o.command == Command::Key && o.keyAction != KeyAction::Set &&
+        (o.key.stdinLine || !o.key.file.isEmpty())) {
         return QStringLiteral("--key-file og --key-stdin hører til --set");
     }
     return {};
@@ -78,9 +79,9 @@ QString CheckCombinations(const ConfigCommandOptions& o, bool addressGiven, bool
 
 bool IsConfigCommand(const QStringList& arguments)
 {
-    return !arguments.isEmpty() && (arguments.front() == QStringLiteral("set") ||
-                                    arguments.front() == QStringLiteral("password") ||
-                                    arguments.front() == QStringLiteral("key"));
+    return !arguments.isEmpty() &&
+           (arguments.front() == QStringLiteral("set") || arguments.front() == QStringLiteral("password") ||
+            arguments.front() == QStringLiteral("key"));
 }
 
 ConfigCommandParse ParseConfigArguments(const QStringList& arguments)
@@ -90,7 +91,7 @@ ConfigCommandParse ParseConfigArguments(const QStringList& arguments)
     ConfigCommandOptions o;
     ArgumentReader in(arguments);
     const QString command = in.Next();
-    o.command = command == QStringLiteral("set") ? Command::Set
+    o.command = command == QStringLiteral("set")        ? Command::Set
                 : command == QStringLiteral("password") ? Command::Password
                                                         : Command::Key;
     if (in.AtEnd() || !in.NextIsValue()) {
@@ -105,17 +106,22 @@ ConfigCommandParse ParseConfigArguments(const QStringList& arguments)
     }
     o.mac = *mac;
 
-    bool addressGiven = false, dhcpGiven = false, dnsGiven = false, dnsAutoGiven = false, keyActionGiven = false;
+    bool addressGiven = false, dhcpGiven = false, dnsGiven = false, dnsAutoGiven = false,
+         keyActionGiven = false;
     QString& error = result.error;
     const bool set = o.command == Command::Set;
     while (!in.AtEnd()) {
         const QString name = in.Next();
         // Every option that takes a text value, and where it goes.
         const std::pair<const char*, std::optional<QString>*> texts[] = {
-            {"--description", &o.change.description}, {"--hostname", &o.change.hostname},
-            {"--domain", &o.change.domain},           {"--reg-address", &o.change.regAddress},
-            {"--port", &o.change.port},               {"--ip", &o.change.ip},
-            {"--netmask", &o.change.netmask},         {"--gateway", &o.change.gateway}};
+            {"--description", &o.change.description},
+            {"--hostname", &o.change.hostname},
+            {"--domain", &o.change.domain},
+            {"--reg-address", &o.change.regAddress},
+            {"--port", &o.change.port},
+            {"--ip", &o.change.ip},
+            {"--netmask", &o.change.netmask},
+            {"--gateway", &o.change.gateway}};
         bool taken = false;
         for (const auto& [option, field] : texts) {
             if (set && name == QLatin1String(option)) {
@@ -145,7 +151,8 @@ ConfigCommandParse ParseConfigArguments(const QStringList& arguments)
         } else if (name == QStringLiteral("--wait") || name == QStringLiteral("--retries")) {
             const auto text = value();
             const bool wait = name == QStringLiteral("--wait");
-            const std::optional<int> number = text ? Number(*text, 0, wait ? MAX_WAIT_MS : MAX_RETRIES) : std::nullopt;
+            const std::optional<int> number =
+                text ? Number(*text, 0, wait ? MAX_WAIT_MS : MAX_RETRIES) : std::nullopt;
             if (!number) {
                 error = text ? QStringLiteral("%1 skal være et helt tal fra 0 til %2, ikke '%3'")
                                    .arg(name)
@@ -158,14 +165,15 @@ ConfigCommandParse ParseConfigArguments(const QStringList& arguments)
         } else if (name == QStringLiteral("--format")) {
             const auto format = value();
             if (!format || (*format != QStringLiteral("text") && *format != QStringLiteral("json"))) {
-                error = format ? QStringLiteral("--format skal være text eller json, ikke '%1'").arg(*format) : error;
+                error = format ? QStringLiteral("--format skal være text eller json, ikke '%1'").arg(*format)
+                               : error;
                 return result;
             }
             o.json = *format == QStringLiteral("json");
         } else if (name == QStringLiteral("--verify") && set) {
             o.config.verify = true;
-        } else if (name == QStringLiteral("--password-file") || name == QStringLiteral("--new-password-file") ||
-                   (name == QStringLiteral("--key-file"))) {
+        } else if (name == QStringLiteral("--password-file") ||
+                   name == QStringLiteral("--new-password-file") || (name == QStringLiteral("--key-file"))) {
             const auto file = value();
             if (!file) {
                 return result;

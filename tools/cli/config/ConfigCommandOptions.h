@@ -12,7 +12,7 @@ namespace quarnel {
 // Where one secret comes from; never the command line itself.
 struct SecretSource
 {
-    QString file;        // --...-file FILE
+    QString file;           // --...-file FILE
     bool stdinLine = false; // --...-stdin: one line of standard input
     // Neither: the terminal is asked, with echo off.
 };
@@ -29,13 +29,13 @@ struct ConfigCommandOptions
 
     Command command = Command::Set;
     MacAddress mac{};
-    QString adapter; // name or IPv4 address; empty: the first usable adapter
+    QString adapter;   // name or IPv4 address; empty: the first usable adapter
     int waitMs = 3000; // how long the search for the gateway may take
     bool json = false;
     ConfigOptions config;
 
-    SecretSource accessCode; // --password-file / --password-stdin: the gateway's current password
-    GatewayChange change;    // set
+    SecretSource accessCode;  // --password-file / --password-stdin: the gateway's current password
+    GatewayChange change;     // set
     SecretSource newPassword; // password: --new-password-file / --new-password-stdin
     bool removePassword = false;
     KeyAction keyAction = KeyAction::Show; // key

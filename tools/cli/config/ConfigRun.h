@@ -4,8 +4,8 @@
 // of one run. Internal to quarnel_cli_config.
 #include "GatewayConfigurator.h"
 
-#include <QEventLoop>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 namespace quarnel {

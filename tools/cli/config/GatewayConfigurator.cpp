@@ -157,7 +157,8 @@ ConfigResult GatewayConfigurator::Apply(const ComServerVer1& current, const Gate
             const QStringList mismatches = Mismatches(*now, change);
             if (!mismatches.isEmpty()) {
                 result.outcome = ConfigOutcome::Refused;
-                result.messages << QStringLiteral("Kontrollen efter ændringen viser andre værdier:") << mismatches;
+                result.messages << QStringLiteral("Kontrollen efter ændringen viser andre værdier:")
+                                << mismatches;
             }
             return result;
         }
@@ -168,7 +169,8 @@ ConfigResult GatewayConfigurator::Apply(const ComServerVer1& current, const Gate
 }
 
 ConfigResult GatewayConfigurator::ChangePassword(const ComServerVer1& current, const std::string& newPassword,
-                                                 const AccessCodeSource& accessCode, const ConfigOptions& options)
+                                                 const AccessCodeSource& accessCode,
+                                                 const ConfigOptions& options)
 {
     configrun::RunContext context{m_view, m_prompter, accessCode, options.retries};
     std::unique_ptr<ComServerVer1> record = current.Clone();

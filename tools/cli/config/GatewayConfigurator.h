@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <QStringList>
 #include <string>
 #include <vector>
-#include <QStringList>
 
 namespace quarnel {
 
@@ -59,8 +59,8 @@ public:
 
     // Runs one change to its end: acknowledged, refused, invalid (nothing sent), or no answer after
     // the retries. A retried set carries the same fields every time.
-    ConfigResult Apply(const ComServerVer1& current, const GatewayChange& change, const AccessCodeSource& accessCode,
-                       const ConfigOptions& options);
+    ConfigResult Apply(const ComServerVer1& current, const GatewayChange& change,
+                       const AccessCodeSource& accessCode, const ConfigOptions& options);
 
     // Sets, changes or (empty `newPassword`, Windows-1252) removes the gateway's password. The
     // current one comes from `accessCode` (v1 always asks it; none there means none set).

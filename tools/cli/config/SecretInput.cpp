@@ -42,7 +42,9 @@ QString ReadPrivateFile(const QString& path, std::string& bytes)
         return QStringLiteral("filen '%1' kan ikke læses").arg(path);
     }
     // The file that was opened is the one checked, whatever the name points to meanwhile.
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
         return QStringLiteral("'%1' er ikke en almindelig fil").arg(path);
@@ -237,9 +239,10 @@ AccessCodeFile ReadAccessCodeFile(const QString& path)
         std::string code = mac ? line.substr(18) : std::string();
         SecretWipe(line);
         if (!mac) {
-            file.error = QStringLiteral("%1, linje %2: der skal stå en MAC-adresse, et skilletegn og adgangskoden")
-                             .arg(path)
-                             .arg(number);
+            file.error =
+                QStringLiteral("%1, linje %2: der skal stå en MAC-adresse, et skilletegn og adgangskoden")
+                    .arg(path)
+                    .arg(number);
         } else if (file.codes.count(*mac) != 0) {
             file.error = QStringLiteral("%1, linje %2: MAC-adressen står der allerede").arg(path).arg(number);
         } else if (SecretResult converted = FromUtf8(code); !converted.secret) {

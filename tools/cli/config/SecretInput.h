@@ -4,8 +4,8 @@
 
 #include <map>
 #include <optional>
-#include <string>
 #include <QString>
+#include <string>
 
 namespace quarnel {
 

@@ -3,7 +3,6 @@
 // here without widgets.
 #include "ChangeFields.h"
 #include "CliPrompter.h"
-#include "ConfigRun.h"
 #include "config/core/ChangeQNParamsLogic.h"
 #include "config/core/CryptographicKeyLogic.h"
 #include "config/core/PasswordDlgLogic.h"
@@ -11,6 +10,7 @@
 #include "config/core/V1DialogHost.h"
 #include "config/core/V1Dialogs.h"
 #include "config/core/V1Texts.h"
+#include "ConfigRun.h"
 #include "discovery/core/CQuarnelView.h"
 #include "protocol/SecretWipe.h"
 
@@ -151,7 +151,9 @@ public:
         }
         if (m_outcome == ConfigOutcome::Refused && m_lostSends > 0) {
             // Refused after a change went out unanswered: that one may have been the one taken.
-            AddMessage(m_result, QStringLiteral("Et tidligere forsøg blev ikke besvaret; adgangskoden kan være ændret."));
+            AddMessage(
+                m_result,
+                QStringLiteral("Et tidligere forsøg blev ikke besvaret; adgangskoden kan være ændret."));
             m_outcome = ConfigOutcome::NoAnswer;
         }
         return Ended();
@@ -167,7 +169,8 @@ public:
         }
         KeyForm form;
         form.closing.waiter = &m_waiter;
-        CryptographicKeyLogic logic(m_host, m_context.prompter, form, m_record.GetMacText(), std::move(password));
+        CryptographicKeyLogic logic(m_host, m_context.prompter, form, m_record.GetMacText(),
+                                    std::move(password));
         SecretWipe(password);
         // Opening reads the gateway's key; opening again asks again.
         const bool read = Step(
@@ -228,9 +231,11 @@ private:
 
     std::optional<std::string> AccessCode()
     {
-        std::optional<std::string> code = m_context.accessCode ? m_context.accessCode(m_record.m_mac) : std::nullopt;
+        std::optional<std::string> code =
+            m_context.accessCode ? m_context.accessCode(m_record.m_mac) : std::nullopt;
         if (!code) {
-            AddMessage(m_result, QStringLiteral("Gatewayen har en adgangskode, og der blev ikke givet nogen."));
+            AddMessage(m_result,
+                       QStringLiteral("Gatewayen har en adgangskode, og der blev ikke givet nogen."));
         }
         return code;
     }
@@ -262,7 +267,8 @@ private:
         const QString& text = message.text;
         AddMessage(m_result, PromptLine(message));
         if (!m_outcome) {
-            for (const char* refusal : {v1texts::kWrongPassword, v1texts::kWrongCurrent, v1texts::kKeyWrongPassword}) {
+            for (const char* refusal :
+                 {v1texts::kWrongPassword, v1texts::kWrongCurrent, v1texts::kKeyWrongPassword}) {
                 if (Is(text, refusal)) {
                     m_outcome = ConfigOutcome::Refused;
                 }
@@ -270,8 +276,9 @@ private:
             if (Is(message.caption, v1texts::kUnexpectedCaption)) {
                 m_outcome = ConfigOutcome::Refused;
             }
-            for (const char* check : {v1texts::kDescriptionTooLong, v1texts::kPortRange, v1texts::kPasswordTooLong,
-                                      v1texts::kPasswordCharacters, v1texts::kMismatch, v1texts::kKeyCharacters}) {
+            for (const char* check :
+                 {v1texts::kDescriptionTooLong, v1texts::kPortRange, v1texts::kPasswordTooLong,
+                  v1texts::kPasswordCharacters, v1texts::kMismatch, v1texts::kKeyCharacters}) {
                 if (Is(text, check)) {
                     m_outcome = ConfigOutcome::Invalid;
                 }

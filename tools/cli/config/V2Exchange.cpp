@@ -2,11 +2,11 @@
 // logic talks to are played here without widgets, from the change asked for.
 #include "ChangeFields.h"
 #include "CliPrompter.h"
-#include "ConfigRun.h"
 #include "config/core/ParamsSetupVer2Dialogs.h"
 #include "config/core/ParamsSetupVer2Form.h"
 #include "config/core/ParamsSetupVer2Logic.h"
 #include "config/core/ParamsVer2Texts.h"
+#include "ConfigRun.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/DialogFrameSink.h"
 #include "protocol/SecretWipe.h"
@@ -70,7 +70,8 @@ public:
         while (true) {
             m_logic->OnChangePassword();
             // The change is two secure frames (keys cleared, then the password), each acknowledged.
-            if (m_waiter.WaitFor([this] { return m_outcome || m_logic->State() == ExchangeState::Idle; }, STEP_MS)) {
+            if (m_waiter.WaitFor([this] { return m_outcome || m_logic->State() == ExchangeState::Idle; },
+                                 STEP_MS)) {
                 if (!m_outcome) {
                     m_outcome = ConfigOutcome::Done;
                 }
@@ -79,8 +80,9 @@ public:
             if (m_logic->State() == ExchangeState::PasswordSent) {
                 // The password may have been set with only its acknowledgement lost; sent again
                 // under the old password it would be refused, so the run ends here.
-                AddMessage(m_result, QStringLiteral("Den nye adgangskode blev sendt, men gatewayen bekræftede den "
-                                                    "ikke; den kan være ændret."));
+                AddMessage(m_result,
+                           QStringLiteral("Den nye adgangskode blev sendt, men gatewayen bekræftede den "
+                                          "ikke; den kan være ændret."));
                 return NoAnswer();
             }
             if (tries++ >= m_context.retries) {
@@ -167,9 +169,9 @@ private:
 
     static bool IsSaveCheck(const QString& text)
     {
-        for (const char* check : {texts::kTooLong, texts::kFixedNeedsFixedDns, texts::kDomainStart,
-                                  texts::kDomainChars, texts::kHostnameChars, texts::kPortRange,
-                                  texts::kHostnameTooLong}) {
+        for (const char* check :
+             {texts::kTooLong, texts::kFixedNeedsFixedDns, texts::kDomainStart, texts::kDomainChars,
+              texts::kHostnameChars, texts::kPortRange, texts::kHostnameTooLong}) {
             if (text == QString::fromUtf8(check)) {
                 return true;
             }
@@ -178,7 +180,10 @@ private:
     }
 
     // ParamsSetupVer2Form
-    ParamsVer2Fields ReadFields() const override { return m_change ? ChangedV2Fields(m_shown, *m_change) : m_shown; }
+    ParamsVer2Fields ReadFields() const override
+    {
+        return m_change ? ChangedV2Fields(m_shown, *m_change) : m_shown;
+    }
     void ShowFields(const ParamsVer2Fields& fields) override
     {
         m_shown = fields;
@@ -205,9 +210,11 @@ private:
             return std::nullopt;
         }
         m_codeAsked = true;
-        std::optional<std::string> code = m_context.accessCode ? m_context.accessCode(m_record.m_mac) : std::nullopt;
+        std::optional<std::string> code =
+            m_context.accessCode ? m_context.accessCode(m_record.m_mac) : std::nullopt;
         if (!code) {
-            AddMessage(m_result, QStringLiteral("Gatewayen har en adgangskode, og der blev ikke givet nogen."));
+            AddMessage(m_result,
+                       QStringLiteral("Gatewayen har en adgangskode, og der blev ikke givet nogen."));
         }
         return code;
     }
