@@ -2,7 +2,7 @@
 // CTest entries start the gateway side with tests/cli/data/config-fleet.json (two v1 gateways and
 // two v2 gateways, one of each protected). Secrets reach the program only through files and
 // standard input, and must not come back in its output or in the simulator's log.
-#include "discovery/support/SimulatorLog.h"
+#include "support/SimulatorLog.h"
 #include "gatewaysim/guard/NetnsGuard.h"
 
 #include <gtest/gtest.h>

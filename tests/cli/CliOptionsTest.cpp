@@ -80,6 +80,14 @@ TEST(CliOptions, RefusedArgumentsSayWhatIsWrong)
         {{"scan", "--csv-separator", ";;"}, ";;"},
         {{"scan", "--csv-separator"}, "--csv-separator"},
         {{"firewall", "--csv-separator", ";"}, "--csv-separator"},
+        {{"apply"}, "planens fil"},
+        {{"apply", "a.csv", "b.csv"}, "b.csv"},
+        {{"apply", "a.csv", "--format", "csv"}, "csv"},
+        {{"apply", "a.csv", "--csv-separator", ";"}, "--csv-separator"},
+        {{"apply", "a.csv", "--retries", "21"}, "21"},
+        {{"apply", "a.csv", "--dry-run=no"}, "--dry-run"},
+        {{"scan", "--dry-run"}, "--dry-run"},
+        {{"scan", "--password-file", "codes"}, "--password-file"},
     };
     for (const auto& [arguments, mention] : cases) {
         const CliParseResult result = ParseCliArguments(arguments);
@@ -98,6 +106,27 @@ TEST(CliOptions, FirewallTakesAnAdapterAndTheRepair)
     ASSERT_TRUE(fix.options);
     EXPECT_EQ(fix.options->adapter, "eth1");
     EXPECT_TRUE(fix.options->fix);
+}
+
+TEST(CliOptions, ApplyTakesThePlanAndItsOptions)
+{
+    const CliParseResult plain = ParseCliArguments({"apply", "site.csv"});
+    ASSERT_TRUE(plain.options) << plain.error.toStdString();
+    EXPECT_EQ(plain.options->command, CliOptions::Command::Apply);
+    EXPECT_EQ(plain.options->planPath, "site.csv");
+    EXPECT_FALSE(plain.options->dryRun);
+    EXPECT_EQ(plain.options->retries, 2);
+
+    const CliParseResult full = ParseCliArguments({"apply", "--dry-run", "--password-file=codes", "--retries", "5",
+                                                   "--repeat", "3", "--format", "json", "site.csv"});
+    ASSERT_TRUE(full.options) << full.error.toStdString();
+    EXPECT_EQ(full.options->planPath, "site.csv");
+    EXPECT_TRUE(full.options->dryRun);
+    EXPECT_EQ(full.options->passwordFile, "codes");
+    EXPECT_EQ(full.options->retries, 5);
+    EXPECT_EQ(full.options->repeat, 3);
+    EXPECT_EQ(full.options->format, OutputFormat::Json);
+    EXPECT_EQ(ParseCliArguments({"apply", "site.csv", "--format", "text"}).options->format, OutputFormat::Table);
 }
 
 } // namespace

@@ -23,6 +23,8 @@ QString CliUsage()
         "  quarnel-cli key MAC --show|--generate|--set [--key-file FIL | --key-stdin] [FÆLLES]\n"
         "    FÆLLES: [--adapter NAVN-ELLER-ADRESSE] [--wait MS] [--retries N] [--format text|json]\n"
         "            [--password-file FIL | --password-stdin]\n"
+        "  quarnel-cli apply PLAN.csv [--dry-run] [--password-file FIL] [--retries N]\n"
+        "                   [--adapter NAVN-ELLER-ADRESSE] [--wait MS] [--repeat N] [--format text|json]\n"
         "\n"
         "scan      søger efter gateways gennem netkortet og udskriver listen over dem, der svarede.\n"
         "          --adapter  netkortets navn (fx eth0) eller IPv4-adresse; uden: det første netkort\n"
@@ -49,6 +51,28 @@ QString CliUsage()
         "          du kan læse (chmod 600; første linje), fra standard input (--...-stdin; én linje)\n"
         "          eller fra terminalen uden ekko. Gatewayens nuværende adgangskode bruges kun, når\n"
         "          den beder om en (v1 password og key spørger altid; tom: ingen).\n"
+        "apply     søger (som scan) og giver hver gateway i planen det, planen siger, én række ad gangen.\n"
+        "          Planen er en csv-fil som scan --format csv skriver den, rettet til: en række pr.\n"
+        "          gateway. Skilletegnet (, ; eller tab) læses af overskriften, med eller uden BOM.\n"
+        "          Kolonner efter overskrift, i vilkårlig orden:\n"
+        "            MAC adresse           skal være der; hvilken gateway rækken gælder\n"
+        "            Beskrivelse, Port, IP adresse, Netmaske, Gateway   som i listen\n"
+        "            Hostnavn, Domæne, Registreringsadresse             kun v2\n"
+        "            DHCP                  ja eller nej (kun v2; v1 har altid fast adresse)\n"
+        "            DNS                   auto, eller PRIMÆR [SEKUNDÆR] (kun v2)\n"
+        "          Andre kolonner (Type, ID-nummer, Software, Revision, Oppetid, Kryptering) læses ikke.\n"
+        "          Kun det, der er anderledes end det gatewayen melder nu, sendes; en tom celle beholder.\n"
+        "          En ny IP adresse, Netmaske eller Gateway giver fast adresse (tomme af de tre: de\n"
+        "          nuværende); samme adresse som nu lader en DHCP-gateway blive ved DHCP.\n"
+        "          --dry-run  tjekker planen og viser, hvad der ville blive sendt; sender kun søgningen\n"
+        "          --password-file\n"
+        "                     adgangskoderne: en linje pr. gateway, MAC-adresse og kode; filen må\n"
+        "                     kun kunne læses af ejeren. Uden: én fælles kode spørges om på terminalen,\n"
+        "                     når en gateway beder om den\n"
+        "          --retries  hvor mange gange en tabt forespørgsel sendes igen (standard 2, højst 20)\n"
+        "          --repeat, --wait  som ved scan, for søgningen før planen køres\n"
+        "          Til sidst en linje pr. række: udført, afvist, ugyldig eller intet svar (ved --dry-run\n"
+        "          klar i stedet for udført). Se docs/cli-plans.md.\n"
         "\n"
         "Tekster fra netværket skrives aldrig med styretegn (U+0000-U+001F, U+007F-U+009F): json\n"
         "bevarer dem som \\u00XX, csv og table viser U+FFFD (�) i stedet.\n"
@@ -58,14 +82,16 @@ QString CliUsage()
         "Afslutningskode: 0 gateways svarede, 1 ingen svarede, 2 forkert brug eller netkort.\n"
         "For firewall: 0 åben, 1 lukket, 2 kan ikke afgøres (eller forkert brug).\n"
         "For set, password og key: 0 udført og bekræftet, 1 afvist (NAK, forkert adgangskode, eller\n"
-        "--verify fandt andre værdier), 2 forkert brug eller ugyldige værdier (intet sendt), 3 intet svar.\n");
+        "--verify fandt andre værdier), 2 forkert brug eller ugyldige værdier (intet sendt), 3 intet svar.\n"
+        "For apply: 0 alle rækker udført; ellers 3 hvis en gateway ikke svarede, 1 hvis en afviste,\n"
+        "2 hvis en række var ugyldig (eller planen eller brugen forkert).\n");
 }
 
 CliParseResult ParseCliArguments(const QStringList& arguments)
 {
     CliParseResult result;
     if (arguments.isEmpty()) {
-        result.error = QStringLiteral("der mangler en kommando (scan, adapters eller firewall)");
+        result.error = QStringLiteral("der mangler en kommando (scan, adapters, firewall eller apply)");
         return result;
     }
     CliOptions options;
@@ -76,6 +102,8 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
         options.command = CliOptions::Command::Adapters;
     } else if (command == "firewall") {
         options.command = CliOptions::Command::Firewall;
+    } else if (command == "apply") {
+        options.command = CliOptions::Command::Apply;
     } else if (command == "--help" || command == "-h" || command == "help") {
         options.command = CliOptions::Command::Help;
         result.options = options;
@@ -87,6 +115,8 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
 
     const bool scan = options.command == CliOptions::Command::Scan;
     const bool firewall = options.command == CliOptions::Command::Firewall;
+    const bool apply = options.command == CliOptions::Command::Apply;
+    const bool searches = scan || apply;
     for (qsizetype at = 1; at < arguments.size(); ++at) {
         QString name = arguments[at];
         QString value;
@@ -116,18 +146,18 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
             if (!takeValue()) {
                 return result;
             }
-            if (value == "table") {
+            if (value == "table" || (apply && value == "text")) {
                 options.format = OutputFormat::Table;
-            } else if (value == "csv") {
+            } else if (value == "csv" && !apply) {
                 options.format = OutputFormat::Csv;
             } else if (value == "json") {
                 options.format = OutputFormat::Json;
             } else {
-                result.error =
-                    QStringLiteral("--format skal være table, csv eller json, ikke '%1'").arg(value);
+                result.error = apply ? QStringLiteral("--format skal være text eller json, ikke '%1'").arg(value)
+                                     : QStringLiteral("--format skal være table, csv eller json, ikke '%1'").arg(value);
                 return result;
             }
-        } else if (!firewall && name == "--csv-separator") {
+        } else if (!firewall && !apply && name == "--csv-separator") {
             if (!takeValue()) {
                 return result;
             }
@@ -139,7 +169,7 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
                 result.error = QStringLiteral("--csv-separator skal være , ; eller tab, ikke '%1'").arg(value);
                 return result;
             }
-        } else if ((scan || firewall) && name == "--adapter") {
+        } else if ((searches || firewall) && name == "--adapter") {
             if (!takeValue()) {
                 return result;
             }
@@ -148,7 +178,7 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
                 return result;
             }
             options.adapter = value;
-        } else if (scan && name == "--wait") {
+        } else if (searches && name == "--wait") {
             if (!takeValue()) {
                 return result;
             }
@@ -162,7 +192,7 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
                 return result;
             }
             options.waitMs = wait;
-        } else if (scan && name == "--repeat") {
+        } else if (searches && name == "--repeat") {
             if (!takeValue()) {
                 return result;
             }
@@ -175,10 +205,36 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
                 return result;
             }
             options.repeat = repeat;
+        } else if (apply && name == "--dry-run" && !inlineValue) {
+            options.dryRun = true;
+        } else if (apply && name == "--password-file") {
+            if (!takeValue()) {
+                return result;
+            }
+            options.passwordFile = value;
+        } else if (apply && name == "--retries") {
+            if (!takeValue()) {
+                return result;
+            }
+            bool ok = false;
+            const int retries = value.toInt(&ok);
+            if (!ok || retries < 0 || retries > MAX_APPLY_RETRIES) {
+                result.error = QStringLiteral("--retries skal være et helt antal fra 0 til %1, ikke '%2'")
+                                   .arg(MAX_APPLY_RETRIES)
+                                   .arg(value);
+                return result;
+            }
+            options.retries = retries;
+        } else if (apply && !name.startsWith('-') && options.planPath.isEmpty()) {
+            options.planPath = name;
         } else {
             result.error = QStringLiteral("ukendt tilvalg '%1' til %2").arg(arguments[at], command);
             return result;
         }
+    }
+    if (apply && options.command == CliOptions::Command::Apply && options.planPath.isEmpty()) {
+        result.error = QStringLiteral("apply mangler planens fil");
+        return result;
     }
     result.options = options;
     return result;

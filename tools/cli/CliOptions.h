@@ -15,6 +15,7 @@ struct CliOptions
         Scan,
         Adapters,
         Firewall,
+        Apply,
         Help
     };
 
@@ -25,11 +26,18 @@ struct CliOptions
     OutputFormat format = OutputFormat::Table;
     CsvStyle csv; // --csv-separator: ',' unless told otherwise; never a byte order mark
     bool fix = false; // firewall: open it when it is closed
+    // apply: the plan file, whether only to check it, where the access codes are, and how often
+    // a lost request is sent again.
+    QString planPath;
+    bool dryRun = false;
+    QString passwordFile;
+    int retries = 2;
 };
 
 // Between the searches of `scan --repeat`: the desktop tool's refresh tick.
 inline constexpr int REPEAT_INTERVAL_MS = 300;
 inline constexpr int MAX_REPEAT = 100;
+inline constexpr int MAX_APPLY_RETRIES = 20; // as set, password and key allow
 
 struct CliParseResult
 {

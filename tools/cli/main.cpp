@@ -12,6 +12,8 @@
 #include "discovery/core/NetworkInformation.h"
 #include "discovery/core/Prompter.h"
 #include "FirewallCommand.h"
+#include "plan/ApplyCommand.h"
+#include "plan/ApplyGateways.h"
 #include "host/SystemFirewall.h"
 #include "report/ScanReport.h"
 
@@ -112,6 +114,11 @@ int main(int argc, char* argv[])
         Print(stdout, CliUsage());
         return EXIT_FOUND;
     }
+    // A plan that cannot be used stops apply before anything is sent.
+    const Plan plan = options.command == CliOptions::Command::Apply ? LoadPlanFile(options.planPath) : Plan{};
+    if (!plan.error.isEmpty()) {
+        return Fail(plan.error);
+    }
 
     // The composition root of the headless tool: the real transport, clock and adapters.
     const auto information = CreateSystemNetworkInformation();
@@ -166,6 +173,10 @@ int main(int argc, char* argv[])
             view.OnAdapterChanged(adapter);
         }
         return RunConfigCommand(view, prompter, *configParsed.options);
+    }
+    if (options.command == CliOptions::Command::Apply) {
+        view.OnAdapterChanged(adapter);
+        return RunApplyOverView(view, prompter, options, plan);
     }
 
     // The first search goes out at once, the others one interval apart; the wait runs from the last.

@@ -1,0 +1,107 @@
+#include "ApplyGateways.h"
+
+#include "ApplyCommand.h"
+#include "ChangeFields.h"
+#include "CliOptions.h"
+#include "GatewayConfigurator.h"
+#include "protocol/SecretWipe.h"
+#include "SecretInput.h"
+
+#include <cstdio>
+
+namespace quarnel {
+
+namespace {
+
+void Print(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// One code for every gateway that wants one: asked on the terminal the first time a gateway asks,
+// kept for the others, wiped at the end. Gateways without a password never make it ask.
+class SharedAccessCode
+{
+public:
+    SharedAccessCode() = default;
+    SharedAccessCode(const SharedAccessCode&) = delete;
+    SharedAccessCode& operator=(const SharedAccessCode&) = delete;
+    ~SharedAccessCode()
+    {
+        if (m_code) {
+            SecretWipe(*m_code);
+        }
+    }
+
+    std::optional<std::string> Get()
+    {
+        if (!m_asked) {
+            m_asked = true;
+            SecretResult read = PromptSecret(QStringLiteral("Adgangskode til gatewayene i planen: "));
+            m_code = std::move(read.secret);
+            if (!m_code) {
+                Print(stderr, QStringLiteral("quarnel-cli: %1\n").arg(read.error));
+            }
+        }
+        return m_code;
+    }
+
+private:
+    bool m_asked = false;
+    std::optional<std::string> m_code;
+};
+
+} // namespace
+
+int RunApplyOverView(CQuarnelView& view, CliPrompter& prompter, const CliOptions& options, const Plan& plan)
+{
+    const bool fromFile = !options.passwordFile.isEmpty();
+    const AccessCodeFile codes = fromFile ? ReadAccessCodeFile(options.passwordFile) : AccessCodeFile{};
+    if (!codes.error.isEmpty()) {
+        Print(stderr, QStringLiteral("quarnel-cli: %1\n").arg(codes.error));
+        return static_cast<int>(ConfigOutcome::Invalid);
+    }
+    SharedAccessCode shared;
+    // The executor wipes the copy it gets.
+    const AccessCodeSource accessCode = [&](const MacAddress& mac) -> std::optional<std::string> {
+        if (!fromFile) {
+            return shared.Get();
+        }
+        const auto code = codes.codes.find(mac);
+        return code == codes.codes.end() ? std::nullopt : std::optional<std::string>(code->second);
+    };
+
+    GatewayConfigurator configurator(view, prompter);
+    const std::vector<std::unique_ptr<ComServerVer1>> found = configurator.Search(options.waitMs, options.repeat);
+    std::vector<const ComServerVer1*> records;
+    records.reserve(found.size());
+    for (const auto& record : found) {
+        records.push_back(record.get());
+    }
+    PlanSeams seams;
+    // The checks are shared with set, whose messages name its options; a plan has columns.
+    seams.validate = [](const ComServerVer1& current, const GatewayChange& change) {
+        static const std::pair<const char*, const char*> columns[] = {
+            {"--description", "Beskrivelse"}, {"--hostname", "Hostnavn"}, {"--domain", "Domæne"},
+            {"--reg-address", "Registreringsadresse"}, {"--ip", "IP adresse"}, {"--netmask", "Netmaske"},
+            {"--gateway", "Gateway"}, {"--dns-auto/--dns", "DNS"}, {"--dns", "DNS"}, {"--dhcp", "DHCP"},
+            {"--port", "Port"}};
+        QStringList problems = ValidateChange(current, change);
+        for (QString& problem : problems) {
+            for (const auto& [option, column] : columns) {
+                problem.replace(QLatin1String(option), QString::fromUtf8(column));
+            }
+        }
+        return problems;
+    };
+    const ConfigOptions config{options.retries, false};
+    seams.apply = [&](const ComServerVer1& current, const GatewayChange& change) {
+        return configurator.Apply(current, change, accessCode, config);
+    };
+    return RunApplyCommand(plan, records, seams, options.format, options.dryRun,
+                           [](const QString& text) { Print(stdout, text); });
+}
+
+} // namespace quarnel

@@ -1,0 +1,225 @@
+#include "PlanDiff.h"
+
+#include "device/ComServerVer2.h"
+#include "device/V1Messages.h"
+#include "device/WireText.h"
+#include "report/ReportText.h"
+
+#include <QRegularExpression>
+
+namespace quarnel {
+
+namespace {
+
+// The gateway's text as the export wrote it: control characters shown as U+FFFD.
+QString ExportedText(const QString& text)
+{
+    return QString::fromStdString(WithoutControlCharacters(text.toStdString())).trimmed();
+}
+
+bool SameText(const PlanCell& cell, const QString& current)
+{
+    const QString exported = ExportedText(current);
+    return cell.text == exported || cell.text == current.trimmed() ||
+           (cell.defused && QLatin1Char('\'') + cell.text == exported);
+}
+
+std::optional<uint32_t> ParseAddress(const QString& text)
+{
+    return ParseInetAddrText(text.toStdString());
+}
+
+class RowDiff
+{
+public:
+    RowDiff(const PlanRow& row, const ComServerVer1& current)
+        : m_row(row), m_current(current), m_v2(dynamic_cast<const ComServerVer2*>(&current))
+    {
+        m_diff.change.mac = current.m_mac;
+    }
+
+    PlanDiff Run()
+    {
+        Text(PlanField::Description, FromWire(m_current.m_description), m_diff.change.description);
+        if (m_v2 != nullptr) {
+            Text(PlanField::Hostname, FromWire(m_v2->m_hostname), m_diff.change.hostname);
+            Text(PlanField::Domain, FromWire(m_v2->m_domain), m_diff.change.domain);
+            Text(PlanField::RegAddress, FromWire(m_v2->GetRegAddressText()), m_diff.change.regAddress);
+        } else {
+            for (const PlanField field : {PlanField::Hostname, PlanField::Domain, PlanField::RegAddress, PlanField::Dns}) {
+                if (m_row.Cell(field)) {
+                    Error(QStringLiteral("kolonnen %1 gælder kun v2-gateways").arg(PlanFieldHeader(field)));
+                }
+            }
+        }
+        Port();
+        Address();
+        if (m_v2 != nullptr) {
+            Dns();
+        }
+        return std::move(m_diff);
+    }
+
+private:
+    void Error(const QString& message) { m_diff.errors << message; }
+
+    void Text(PlanField field, const QString& current, std::optional<QString>& target)
+    {
+        if (const auto& cell = m_row.Cell(field); cell && !SameText(*cell, current)) {
+            target = cell->text;
+        }
+    }
+
+    void Port()
+    {
+        const auto& cell = m_row.Cell(PlanField::Port);
+        bool number = false;
+        if (cell && !(cell->text.toUInt(&number) == m_current.m_port && number)) {
+            m_diff.change.port = cell->text; // checked where the change is validated
+        }
+    }
+
+    // The row's address, netmask and gateway: each cell read, an empty one the current value.
+    void Address()
+    {
+        const std::array<PlanField, 3> fields{PlanField::Ip, PlanField::Netmask, PlanField::Gateway};
+        const std::array<uint32_t, 3> current{m_current.m_ip, m_current.m_netmask, m_current.m_gateway};
+        std::array<QString, 3> texts;
+        bool changed = false;
+        bool readable = true;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const auto& cell = m_row.Cell(fields[i]);
+            texts[i] = cell ? cell->text : QString::fromStdString(Ipv4Text(current[i]));
+            if (!cell) {
+                continue;
+            }
+            const auto address = ParseAddress(cell->text);
+            if (!address) {
+                Error(QStringLiteral("%1 '%2' er ikke en IPv4-adresse").arg(PlanFieldHeader(fields[i]), cell->text));
+                readable = false;
+            } else if (*address != current[i]) {
+                changed = true;
+            }
+        }
+
+        std::optional<bool> dhcpWanted;
+        if (const auto& cell = m_row.Cell(PlanField::Dhcp)) {
+            if (cell->text.compare(QStringLiteral("ja"), Qt::CaseInsensitive) == 0) {
+                dhcpWanted = true;
+            } else if (cell->text.compare(QStringLiteral("nej"), Qt::CaseInsensitive) == 0) {
+                dhcpWanted = false;
+            } else {
+                Error(QStringLiteral("DHCP skal være ja eller nej, ikke '%1'").arg(cell->text));
+                return;
+            }
+        }
+        if (!readable) {
+            return;
+        }
+        const bool dhcpNow = m_v2 != nullptr && m_v2->UsesDhcp();
+        if (dhcpWanted.value_or(false) && changed) {
+            Error(QStringLiteral("DHCP ja passer ikke med en ny IP adresse, Netmaske eller Gateway"));
+            return;
+        }
+        if (m_v2 == nullptr && dhcpWanted.value_or(false)) {
+            Error(QStringLiteral("en v1-gateway kan ikke hente sin adresse med DHCP"));
+            return;
+        }
+        const bool dhcp = dhcpWanted.value_or(changed ? false : dhcpNow);
+        if (m_v2 != nullptr && dhcp != dhcpNow) {
+            m_diff.change.dhcp = dhcp;
+        }
+        // A gateway that goes from DHCP to a fixed address keeps the one it holds unless the row
+        // gives another.
+        if (!dhcp && (changed || dhcp != dhcpNow)) {
+            m_diff.change.ip = texts[0];
+            m_diff.change.netmask = texts[1];
+            m_diff.change.gateway = texts[2];
+        }
+    }
+
+    void Dns()
+    {
+        const auto& cell = m_row.Cell(PlanField::Dns);
+        if (!cell) {
+            return;
+        }
+        if (cell->text.compare(QStringLiteral("auto"), Qt::CaseInsensitive) == 0) {
+            if (!m_v2->UsesAutoDns()) {
+                m_diff.change.autoDns = true;
+            }
+            return;
+        }
+        static const QRegularExpression space(QStringLiteral("\\s+"));
+        const QStringList servers = cell->text.split(space, Qt::SkipEmptyParts);
+        if (servers.size() > 2) {
+            Error(QStringLiteral("DNS har plads til to servere, ikke %1").arg(servers.size()));
+            return;
+        }
+        std::array<uint32_t, 2> wanted{};
+        for (qsizetype i = 0; i < servers.size(); ++i) {
+            const auto address = ParseAddress(servers[i]);
+            if (!address) {
+                Error(QStringLiteral("DNS skal være auto eller en eller to IPv4-adresser, ikke '%1'").arg(cell->text));
+                return;
+            }
+            wanted[static_cast<size_t>(i)] = *address;
+        }
+        if (m_v2->UsesAutoDns() || wanted[0] != m_v2->m_dns1 || wanted[1] != m_v2->m_dns2) {
+            m_diff.change.autoDns = false;
+            m_diff.change.dns1 = servers.value(0);
+            m_diff.change.dns2 = servers.value(1);
+        }
+    }
+
+    const PlanRow& m_row;
+    const ComServerVer1& m_current;
+    const ComServerVer2* m_v2;
+    PlanDiff m_diff;
+};
+
+QString Quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace
+
+PlanDiff DiffPlanRow(const PlanRow& row, const ComServerVer1& current)
+{
+    return RowDiff(row, current).Run();
+}
+
+QString DescribeChange(const GatewayChange& change)
+{
+    QStringList parts;
+    const auto text = [&](PlanField field, const std::optional<QString>& value) {
+        if (value) {
+            parts << PlanFieldHeader(field) + QLatin1Char(' ') + Quoted(*value);
+        }
+    };
+    text(PlanField::Description, change.description);
+    text(PlanField::Hostname, change.hostname);
+    text(PlanField::Domain, change.domain);
+    text(PlanField::RegAddress, change.regAddress);
+    if (change.port) {
+        parts << QStringLiteral("Port ") + *change.port;
+    }
+    if (change.dhcp) {
+        parts << (*change.dhcp ? QStringLiteral("DHCP ja") : QStringLiteral("DHCP nej"));
+    }
+    if (change.ip) {
+        parts << QStringLiteral("IP adresse %1, Netmaske %2, Gateway %3")
+                     .arg(*change.ip, change.netmask.value_or(QString()), change.gateway.value_or(QString()));
+    }
+    if (change.autoDns) {
+        parts << (*change.autoDns ? QStringLiteral("DNS auto")
+                                  : QStringLiteral("DNS %1").arg(QStringList{change.dns1.value_or(QString()),
+                                                                            change.dns2.value_or(QString())}
+                                                                     .join(QLatin1Char(' '))
+                                                                     .trimmed()));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace quarnel

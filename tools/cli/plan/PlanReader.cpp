@@ -1,0 +1,256 @@
+#include "PlanReader.h"
+
+#include "device/Cp1252.h"
+
+#include <map>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringList>
+
+namespace quarnel {
+
+namespace {
+
+const std::array<const char*, PLAN_FIELD_COUNT> HEADERS = {
+    "Beskrivelse", "IP adresse", "Netmaske", "Gateway", "Port", "Hostnavn", "Domæne", "Registreringsadresse",
+    "DHCP",        "DNS",
+};
+
+struct CsvRecord
+{
+    int line = 0;
+    QStringList cells;
+    bool unterminated = false; // a quoted cell ran to the end of the file
+};
+
+QString DecodePlanText(QByteArray bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bytes.remove(0, 3);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError()) {
+        return text;
+    }
+    return QString::fromStdString(Cp1252ToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
+}
+
+// The separator is the one of , ; and tab that the header line uses most, outside quotes.
+QChar DetectSeparator(const QString& text)
+{
+    std::map<QChar, int> counts{{QLatin1Char(','), 0}, {QLatin1Char(';'), 0}, {QLatin1Char('\t'), 0}};
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (!quoted && (c == QLatin1Char('\n') || c == QLatin1Char('\r'))) {
+            break;
+        } else if (!quoted && counts.contains(c)) {
+            ++counts[c];
+        }
+    }
+    QChar best = QLatin1Char(',');
+    for (const QChar candidate : {QLatin1Char(';'), QLatin1Char('\t')}) {
+        if (counts[candidate] > counts[best]) {
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+// A quote opens a quoted cell only as the cell's first character; elsewhere it is text, as
+// spreadsheets read it. A line break inside quotes belongs to the cell.
+std::vector<CsvRecord> SplitRecords(const QString& text, QChar separator)
+{
+    std::vector<CsvRecord> records;
+    CsvRecord record{1, {}, false};
+    QString cell;
+    bool cellStarted = false;
+    bool inQuotes = false;
+    int line = 1;
+    const auto endCell = [&]() {
+        record.cells << cell;
+        cell.clear();
+        cellStarted = false;
+    };
+    const auto endRecord = [&]() {
+        endCell();
+        records.push_back(std::move(record));
+        record = CsvRecord{line, {}, false};
+    };
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text[at];
+        if (inQuotes) {
+            if (c == QLatin1Char('"')) {
+                if (at + 1 < text.size() && text[at + 1] == QLatin1Char('"')) {
+                    cell += c;
+                    ++at;
+                } else {
+                    inQuotes = false;
+                }
+            } else {
+                line += c == QLatin1Char('\n') ? 1 : 0;
+                cell += c;
+            }
+        } else if (c == QLatin1Char('"') && !cellStarted) {
+            inQuotes = true;
+            cellStarted = true;
+        } else if (c == separator) {
+            endCell();
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && at + 1 < text.size() && text[at + 1] == QLatin1Char('\n')) {
+                ++at;
+            }
+            ++line;
+            endRecord();
+        } else {
+            cell += c;
+            cellStarted = true;
+        }
+    }
+    if (inQuotes) {
+        record.unterminated = true;
+    }
+    if (inQuotes || cellStarted || !record.cells.isEmpty()) {
+        endRecord();
+    }
+    return records;
+}
+
+// The exporter puts ' before a cell that starts like a formula (= + - @) so that a spreadsheet
+// keeps it as text; the gateway's own text is without it.
+PlanCell MakeCell(const QString& raw)
+{
+    PlanCell cell{raw, false};
+    if (raw.size() >= 2 && raw.front() == QLatin1Char('\'') && QStringLiteral("=+-@").contains(raw[1])) {
+        cell.text = raw.mid(1);
+        cell.defused = true;
+    }
+    cell.text = cell.text.trimmed();
+    return cell;
+}
+
+bool IsBlank(const QStringList& cells)
+{
+    for (const QString& cell : cells) {
+        if (!cell.trimmed().isEmpty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString PlanFieldHeader(PlanField field)
+{
+    return QString::fromUtf8(HEADERS[static_cast<size_t>(field)]);
+}
+
+std::optional<MacAddress> ParseStrictMac(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9A-Fa-f]{2}([:-]?)[0-9A-Fa-f]{2}(\\1[0-9A-Fa-f]{2}){4}$"));
+    if (!pattern.match(text).hasMatch()) {
+        return std::nullopt;
+    }
+    QString digits = text;
+    digits.remove(QLatin1Char(':')).remove(QLatin1Char('-'));
+    MacAddress mac{};
+    for (size_t i = 0; i < mac.size(); ++i) {
+        mac[i] = static_cast<uint8_t>(digits.mid(static_cast<qsizetype>(i) * 2, 2).toUInt(nullptr, 16));
+    }
+    return mac;
+}
+
+Plan ReadPlan(const QByteArray& bytes)
+{
+    Plan plan;
+    const QString text = DecodePlanText(bytes);
+    std::vector<CsvRecord> records = SplitRecords(text, DetectSeparator(text));
+    if (records.empty() || IsBlank(records.front().cells)) {
+        plan.error = QStringLiteral("planen har ingen overskriftslinje");
+        return plan;
+    }
+
+    // Which column holds what, by header text in any order and any case.
+    const QStringList headers = records.front().cells;
+    int macColumn = -1;
+    std::array<int, PLAN_FIELD_COUNT> fieldColumn;
+    fieldColumn.fill(-1);
+    for (int column = 0; column < headers.size(); ++column) {
+        const QString header = headers[column].trimmed();
+        int* slot = nullptr;
+        if (header.compare(QString::fromUtf8(PLAN_MAC_HEADER), Qt::CaseInsensitive) == 0) {
+            slot = &macColumn;
+        }
+        for (int field = 0; field < PLAN_FIELD_COUNT && slot == nullptr; ++field) {
+            if (header.compare(PlanFieldHeader(static_cast<PlanField>(field)), Qt::CaseInsensitive) == 0) {
+                slot = &fieldColumn[static_cast<size_t>(field)];
+            }
+        }
+        if (slot == nullptr) {
+            continue;
+        }
+        if (*slot >= 0) {
+            plan.error = QStringLiteral("kolonnen '%1' står to gange i overskriften").arg(header);
+            return plan;
+        }
+        *slot = column;
+    }
+    if (macColumn < 0) {
+        plan.error = QStringLiteral("planen har ingen kolonne '%1'").arg(QString::fromUtf8(PLAN_MAC_HEADER));
+        return plan;
+    }
+
+    std::map<MacAddress, QStringList> lines;
+    for (size_t at = 1; at < records.size(); ++at) {
+        CsvRecord& record = records[at];
+        if (IsBlank(record.cells)) {
+            continue;
+        }
+        PlanRow row;
+        row.line = record.line;
+        row.macText = record.cells.value(macColumn).trimmed();
+        plan.rows.push_back(row);
+        PlanRow& added = plan.rows.back();
+        if (record.unterminated) {
+            added.error = QStringLiteral("et felt i anførselstegn slutter ikke");
+            continue;
+        }
+        // Spreadsheets may add empty cells at the end of a row; anything more is a shifted row.
+        if (!IsBlank(record.cells.mid(headers.size()))) {
+            added.error = QStringLiteral("rækken har %1 felter, overskriften %2")
+                              .arg(record.cells.size())
+                              .arg(headers.size());
+            continue;
+        }
+        added.mac = ParseStrictMac(added.macText);
+        if (!added.mac) {
+            added.error = added.macText.isEmpty()
+                              ? QStringLiteral("rækken har ingen MAC adresse")
+                              : QStringLiteral("MAC adressen '%1' kan ikke læses").arg(added.macText);
+            continue;
+        }
+        lines[*added.mac] << QString::number(added.line);
+        for (size_t field = 0; field < added.cells.size(); ++field) {
+            if (fieldColumn[field] < 0) {
+                continue;
+            }
+            PlanCell cell = MakeCell(record.cells.value(fieldColumn[field]));
+            if (!cell.text.isEmpty()) {
+                added.cells[field] = std::move(cell);
+            }
+        }
+    }
+    // Two rows for one gateway: which of them is meant is anybody's guess, so neither runs.
+    for (PlanRow& row : plan.rows) {
+        if (row.error.isEmpty() && lines[*row.mac].size() > 1) {
+            row.error = QStringLiteral("gatewayen står i flere linjer (%1)").arg(lines[*row.mac].join(QStringLiteral(", ")));
+        }
+    }
+    return plan;
+}
+
+} // namespace quarnel

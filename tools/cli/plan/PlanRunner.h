@@ -1,0 +1,57 @@
+#pragma once
+
+#include "config/GatewayChange.h"
+#include "PlanReader.h"
+#include "report/ReportFormat.h"
+
+#include <functional>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace quarnel {
+
+class ComServerVer1;
+
+// What running a plan needs from the rest of the tool.
+struct PlanSeams
+{
+    // The gateway with this MAC address as the search found it; null when it did not answer.
+    std::function<const ComServerVer1*(const MacAddress&)> find;
+    // The dialogs' checks of a change against the gateway it is for; empty when it passes.
+    std::function<QStringList(const ComServerVer1&, const GatewayChange&)> validate;
+    // Sends one change and waits for its outcome. Left empty for a dry run: nothing is sent.
+    std::function<ConfigResult(const ComServerVer1&, const GatewayChange&)> apply;
+};
+
+struct PlanRowResult
+{
+    int line = 0;
+    QString macText;
+    ConfigOutcome outcome = ConfigOutcome::Invalid;
+    GatewayChange change; // what was (or in a dry run would be) sent
+    bool sent = false;    // false also when the row asked for nothing new
+    QStringList messages;
+};
+
+// Runs the rows one after another; a row that fails is reported and the next one runs.
+// `finished` hears of each row as soon as it is done (may be empty).
+std::vector<PlanRowResult> RunPlan(const Plan& plan, const PlanSeams& seams,
+                                   const std::function<void(const PlanRowResult&)>& finished = {});
+
+// 0 when every row is done; otherwise 3 when any gateway did not answer, else 1 when any
+// refused, else 2 (a row the plan or the checks found invalid).
+int PlanExitCode(const std::vector<PlanRowResult>& results);
+
+// The outcome in Danish: "udført", "afvist", "ugyldig", "intet svar"; in a dry run a row that
+// would be sent is "klar".
+QString OutcomeWord(ConfigOutcome outcome, bool dryRun);
+
+// One row of the text summary, and the line of totals that ends it. A row shows what it sends
+// and, unless it was sent and done, the messages (line breaks made spaces).
+QString FormatPlanRow(const PlanRowResult& result, bool dryRun);
+QString FormatPlanTotals(const std::vector<PlanRowResult>& results, bool dryRun);
+// The whole summary as one JSON document.
+QString FormatPlanJson(const std::vector<PlanRowResult>& results, bool dryRun);
+
+} // namespace quarnel
