@@ -30,7 +30,6 @@ constexpr size_t V1_STATUS_BYTES = V1_STATUS_FRAME_LENGTH - V1_HEADER_LENGTH;
 constexpr const char* NO_MAC_TEXT = "Data kunne ikke sendes, da MAC-adressen ikke kunne findes.\n"
                                     "Hvis problemet fortsætter, prøv da at frigøre flere ressourcer.";
 constexpr const char* NO_MAC_CAPTION = "Fejl ved sending";
-constexpr const char* NO_ANSWER_CAPTION = "Ingen forbindelse";
 constexpr const char* NO_ANSWER_TEXT =
     "Ingen svar fra gateway.\r\n\r\n"
     "Enheder der skal opsættes via Quarnel, skal sidde på samme subnet som denne computer.\r\n\r\n"

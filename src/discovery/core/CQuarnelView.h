@@ -29,6 +29,10 @@ class DatagramSource;
 class DialogFrameSink;
 class GatewayListPort;
 
+// The caption of the view's message when a gateway did not answer a request in time. Callers that
+// send again on their own (the command line's retries) know the loss by it.
+inline constexpr const char* NO_ANSWER_CAPTION = "Ingen forbindelse";
+
 // What the view reaches outside itself and cannot do without. The composition root (CQuarnelApp,
 // quarnel-cli's main) builds the real objects; tests hand in fakes, so a test cannot open a socket
 // by forgetting one. None is owned; each must outlive the view.

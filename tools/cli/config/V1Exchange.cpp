@@ -274,6 +274,12 @@ private:
     PromptAnswer OnMessage(const PromptMessage& message)
     {
         const QString& text = message.text;
+        // The view's no-answer message: the step sends again, and says so itself when the
+        // retries are spent, so a loss the retry made good leaves no word in the result.
+        if (Is(message.caption, NO_ANSWER_CAPTION)) {
+            m_waiter.Wake();
+            return PromptAnswer::Ok;
+        }
         AddMessage(m_result, PromptLine(message));
         if (!m_outcome) {
             for (const char* refusal :
