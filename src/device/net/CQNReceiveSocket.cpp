@@ -50,6 +50,8 @@ int RaiseReceiveBuffer(QUdpSocket& socket, int bytes)
 
 // Datagrams read per wake-up before they are handed to the queue in one locked step.
 constexpr size_t READ_BATCH = 64;
+// How long the socket must have been quiet before the reader reads its drop figure.
+constexpr int QUIET_MS = 20;
 
 #ifdef Q_OS_WIN
 using NativeSocket = SOCKET;
@@ -106,26 +108,32 @@ struct CQNReceiveSocket::Reader
 #endif
     }
 
-    // Waits until the socket has data (true) or the reader is asked to stop (false).
-    bool Wait(NativeSocket socket) const
+    enum class Woken { Data, Quiet, Stop };
+
+    // Waits until the socket has data, or the reader is asked to stop, or (with `quietMs` not
+    // negative) nothing has come for that long.
+    Woken Wait(NativeSocket socket, [[maybe_unused]] int quietMs) const
     {
 #ifdef Q_OS_WIN
-        return WaitForDatagram(socket, stop);
+        return WaitForDatagram(socket, stop) ? Woken::Data : Woken::Stop;
 #else
         while (!stop) {
             std::array<pollfd, 2> entries{{{socket, POLLIN, 0}, {wakeRead, POLLIN, 0}}};
-            const int ready = ::poll(entries.data(), entries.size(), -1);
+            const int ready = ::poll(entries.data(), entries.size(), quietMs);
             if (ready < 0 && errno != EINTR) {
-                return false;
+                return Woken::Stop;
             }
             if ((entries[1].revents != 0) || (entries[0].revents & POLLNVAL) != 0) {
-                return false;
+                return Woken::Stop;
             }
             if (ready > 0) {
-                return true;
+                return Woken::Data;
+            }
+            if (ready == 0) {
+                return Woken::Quiet;
             }
         }
-        return false;
+        return Woken::Stop;
 #endif
     }
 
@@ -148,7 +156,7 @@ struct CQNReceiveSocket::Reader
 
     // The count a datagram carries is the one when it was queued, so drops at the end of a burst,
     // after the last datagram the queue took, show only in the socket's own figure. Read once the
-    // queue is empty: every drop needs a full queue, so none can hide behind this reading.
+    // socket has gone quiet: every drop needs a full queue, so none can hide behind this reading.
     void SettleDrops([[maybe_unused]] NativeSocket socket)
     {
 #ifdef Q_OS_LINUX
@@ -221,7 +229,11 @@ struct CQNReceiveSocket::Reader
 };
 
 CQNReceiveSocket::CQNReceiveSocket(QObject* parent) : QObject(parent)
-{}
+{
+    m_pause.setSingleShot(true);
+    m_pause.setTimerType(Qt::PreciseTimer);
+    connect(&m_pause, &QTimer::timeout, this, &CQNReceiveSocket::DeliverPending);
+}
 
 CQNReceiveSocket::~CQNReceiveSocket()
 {
@@ -260,13 +272,25 @@ bool CQNReceiveSocket::Open(uint16_t port, int receiveBufferBytes)
         bound->set_value({true, RaiseReceiveBuffer(socket, receiveBufferBytes), socket.localPort()});
         std::vector<QByteArray> batch;
         batch.reserve(READ_BATCH);
-        while (state->Wait(native)) {
+        // Reading the socket's drop figure after every wake-up would cost a system call per
+        // datagram of a burst; once the socket has been quiet for a moment is soon enough.
+        bool settled = true;
+        for (;;) {
+            const Reader::Woken woken = state->Wait(native, settled ? -1 : QUIET_MS);
+            if (woken == Reader::Woken::Stop) {
+                break;
+            }
+            if (woken == Reader::Woken::Quiet) {
+                state->SettleDrops(native);
+                settled = true;
+                continue;
+            }
+            settled = false;
             do {
                 batch.clear();
                 state->ReadBatch(native, batch);
                 Enqueue(batch);
             } while (batch.size() == READ_BATCH && !state->stop);
-            state->SettleDrops(native);
         }
     });
     reader->thread->setObjectName(QStringLiteral("quarnel-receive"));
@@ -326,6 +350,27 @@ void CQNReceiveSocket::QueueDeliveryLocked()
     }
 }
 
+bool CQNReceiveSocket::TakeNext(QByteArray& datagram)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_pending.empty()) {
+        return false;
+    }
+    // Moved out before the call: a nested delivery inside the handler takes the next datagram,
+    // never this one's bytes.
+    datagram = std::move(m_pending.front());
+    m_pending.pop_front();
+    // Datagrams still waiting must reach a nested event loop the handler may run (a modal dialog
+    // waiting for its answer); otherwise they would wait for the handler to return. A timer
+    // rather than a posted call: when no nested loop took them, the end of this hand-over turns
+    // it into the pause.
+    if (!m_pending.empty() && !m_deliveryQueued) {
+        m_deliveryQueued = true;
+        m_pause.start(0);
+    }
+    return true;
+}
+
 void CQNReceiveSocket::DeliverPending()
 {
     {
@@ -333,21 +378,10 @@ void CQNReceiveSocket::DeliverPending()
         m_deliveryQueued = false;
     }
     const QPointer<CQNReceiveSocket> alive(this);
-    while (alive) {
-        QByteArray datagram;
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_pending.empty()) {
-                break;
-            }
-            // Moved out before the call: a nested delivery inside the handler takes the next
-            // datagram, never this one's bytes.
-            datagram = std::move(m_pending.front());
-            m_pending.pop_front();
-            // Datagrams still waiting must reach a nested event loop the handler may run (a modal
-            // dialog waiting for its answer); otherwise they would wait for the handler to return.
-            QueueDeliveryLocked();
-        }
+    bool handedOver = false;
+    QByteArray datagram;
+    while (alive && TakeNext(datagram)) {
+        handedOver = true;
         // A copy, so a handler that replaces the handler does not destroy the running one.
         const Handler handler = m_handler;
         if (handler) {
@@ -355,6 +389,14 @@ void CQNReceiveSocket::DeliverPending()
                     static_cast<size_t>(datagram.size()));
         }
     }
+    if (!alive || !handedOver) {
+        return;
+    }
+    // More of a burst is probably on its way: gather it for a while instead of being woken for
+    // each datagram. A pause that finds nothing ends the gathering.
+    const std::lock_guard lock(m_mutex);
+    m_deliveryQueued = true;
+    m_pause.start(HAND_OVER_PAUSE_MS);
 }
 
 } // namespace quarnel
