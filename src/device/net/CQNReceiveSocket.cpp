@@ -3,7 +3,9 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QPointer>
@@ -74,14 +76,21 @@ struct Bound
 // several system calls per datagram, too slow to empty the system's queue during a burst on a
 // busy processor.
 //
-// Stopping wakes the wait through a pipe rather than closing the socket under a thread that may
-// be inside a call on it.
+// Stopping wakes the wait rather than closing the socket under a thread that may be inside a call
+// on it: on Linux, where the reader waits inside its read, by shutting the socket's reading down;
+// on other systems through a pipe.
 struct CQNReceiveSocket::Reader
 {
     std::atomic<bool> stop{false};
 #ifndef Q_OS_WIN
     int wakeRead = -1;
     int wakeWrite = -1;
+#endif
+#ifdef Q_OS_LINUX
+    // The socket while the reader thread has it open; guarded, so a stop never shuts down a
+    // descriptor the system has handed out again.
+    std::mutex socketMutex;
+    int openSocket = -1;
 #endif
     QThread* thread = nullptr;
     // Datagrams the system dropped on this socket because its queue was full, as far as told.
@@ -91,6 +100,15 @@ struct CQNReceiveSocket::Reader
     {
         if (thread != nullptr) {
             stop = true;
+#ifdef Q_OS_LINUX
+            {
+                const std::lock_guard lock(socketMutex);
+                if (openSocket >= 0) {
+                    // Wakes a read waiting for the first datagram; it returns at once from then on.
+                    ::shutdown(openSocket, SHUT_RD);
+                }
+            }
+#endif
 #ifndef Q_OS_WIN
             const char byte = 0;
             while (::write(wakeWrite, &byte, 1) < 0 && errno == EINTR) {
@@ -169,8 +187,10 @@ struct CQNReceiveSocket::Reader
 #endif
     }
 
-    // Reads what is waiting, up to a batch: empty when nothing is.
-    void ReadBatch(NativeSocket socket, std::vector<QByteArray>& batch)
+    // Reads what is waiting, up to a batch: empty when nothing is. On Linux `wait` waits for the
+    // first datagram, as long as the socket's receive timeout allows; the result is then the
+    // number read, or -1 with errno set.
+    int ReadBatch(NativeSocket socket, std::vector<QByteArray>& batch, [[maybe_unused]] bool wait = false)
     {
         // Longer datagrams are cut to the buffer; the system discards the rest.
 #ifdef Q_OS_LINUX
@@ -186,9 +206,9 @@ struct CQNReceiveSocket::Reader
         }
         int count = -1;
         do {
-            count = ::recvmmsg(socket, headers.data(), static_cast<unsigned>(headers.size()), MSG_DONTWAIT,
-                               nullptr);
-        } while (count < 0 && errno == EINTR);
+            count = ::recvmmsg(socket, headers.data(), static_cast<unsigned>(headers.size()),
+                               wait ? MSG_WAITFORONE : MSG_DONTWAIT, nullptr);
+        } while (count < 0 && errno == EINTR && !stop);
         for (int i = 0; i < count; ++i) {
             msghdr& header = headers[static_cast<size_t>(i)].msg_hdr;
             batch.emplace_back(buffers[static_cast<size_t>(i)].data(),
@@ -203,6 +223,7 @@ struct CQNReceiveSocket::Reader
                 }
             }
         }
+        return count;
 #else
         while (batch.size() < READ_BATCH) {
 #ifdef Q_OS_WIN
@@ -215,12 +236,59 @@ struct CQNReceiveSocket::Reader
 #endif
             if (read < 0) {
                 // Nothing more waiting, or an error the next wait reports again.
-                return;
+                break;
             }
             batch.emplace_back(buffers[0].data(), static_cast<qsizetype>(read));
         }
+        return static_cast<int>(batch.size());
 #endif
     }
+
+#ifdef Q_OS_LINUX
+    // Waits inside the read itself: one system call per wake-up, as few as the plainest receiver
+    // makes. The receive timeout is on only while a burst may still be coming, so an idle socket
+    // costs nothing; when it runs out, the socket has gone quiet and its drop figure is read.
+    void ReadUntilStopped(NativeSocket socket, const std::function<void(std::vector<QByteArray>&)>& enqueue)
+    {
+        {
+            const std::lock_guard lock(socketMutex);
+            openSocket = socket;
+        }
+        // Qt opens its sockets non-blocking; Qt never reads this one.
+        ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) & ~O_NONBLOCK);
+        std::vector<QByteArray> batch;
+        batch.reserve(READ_BATCH);
+        bool settled = true;
+        while (!stop) {
+            batch.clear();
+            const int count = ReadBatch(socket, batch, true);
+            if (stop) {
+                break; // what the stop itself woke is not a datagram
+            }
+            if (count > 0) {
+                if (settled) {
+                    SetQuietTimeout(socket, QUIET_MS);
+                    settled = false;
+                }
+                enqueue(batch);
+            } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !settled) {
+                SettleDrops(socket);
+                SetQuietTimeout(socket, 0);
+                settled = true;
+            } else if (count < 0 && errno != EINTR) {
+                break; // a failing socket; the old wait ended here too
+            }
+        }
+        const std::lock_guard lock(socketMutex);
+        openSocket = -1;
+    }
+
+    static void SetQuietTimeout(NativeSocket socket, int milliseconds)
+    {
+        const timeval timeout{0, milliseconds * 1000};
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    }
+#endif
 
     std::array<std::array<char, DATAGRAM_BUFFER_SIZE>, READ_BATCH> buffers;
 #ifdef Q_OS_LINUX
@@ -270,6 +338,9 @@ bool CQNReceiveSocket::Open(uint16_t port, int receiveBufferBytes)
         const auto native = static_cast<NativeSocket>(socket.socketDescriptor());
         Reader::CountDrops(native);
         bound->set_value({true, RaiseReceiveBuffer(socket, receiveBufferBytes), socket.localPort()});
+#ifdef Q_OS_LINUX
+        state->ReadUntilStopped(native, [this](std::vector<QByteArray>& batch) { Enqueue(batch); });
+#else
         std::vector<QByteArray> batch;
         batch.reserve(READ_BATCH);
         // Reading the socket's drop figure after every wake-up would cost a system call per
@@ -292,6 +363,7 @@ bool CQNReceiveSocket::Open(uint16_t port, int receiveBufferBytes)
                 Enqueue(batch);
             } while (batch.size() == READ_BATCH && !state->stop);
         }
+#endif
     });
     reader->thread->setObjectName(QStringLiteral("quarnel-receive"));
     // Where the system lets an ordinary user raise a thread's priority, the reader gets ahead of
