@@ -4,7 +4,9 @@
 // thread, hand-over, dispatch, decode, device table). Runs the same search with the system's
 // default receive buffer and with the raised one, or with the one buffer size given.
 //
-//   bench_discovery_burst --expect N [--buffer BYTES]   (inside tests/netns/netns-run, see run-burst.sh)
+//   bench_discovery_burst --expect N [--buffer BYTES] [--searches K]
+//                         (inside tests/netns/netns-run, see run-burst.sh; K searches in a row show
+//                         what a search costs once the process has been through one)
 //   bench_discovery_burst --trigger-only                 (sends the search's two requests, nothing else)
 #include "device/net/CQNReceiveSocket.h"
 #include "device/net/CQNSocket.h"
@@ -16,6 +18,7 @@
 #include "support/FakeGatewayList.h"
 #include "support/SilentPrompter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,15 +40,21 @@ struct Round
     uint64_t lost = 0;
     double lastReplyMs = 0;
     double cpuMs = 0;
+    double eventLoopCpuMs = 0; // of cpuMs, on the thread that dispatches and decodes
     int granted = 0;
 };
 
-double ProcessCpuMs()
+double CpuMs(int who)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+double PerDatagramUs(double ms, size_t datagrams)
+{
+    return datagrams > 0 ? ms * 1e3 / static_cast<double>(datagrams) : 0.0;
 }
 
 Round Search(CQuarnelView& view, int receiveBuffer, size_t expected)
@@ -65,7 +74,8 @@ Round Search(CQuarnelView& view, int receiveBuffer, size_t expected)
         lastNs = clock.nsecsElapsed();
     });
 
-    const double cpuBefore = ProcessCpuMs();
+    const double cpuBefore = CpuMs(RUSAGE_SELF);
+    const double loopBefore = CpuMs(RUSAGE_THREAD);
     clock.start();
     view.StartSearch();
     // Until every gateway is in, or nothing more came for a second and a half. The timer only
@@ -78,7 +88,8 @@ Round Search(CQuarnelView& view, int receiveBuffer, size_t expected)
             break;
         }
     }
-    round.cpuMs = ProcessCpuMs() - cpuBefore;
+    round.cpuMs = CpuMs(RUSAGE_SELF) - cpuBefore;
+    round.eventLoopCpuMs = CpuMs(RUSAGE_THREAD) - loopBefore;
     round.found = view.Devices().size();
     round.lost = socket.DroppedDatagrams();
     round.lastReplyMs = static_cast<double>(lastNs) / 1e6;
@@ -93,11 +104,14 @@ int main(int argc, char* argv[])
     size_t expected = 0;
     std::vector<int> buffers{0, CQNReceiveSocket::DEFAULT_RECEIVE_BUFFER};
     bool triggerOnly = false;
+    int searches = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--expect") == 0 && i + 1 < argc) {
             expected = std::strtoul(argv[++i], nullptr, 10);
         } else if (std::strcmp(argv[i], "--buffer") == 0 && i + 1 < argc) {
             buffers = {std::atoi(argv[++i])};
+        } else if (std::strcmp(argv[i], "--searches") == 0 && i + 1 < argc) {
+            searches = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--trigger-only") == 0) {
             triggerOnly = true;
         }
@@ -134,14 +148,20 @@ int main(int argc, char* argv[])
     }
 
     bool complete = false;
-    for (const int buffer : buffers) {
+    std::vector<int> rounds;
+    for (int i = 0; i < searches; ++i) {
+        rounds.insert(rounds.end(), buffers.begin(), buffers.end());
+    }
+    for (const int buffer : rounds) {
         const Round round = Search(view, buffer, expected);
         std::printf("N=%-5zu %-4s receive buffer %-8d (%6d KiB granted): found %zu/%zu (%zu datagrams, "
                     "%llu counted lost), last reply dispatched %.1f ms after the request, CPU %.1f ms = "
-                    "%.2f us per datagram\n",
+                    "%.2f us per datagram (event loop %.2f us, reader %.2f us)\n",
                     expected, ::geteuid() == 0 ? "root" : "user", buffer, round.granted / 1024, round.found,
                     expected, round.datagrams, static_cast<unsigned long long>(round.lost), round.lastReplyMs,
-                    round.cpuMs, round.datagrams > 0 ? round.cpuMs * 1e3 / static_cast<double>(round.datagrams) : 0.0);
+                    round.cpuMs, PerDatagramUs(round.cpuMs, round.datagrams),
+                    PerDatagramUs(round.eventLoopCpuMs, round.datagrams),
+                    PerDatagramUs(round.cpuMs - round.eventLoopCpuMs, round.datagrams));
         std::fflush(stdout);
         complete = round.found == expected;
     }

@@ -2,14 +2,18 @@
 // cleared datagram buffer, measured in the same run; prints how many copies one dispatch costs.
 #include "device/net/CQNSocket.h"
 #include "discovery/core/CQuarnelView.h"
+#include "discovery/core/Clock.h"
 #include "discovery/core/DialogFrameSink.h"
 #include "discovery/core/GatewayListPort.h"
 #include "support/QuietSeams.h"
 #include "support/RatioReport.h"
+#include "support/Frames.h"
 #include "support/WorkedExamples.h"
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <string>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <QCoreApplication>
@@ -106,11 +110,48 @@ void BM_OnSocketDataV2ToDialog(benchmark::State& state)
     Dispatch(state, V2Datagram(), true);
 }
 
+// A burst as a search meets it: every reply from a gateway not yet in the table, in no particular
+// order of keys, half v1 and half v2. Per reply: decode, the record, and the table's insert.
+void BM_OnSocketDataNewGateways(benchmark::State& state)
+{
+    constexpr int gateways = 5000;
+    std::vector<quarnel::test::Bytes> replies;
+    for (int n = 0; n < gateways; ++n) {
+        const int scrambled = (n * 2654435761U) % 65536; // distinct keys in a mixed-up order
+        const quarnel::MacAddress mac{0x00, 0x20, 0x4A, 0x00, static_cast<uint8_t>(scrambled >> 8),
+                                      static_cast<uint8_t>(scrambled)};
+        const std::string name = "Gateway " + std::to_string(n);
+        replies.push_back(n % 2 == 0 ? quarnel::test::V1StatusReply(mac, name)
+                                     : quarnel::test::V2StatusReply(mac, name));
+    }
+    SilentList list;
+    // The real clock: the fixed one works out its seconds from a local date, dear enough to
+    // distort a reply's cost.
+    quarnel::SystemClock clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        quarnel::test::QuietSeams seams;
+        auto view = std::make_unique<quarnel::CQuarnelView>(
+            quarnel::ViewSeams{seams.sender, seams.receiveSource, clock, seams.network, seams.prompter});
+        view->SetGatewayList(&list);
+        state.ResumeTiming();
+        for (const auto& reply : replies) {
+            view->OnSocketData(reply.data(), reply.size());
+        }
+        benchmark::DoNotOptimize(view->Devices().size());
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * gateways);
+}
+
 BENCHMARK(BM_ReadAndCopyV2);
 BENCHMARK(BM_ReadAndCopyV1);
 BENCHMARK(BM_OnSocketDataV2);
 BENCHMARK(BM_OnSocketDataV1);
 BENCHMARK(BM_OnSocketDataV2ToDialog);
+BENCHMARK(BM_OnSocketDataNewGateways)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "discovery/ui/UrlOpener.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include <QTableView>
 #include <QAbstractTableModel>
 #include <algorithm>
+#include <cstdint>
 #include <array>
 #include <string>
 #include <vector>
@@ -100,7 +102,8 @@ struct RealList
     {
         const int rows = static_cast<int>(view.Devices().size());
         for (int i = 0; i < count; ++i) {
-            const int n = 1 + (m_next++ * 7919) % rows;
+            // In 64 bits: a fast tick runs for many iterations, and the product outgrows an int.
+            const int n = 1 + static_cast<int>((static_cast<int64_t>(m_next++) * 7919) % rows);
             auto record = MakeRecord(n);
             record->m_uptime += static_cast<uint32_t>(m_next);
             view.AddOrReplaceDevice(std::move(record));

@@ -1,5 +1,6 @@
 #include "device/ComServerVer1.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace quarnel {
@@ -15,12 +16,39 @@ template <typename... Args> std::string Format(const char* format, Args... args)
                  : std::string();
 }
 
+// The texts made for every gateway of a list or report are written without printf: a list of
+// thousands makes a dozen texts per gateway at every refresh.
+void AppendDecimal(std::string& out, unsigned value)
+{
+    char text[12];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// Lower-case hex digits, at least `digits` of them.
+void AppendHex(std::string& out, unsigned value, size_t digits)
+{
+    char text[8];
+    const char* end = std::to_chars(text, text + sizeof text, value, 16).ptr;
+    const auto length = static_cast<size_t>(end - text);
+    if (length < digits) {
+        out.append(digits - length, '0');
+    }
+    out.append(text, length);
+}
+
 } // namespace
 
 std::string Ipv4Text(uint32_t address)
 {
-    return Format("%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFFu, (address >> 8) & 0xFFu,
-                  address & 0xFFu);
+    std::string text;
+    text.reserve(15);
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        AppendDecimal(text, (address >> shift) & 0xFFu);
+        if (shift > 0) {
+            text += '.';
+        }
+    }
+    return text;
 }
 
 std::unique_ptr<ComServerVer1> ComServerVer1::Clone() const
@@ -67,13 +95,26 @@ std::string ComServerVer1::GetSoftwareText() const
 
 std::string ComServerVer1::GetRevisionText() const
 {
-    return Format("%04x-%02x-%02x", unsigned{m_revYear}, unsigned{m_revMonth}, unsigned{m_revDay});
+    std::string text;
+    AppendHex(text, m_revYear, 4);
+    text += '-';
+    AppendHex(text, m_revMonth, 2);
+    text += '-';
+    AppendHex(text, m_revDay, 2);
+    return text;
 }
 
 std::string ComServerVer1::GetMacText() const
 {
-    return Format("%02x:%02x:%02x:%02x:%02x:%02x", unsigned{m_mac[0]}, unsigned{m_mac[1]}, unsigned{m_mac[2]},
-                  unsigned{m_mac[3]}, unsigned{m_mac[4]}, unsigned{m_mac[5]});
+    std::string text;
+    text.reserve(17);
+    for (size_t i = 0; i < m_mac.size(); ++i) {
+        if (i > 0) {
+            text += ':';
+        }
+        AppendHex(text, m_mac[i], 2);
+    }
+    return text;
 }
 
 std::string ComServerVer1::GetIpText() const
@@ -93,7 +134,9 @@ std::string ComServerVer1::GetGatewayText() const
 
 std::string ComServerVer1::GetPortText() const
 {
-    return Format("%u", unsigned{m_port});
+    std::string text;
+    AppendDecimal(text, m_port);
+    return text;
 }
 
 std::string ComServerVer1::GetUptimeText() const

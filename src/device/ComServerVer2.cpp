@@ -8,13 +8,10 @@ namespace quarnel {
 
 namespace {
 
+// Each part is one byte, so signed and unsigned digits are the same.
 std::string SignedDotted(uint32_t address)
 {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%d.%d.%d.%d", static_cast<int>(address >> 24),
-                  static_cast<int>((address >> 16) & 0xFFu), static_cast<int>((address >> 8) & 0xFFu),
-                  static_cast<int>(address & 0xFFu));
-    return buffer;
+    return Ipv4Text(address);
 }
 
 } // namespace

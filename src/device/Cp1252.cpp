@@ -1,5 +1,6 @@
 #include "device/Cp1252.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -86,6 +87,10 @@ size_t DecodeUtf8(std::string_view text, size_t pos, char32_t& c)
 
 std::string Cp1252ToUtf8(std::string_view bytes)
 {
+    // Nearly every text from a gateway is plain ASCII, the same in both.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char ch) { return static_cast<uint8_t>(ch) < 0x80; })) {
+        return std::string(bytes);
+    }
     std::string out;
     out.reserve(bytes.size());
     for (const char ch : bytes) {

@@ -1,5 +1,8 @@
 #include "report/ReportText.h"
 
+#include <array>
+#include <cstdint>
+
 namespace quarnel {
 
 namespace {
@@ -50,13 +53,26 @@ void AppendJsonString(std::string& out, std::string_view utf8)
         out += HEX[code >> 4];
         out += HEX[code & 0xF];
     };
+    // Bytes that may need escaping: C0 controls, the quote, the backslash, DEL, and the lead byte
+    // of the C1 controls (which also leads other characters).
+    static constexpr std::array<bool, 256> SPECIAL = [] {
+        std::array<bool, 256> special{};
+        for (uint8_t byte = 0; byte < 0x20; ++byte) {
+            special[byte] = true;
+        }
+        special['"'] = special['\\'] = special[0x7F] = special[C1_LEAD] = true;
+        return special;
+    }();
     out += '"';
     // Runs of ordinary bytes go in whole; only the few that need escaping are looked at singly.
     size_t plain = 0;
     for (size_t at = 0; at < utf8.size(); ++at) {
         const auto byte = static_cast<uint8_t>(utf8[at]);
+        if (!SPECIAL[byte]) {
+            continue;
+        }
         const bool c1 = IsC1At(utf8, at);
-        if (!c1 && !IsC0OrDel(byte) && byte != '"' && byte != '\\') {
+        if (byte == C1_LEAD && !c1) {
             continue;
         }
         out.append(utf8.substr(plain, at - plain));

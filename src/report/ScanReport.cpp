@@ -177,13 +177,10 @@ public:
 private:
     void Key(std::string_view key)
     {
-        if (!m_first) {
-            m_out += ',';
-        }
+        m_out.append(m_first ? "\"" : ",\"", m_first ? 1 : 2);
         m_first = false;
-        m_out += '"';
-        m_out += key; // keys are this file's own constants
-        m_out += "\":";
+        m_out.append(key); // keys are this file's own constants
+        m_out.append("\":", 2);
     }
 
     std::string& m_out;
@@ -229,10 +226,10 @@ void AppendRecordFields(std::string& out, const ComServerVer1& record,
     fields.Address("staticIp", v2->m_staticIp);
     fields.Address("staticNetmask", v2->m_staticNetmask);
     fields.Address("staticGateway", v2->m_staticGateway);
-    fields.Text("dns1", v2->GetDns1Text());
-    fields.Text("dns2", v2->GetDns2Text());
-    fields.Text("currentDns1", v2->GetCurrentDns1Text());
-    fields.Text("currentDns2", v2->GetCurrentDns2Text());
+    fields.Address("dns1", v2->m_dns1);
+    fields.Address("dns2", v2->m_dns2);
+    fields.Address("currentDns1", v2->m_currentDns1);
+    fields.Address("currentDns2", v2->m_currentDns2);
     fields.Number("status13", v2->m_status13);
     fields.Number("status15", v2->m_status15);
     fields.Hex("passwordCheck", v2->m_passwordCheck, 8);

@@ -3,7 +3,9 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QPointer>
@@ -50,6 +52,8 @@ int RaiseReceiveBuffer(QUdpSocket& socket, int bytes)
 
 // Datagrams read per wake-up before they are handed to the queue in one locked step.
 constexpr size_t READ_BATCH = 64;
+// How long the socket must have been quiet before the reader reads its drop figure.
+constexpr int QUIET_MS = 20;
 
 #ifdef Q_OS_WIN
 using NativeSocket = SOCKET;
@@ -72,14 +76,21 @@ struct Bound
 // several system calls per datagram, too slow to empty the system's queue during a burst on a
 // busy processor.
 //
-// Stopping wakes the wait through a pipe rather than closing the socket under a thread that may
-// be inside a call on it.
+// Stopping wakes the wait rather than closing the socket under a thread that may be inside a call
+// on it: on Linux, where the reader waits inside its read, by shutting the socket's reading down;
+// on other systems through a pipe.
 struct CQNReceiveSocket::Reader
 {
     std::atomic<bool> stop{false};
 #ifndef Q_OS_WIN
     int wakeRead = -1;
     int wakeWrite = -1;
+#endif
+#ifdef Q_OS_LINUX
+    // The socket while the reader thread has it open; guarded, so a stop never shuts down a
+    // descriptor the system has handed out again.
+    std::mutex socketMutex;
+    int openSocket = -1;
 #endif
     QThread* thread = nullptr;
     // Datagrams the system dropped on this socket because its queue was full, as far as told.
@@ -89,6 +100,15 @@ struct CQNReceiveSocket::Reader
     {
         if (thread != nullptr) {
             stop = true;
+#ifdef Q_OS_LINUX
+            {
+                const std::lock_guard lock(socketMutex);
+                if (openSocket >= 0) {
+                    // Wakes a read waiting for the first datagram; it returns at once from then on.
+                    ::shutdown(openSocket, SHUT_RD);
+                }
+            }
+#endif
 #ifndef Q_OS_WIN
             const char byte = 0;
             while (::write(wakeWrite, &byte, 1) < 0 && errno == EINTR) {
@@ -106,26 +126,32 @@ struct CQNReceiveSocket::Reader
 #endif
     }
 
-    // Waits until the socket has data (true) or the reader is asked to stop (false).
-    bool Wait(NativeSocket socket) const
+    enum class Woken { Data, Quiet, Stop };
+
+    // Waits until the socket has data, or the reader is asked to stop, or (with `quietMs` not
+    // negative) nothing has come for that long.
+    Woken Wait(NativeSocket socket, [[maybe_unused]] int quietMs) const
     {
 #ifdef Q_OS_WIN
-        return WaitForDatagram(socket, stop);
+        return WaitForDatagram(socket, stop) ? Woken::Data : Woken::Stop;
 #else
         while (!stop) {
             std::array<pollfd, 2> entries{{{socket, POLLIN, 0}, {wakeRead, POLLIN, 0}}};
-            const int ready = ::poll(entries.data(), entries.size(), -1);
+            const int ready = ::poll(entries.data(), entries.size(), quietMs);
             if (ready < 0 && errno != EINTR) {
-                return false;
+                return Woken::Stop;
             }
             if ((entries[1].revents != 0) || (entries[0].revents & POLLNVAL) != 0) {
-                return false;
+                return Woken::Stop;
             }
             if (ready > 0) {
-                return true;
+                return Woken::Data;
+            }
+            if (ready == 0) {
+                return Woken::Quiet;
             }
         }
-        return false;
+        return Woken::Stop;
 #endif
     }
 
@@ -148,7 +174,7 @@ struct CQNReceiveSocket::Reader
 
     // The count a datagram carries is the one when it was queued, so drops at the end of a burst,
     // after the last datagram the queue took, show only in the socket's own figure. Read once the
-    // queue is empty: every drop needs a full queue, so none can hide behind this reading.
+    // socket has gone quiet: every drop needs a full queue, so none can hide behind this reading.
     void SettleDrops([[maybe_unused]] NativeSocket socket)
     {
 #ifdef Q_OS_LINUX
@@ -161,8 +187,10 @@ struct CQNReceiveSocket::Reader
 #endif
     }
 
-    // Reads what is waiting, up to a batch: empty when nothing is.
-    void ReadBatch(NativeSocket socket, std::vector<QByteArray>& batch)
+    // Reads what is waiting, up to a batch: empty when nothing is. On Linux `wait` waits for the
+    // first datagram, as long as the socket's receive timeout allows; the result is then the
+    // number read, or -1 with errno set.
+    int ReadBatch(NativeSocket socket, std::vector<QByteArray>& batch, [[maybe_unused]] bool wait = false)
     {
         // Longer datagrams are cut to the buffer; the system discards the rest.
 #ifdef Q_OS_LINUX
@@ -178,9 +206,9 @@ struct CQNReceiveSocket::Reader
         }
         int count = -1;
         do {
-            count = ::recvmmsg(socket, headers.data(), static_cast<unsigned>(headers.size()), MSG_DONTWAIT,
-                               nullptr);
-        } while (count < 0 && errno == EINTR);
+            count = ::recvmmsg(socket, headers.data(), static_cast<unsigned>(headers.size()),
+                               wait ? MSG_WAITFORONE : MSG_DONTWAIT, nullptr);
+        } while (count < 0 && errno == EINTR && !stop);
         for (int i = 0; i < count; ++i) {
             msghdr& header = headers[static_cast<size_t>(i)].msg_hdr;
             batch.emplace_back(buffers[static_cast<size_t>(i)].data(),
@@ -195,6 +223,7 @@ struct CQNReceiveSocket::Reader
                 }
             }
         }
+        return count;
 #else
         while (batch.size() < READ_BATCH) {
 #ifdef Q_OS_WIN
@@ -207,12 +236,59 @@ struct CQNReceiveSocket::Reader
 #endif
             if (read < 0) {
                 // Nothing more waiting, or an error the next wait reports again.
-                return;
+                break;
             }
             batch.emplace_back(buffers[0].data(), static_cast<qsizetype>(read));
         }
+        return static_cast<int>(batch.size());
 #endif
     }
+
+#ifdef Q_OS_LINUX
+    // Waits inside the read itself: one system call per wake-up, as few as the plainest receiver
+    // makes. The receive timeout is on only while a burst may still be coming, so an idle socket
+    // costs nothing; when it runs out, the socket has gone quiet and its drop figure is read.
+    void ReadUntilStopped(NativeSocket socket, const std::function<void(std::vector<QByteArray>&)>& enqueue)
+    {
+        {
+            const std::lock_guard lock(socketMutex);
+            openSocket = socket;
+        }
+        // Qt opens its sockets non-blocking; Qt never reads this one.
+        ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) & ~O_NONBLOCK);
+        std::vector<QByteArray> batch;
+        batch.reserve(READ_BATCH);
+        bool settled = true;
+        while (!stop) {
+            batch.clear();
+            const int count = ReadBatch(socket, batch, true);
+            if (stop) {
+                break; // what the stop itself woke is not a datagram
+            }
+            if (count > 0) {
+                if (settled) {
+                    SetQuietTimeout(socket, QUIET_MS);
+                    settled = false;
+                }
+                enqueue(batch);
+            } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !settled) {
+                SettleDrops(socket);
+                SetQuietTimeout(socket, 0);
+                settled = true;
+            } else if (count < 0 && errno != EINTR) {
+                break; // a failing socket; the old wait ended here too
+            }
+        }
+        const std::lock_guard lock(socketMutex);
+        openSocket = -1;
+    }
+
+    static void SetQuietTimeout(NativeSocket socket, int milliseconds)
+    {
+        const timeval timeout{0, milliseconds * 1000};
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    }
+#endif
 
     std::array<std::array<char, DATAGRAM_BUFFER_SIZE>, READ_BATCH> buffers;
 #ifdef Q_OS_LINUX
@@ -221,7 +297,11 @@ struct CQNReceiveSocket::Reader
 };
 
 CQNReceiveSocket::CQNReceiveSocket(QObject* parent) : QObject(parent)
-{}
+{
+    m_pause.setSingleShot(true);
+    m_pause.setTimerType(Qt::PreciseTimer);
+    connect(&m_pause, &QTimer::timeout, this, &CQNReceiveSocket::DeliverPending);
+}
 
 CQNReceiveSocket::~CQNReceiveSocket()
 {
@@ -258,16 +338,32 @@ bool CQNReceiveSocket::Open(uint16_t port, int receiveBufferBytes)
         const auto native = static_cast<NativeSocket>(socket.socketDescriptor());
         Reader::CountDrops(native);
         bound->set_value({true, RaiseReceiveBuffer(socket, receiveBufferBytes), socket.localPort()});
+#ifdef Q_OS_LINUX
+        state->ReadUntilStopped(native, [this](std::vector<QByteArray>& batch) { Enqueue(batch); });
+#else
         std::vector<QByteArray> batch;
         batch.reserve(READ_BATCH);
-        while (state->Wait(native)) {
+        // Reading the socket's drop figure after every wake-up would cost a system call per
+        // datagram of a burst; once the socket has been quiet for a moment is soon enough.
+        bool settled = true;
+        for (;;) {
+            const Reader::Woken woken = state->Wait(native, settled ? -1 : QUIET_MS);
+            if (woken == Reader::Woken::Stop) {
+                break;
+            }
+            if (woken == Reader::Woken::Quiet) {
+                state->SettleDrops(native);
+                settled = true;
+                continue;
+            }
+            settled = false;
             do {
                 batch.clear();
                 state->ReadBatch(native, batch);
                 Enqueue(batch);
             } while (batch.size() == READ_BATCH && !state->stop);
-            state->SettleDrops(native);
         }
+#endif
     });
     reader->thread->setObjectName(QStringLiteral("quarnel-receive"));
     // Where the system lets an ordinary user raise a thread's priority, the reader gets ahead of
@@ -326,6 +422,27 @@ void CQNReceiveSocket::QueueDeliveryLocked()
     }
 }
 
+bool CQNReceiveSocket::TakeNext(QByteArray& datagram)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_pending.empty()) {
+        return false;
+    }
+    // Moved out before the call: a nested delivery inside the handler takes the next datagram,
+    // never this one's bytes.
+    datagram = std::move(m_pending.front());
+    m_pending.pop_front();
+    // Datagrams still waiting must reach a nested event loop the handler may run (a modal dialog
+    // waiting for its answer); otherwise they would wait for the handler to return. A timer
+    // rather than a posted call: when no nested loop took them, the end of this hand-over turns
+    // it into the pause.
+    if (!m_pending.empty() && !m_deliveryQueued) {
+        m_deliveryQueued = true;
+        m_pause.start(0);
+    }
+    return true;
+}
+
 void CQNReceiveSocket::DeliverPending()
 {
     {
@@ -333,21 +450,10 @@ void CQNReceiveSocket::DeliverPending()
         m_deliveryQueued = false;
     }
     const QPointer<CQNReceiveSocket> alive(this);
-    while (alive) {
-        QByteArray datagram;
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_pending.empty()) {
-                break;
-            }
-            // Moved out before the call: a nested delivery inside the handler takes the next
-            // datagram, never this one's bytes.
-            datagram = std::move(m_pending.front());
-            m_pending.pop_front();
-            // Datagrams still waiting must reach a nested event loop the handler may run (a modal
-            // dialog waiting for its answer); otherwise they would wait for the handler to return.
-            QueueDeliveryLocked();
-        }
+    bool handedOver = false;
+    QByteArray datagram;
+    while (alive && TakeNext(datagram)) {
+        handedOver = true;
         // A copy, so a handler that replaces the handler does not destroy the running one.
         const Handler handler = m_handler;
         if (handler) {
@@ -355,6 +461,14 @@ void CQNReceiveSocket::DeliverPending()
                     static_cast<size_t>(datagram.size()));
         }
     }
+    if (!alive || !handedOver) {
+        return;
+    }
+    // More of a burst is probably on its way: gather it for a while instead of being woken for
+    // each datagram. A pause that finds nothing ends the gathering.
+    const std::lock_guard lock(m_mutex);
+    m_deliveryQueued = true;
+    m_pause.start(HAND_OVER_PAUSE_MS);
 }
 
 } // namespace quarnel

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <QByteArray>
 #include <QObject>
+#include <QTimer>
 #include <vector>
 
 namespace quarnel {
@@ -20,10 +21,16 @@ namespace quarnel {
 // A thread of its own reads the socket, so a burst of replies is taken out of the system's queue
 // while the event loop is busy dispatching: an ordinary user cannot raise that queue far enough
 // for thousands of gateways, and a full queue drops replies silently. The reader only copies
-// each datagram into a queue of separate buffers and wakes the event loop's thread, which hands
-// them to the handler one by one, in arrival order, from a queued call. Handing over from a
-// queued call keeps delivery live while a handler runs a nested event loop (a modal dialog opened
-// from a reply): the nested loop delivers further datagrams.
+// each datagram into a queue of separate buffers. It wakes the event loop's thread only when
+// nothing is waiting for it yet: one queued call hands everything waiting to the handler one by
+// one, in arrival order. Handing over from a queued call keeps delivery live while a handler runs
+// a nested event loop (a modal dialog opened from a reply): the nested loop delivers further
+// datagrams.
+//
+// Waking the event loop costs more than handling a status reply, and a burst's datagrams come a
+// few tens of microseconds apart, so the queue would be empty, and the loop woken, for nearly
+// every one. After a hand-over the loop therefore looks again only HAND_OVER_PAUSE_MS later; a
+// datagram arriving after a quiet spell is handed over at once.
 class CQNReceiveSocket final : public QObject, public DatagramSource
 {
     Q_OBJECT
@@ -35,6 +42,8 @@ public:
     // Datagrams read but not yet handed over; past this, new ones are dropped as a full system
     // queue would drop them, so a flood cannot take all memory while the handler is slow.
     static constexpr size_t MAX_QUEUED_DATAGRAMS = 65536;
+    // Far below what a person notices, and the list refreshes only every few hundred ms.
+    static constexpr int HAND_OVER_PAUSE_MS = 4;
 
     explicit CQNReceiveSocket(QObject* parent = nullptr);
     ~CQNReceiveSocket() override;
@@ -61,17 +70,24 @@ private:
 
     // Called on the reader thread.
     void Enqueue(std::vector<QByteArray>& datagrams);
-    // With m_mutex held, from either thread.
+    // With m_mutex held, on the reader thread.
     void QueueDeliveryLocked();
     void DeliverPending();
+    // Pops the next datagram; false when none is waiting.
+    bool TakeNext(QByteArray& datagram);
 
     std::unique_ptr<Reader> m_reader;
     Handler m_handler;
     int m_grantedBuffer = 0;
     uint16_t m_localPort = 0;
 
+    // Runs DeliverPending at the end of a pause after a hand-over, or at once inside a nested
+    // event loop.
+    QTimer m_pause;
+
     std::mutex m_mutex; // guards the two below
     std::deque<QByteArray> m_pending;
+    // A queued call or the pause will hand over what is waiting: the reader need not wake anyone.
     bool m_deliveryQueued = false;
     std::atomic<uint64_t> m_queueDrops{0};
 };

@@ -250,8 +250,9 @@ void CQuarnelView::SendLoginQuery()
 void CQuarnelView::OnSocketData(const uint8_t* datagram, size_t length)
 {
     // Each call scans its own copy: a modal dialog opened from inside this dispatch runs nested
-    // calls, which must not touch the bytes this one is still scanning.
-    std::array<uint8_t, DATAGRAM_BUFFER_SIZE> buffer{};
+    // calls, which must not touch the bytes this one is still scanning. Every read stays within
+    // the bytes copied, so the rest of the buffer is left as it is.
+    std::array<uint8_t, DATAGRAM_BUFFER_SIZE> buffer;
     if (m_noAnswerTimer.isActive()) {
         m_noAnswerTimer.stop();
     }

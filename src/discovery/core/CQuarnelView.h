@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <unordered_map>
 #include <QObject>
@@ -190,8 +191,10 @@ private:
     QString m_pcName;
     QString m_domainText;
 
-    DeviceTable m_devices;
-    std::unordered_map<uint32_t, uint64_t> m_deviceRevisions;
+    // Before the tables that draw on it.
+    std::pmr::unsynchronized_pool_resource m_tableNodes;
+    DeviceTable m_devices{&m_tableNodes};
+    std::pmr::unordered_map<uint32_t, uint64_t> m_deviceRevisions{&m_tableNodes};
     uint64_t m_lastRevision = 0;
     uint64_t m_dropsAtSearch = 0;
     QString m_receiveNotice;

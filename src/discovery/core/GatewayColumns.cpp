@@ -3,7 +3,9 @@
 #include "device/ComServerVer1.h"
 #include "device/WireText.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace quarnel {
 
@@ -58,7 +60,20 @@ QString GatewayColumnHeader(int column)
 
 QString GatewayColumnText(const ComServerVer1& record, int column)
 {
-    return QString::fromStdString(GatewayColumnUtf8(record, column));
+    return GatewayColumnText(record, column, QString());
+}
+
+QString GatewayColumnText(const ComServerVer1& record, int column, const QString& known)
+{
+    // Windows-1252 and Latin-1 differ only in the bytes 80-9F; without those the bytes are the
+    // characters, and the list makes a dozen texts per gateway.
+    const std::string bytes = ColumnBytes(record, column);
+    if (std::none_of(bytes.begin(), bytes.end(), [](char ch) { return (static_cast<uint8_t>(ch) & 0xE0) == 0x80; })) {
+        const QLatin1StringView latin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        return known == latin1 ? known : QString(latin1);
+    }
+    QString text = QString::fromStdString(Cp1252ToUtf8(bytes));
+    return text == known ? known : text;
 }
 
 std::string GatewayColumnUtf8(const ComServerVer1& record, int column)

@@ -77,11 +77,15 @@ bool GatewayList::IsShown(const ComServerVer1& record) const
     return record.IsPT44Ip() ? m_showingPt44Ip : m_showingGateways;
 }
 
-GatewayRow GatewayList::MakeRow(uint32_t key, const ComServerVer1& record, const QFontMetrics& metrics)
+GatewayRow GatewayList::MakeRow(uint32_t key, const ComServerVer1& record, const QFontMetrics& metrics,
+                                const GatewayRow* previous)
 {
-    GatewayRow row = GatewayRow::FromRecord(key, record, m_view.DeviceRevision(key));
+    GatewayRow row = GatewayRow::FromRecord(key, record, m_view.DeviceRevision(key), previous);
     for (size_t column = 0; column < row.widths.size(); ++column) {
-        row.widths[column] = TextWidth(metrics, row.texts[column]) + EXTRA_WIDTH[column];
+        // A text shared with the row before has its width already.
+        row.widths[column] = previous != nullptr && row.texts[column].isSharedWith(previous->texts[column])
+                                 ? previous->widths[column]
+                                 : TextWidth(metrics, row.texts[column]) + EXTRA_WIDTH[column];
     }
     return row;
 }
@@ -103,8 +107,14 @@ void GatewayList::RebuildList()
         ReplaceRows(metrics);
     } else {
         // Gateways without a row get one; rows whose gateway answered again are made again.
-        std::vector<GatewayRow> added;
-        std::vector<GatewayRow> changed;
+        // Found first and made after, so each list of rows is allocated once at its size.
+        struct Found
+        {
+            uint32_t key;
+            const ComServerVer1* record;
+            std::optional<int> row;
+        };
+        std::vector<Found> found;
         int matched = 0;
         for (const auto& [key, record] : m_view.Devices()) {
             if (!IsShown(*record)) {
@@ -112,12 +122,25 @@ void GatewayList::RebuildList()
             }
             const std::optional<int> row = m_model->RowOfKey(key);
             if (!row) {
-                added.push_back(MakeRow(key, *record, metrics));
+                found.push_back({key, record.get(), std::nullopt});
                 continue;
             }
             ++matched;
             if (m_model->Row(*row).revision != m_view.DeviceRevision(key)) {
-                changed.push_back(MakeRow(key, *record, metrics));
+                found.push_back({key, record.get(), row});
+            }
+        }
+        std::vector<GatewayRow> added;
+        std::vector<GatewayRow> changed;
+        const auto changedCount = static_cast<size_t>(
+            std::count_if(found.begin(), found.end(), [](const Found& f) { return f.row.has_value(); }));
+        changed.reserve(changedCount);
+        added.reserve(found.size() - changedCount);
+        for (const Found& f : found) {
+            if (f.row) {
+                changed.push_back(MakeRow(f.key, *f.record, metrics, &m_model->Row(*f.row)));
+            } else {
+                added.push_back(MakeRow(f.key, *f.record, metrics));
             }
         }
         if (matched == m_model->rowCount()) {

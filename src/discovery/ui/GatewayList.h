@@ -60,7 +60,9 @@ public:
 
 private:
     bool IsShown(const ComServerVer1& record) const;
-    GatewayRow MakeRow(uint32_t key, const ComServerVer1& record, const QFontMetrics& metrics);
+    // `previous`: the gateway's row so far, if any; what did not change is taken from it.
+    GatewayRow MakeRow(uint32_t key, const ComServerVer1& record, const QFontMetrics& metrics,
+                       const GatewayRow* previous = nullptr);
     // Throws the rows away and makes them all again (the list was emptied, or a filter changed).
     void ReplaceRows(const QFontMetrics& metrics);
     void WidenColumns();

@@ -4,7 +4,8 @@
 
 namespace quarnel {
 
-GatewayRow GatewayRow::FromRecord(uint32_t key, const ComServerVer1& record, uint64_t revision)
+GatewayRow GatewayRow::FromRecord(uint32_t key, const ComServerVer1& record, uint64_t revision,
+                                  const GatewayRow* previous)
 {
     GatewayRow row;
     row.key = key;
@@ -12,7 +13,9 @@ GatewayRow GatewayRow::FromRecord(uint32_t key, const ComServerVer1& record, uin
     row.uptime = record.m_uptime;
     row.ip = record.m_ip;
     for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
-        row.texts[static_cast<size_t>(column)] = GatewayColumnText(record, column);
+        const auto at = static_cast<size_t>(column);
+        row.texts[at] = previous != nullptr ? GatewayColumnText(record, column, previous->texts[at])
+                                            : GatewayColumnText(record, column);
     }
     return row;
 }

@@ -22,7 +22,10 @@ struct GatewayRow
     // Pixel widths the texts need in their columns, extra width included (the list fills them in).
     std::array<int, GATEWAY_COLUMN_COUNT> widths{};
 
-    static GatewayRow FromRecord(uint32_t key, const ComServerVer1& record, uint64_t revision = 0);
+    // `previous`: the gateway's row so far, if it has one; texts that stay the same are shared
+    // with it.
+    static GatewayRow FromRecord(uint32_t key, const ComServerVer1& record, uint64_t revision = 0,
+                                 const GatewayRow* previous = nullptr);
 };
 
 // Sign of the order of a against b in `column`, ascending: uptime by seconds, the IP address
