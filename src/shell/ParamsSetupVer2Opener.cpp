@@ -6,41 +6,16 @@
 
 namespace quarnel {
 
-ParamsSetupVer2Environment
-ParamsSetupVer2EnvironmentFromView(CQuarnelView& view,
-                                   std::function<void(const QString& address)> openWebAddress)
+bool OpenParamsSetupVer2(QWidget* parent, ComServerVer2& record, CQuarnelView& view,
+                         std::function<void(const QString& address)> openWebAddress)
 {
-    ParamsSetupVer2Environment environment;
-    environment.protocol = view.Protocol();
-    environment.protocol.SetSender(&view.Sender());
-    if (const std::optional<AdapterInfo> adapter = view.GetChosenAdapter()) {
-        environment.protocol.SetAdapter(*adapter);
-        environment.pcNetmask = adapter->netmask;
-        environment.pcGateway = adapter->gateway;
-    }
-    environment.pcDnsServers = [&view] {
-        std::vector<std::string> servers;
-        for (const QString& server : view.PcDnsServers()) {
-            servers.push_back(server.toStdString());
-        }
-        return servers;
-    };
+    MessageBoxPrompter prompter;
+    ParamsSetupVer2Environment environment = ParamsSetupVer2EnvironmentFromView(view);
     environment.openWebAddress = [open = std::move(openWebAddress)](const std::string& address) {
         if (open) {
             open(QString::fromStdString(address));
         }
     };
-    environment.activeDialog = [&view] { return view.ActiveDialogWindow(); };
-    environment.setActiveDialog = [&view](DialogFrameSink* dialog) { view.SetActiveDialogWindow(dialog); };
-    return environment;
-}
-
-bool OpenParamsSetupVer2(QWidget* parent, ComServerVer2& record, CQuarnelView& view,
-                         std::function<void(const QString& address)> openWebAddress)
-{
-    MessageBoxPrompter prompter;
-    ParamsSetupVer2Environment environment =
-        ParamsSetupVer2EnvironmentFromView(view, std::move(openWebAddress));
     environment.prompter = &prompter;
     CParamsSetupVer2 dialog(record, std::move(environment), parent);
     prompter.SetParent(&dialog);

@@ -98,7 +98,7 @@ protected:
     // Opens the dialog for `record` as the edit action would, with the prompts scripted.
     void Open(ComServerVer2& record)
     {
-        ParamsSetupVer2Environment environment = ParamsSetupVer2EnvironmentFromView(view, {});
+        ParamsSetupVer2Environment environment = ParamsSetupVer2EnvironmentFromView(view);
         environment.prompter = &prompter;
         environment.dialogs = &dialogs;
         dialog = std::make_unique<CParamsSetupVer2>(record, std::move(environment));

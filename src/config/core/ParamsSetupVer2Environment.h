@@ -8,6 +8,7 @@
 
 namespace quarnel {
 
+class CQuarnelView;
 class DialogFrameSink;
 class ParamsSetupVer2Dialogs;
 class Prompter;
@@ -36,5 +37,11 @@ struct ParamsSetupVer2Environment
     // real ones, over the dialog, in place of none.
     ParamsSetupVer2Dialogs* dialogs = nullptr;
 };
+
+// What the view hands the v2 parameter logic: a copy of the view's protocol object sending from
+// the chosen adapter, the adapter's netmask and gateway ("0.0.0.0" each without one), the PC's DNS
+// servers, and the view's active-dialog slot. The web opener, the prompter and the sub-dialogs are
+// left for the caller.
+ParamsSetupVer2Environment ParamsSetupVer2EnvironmentFromView(CQuarnelView& view);
 
 } // namespace quarnel

@@ -19,6 +19,24 @@ constexpr std::chrono::milliseconds kReplyTimeout{ParamsSetupVer2Logic::REPLY_TI
 
 } // namespace
 
+ParamsVer2Fields GatewayFields(const ComServerVer2& record)
+{
+    ParamsVer2Fields fields;
+    fields.description = record.m_description;
+    fields.hostname = record.m_hostname;
+    fields.domain = record.m_domain;
+    fields.regAddress = record.GetRegAddressText();
+    fields.port = std::to_string(record.m_port);
+    fields.ip = record.GetStaticIpText();
+    fields.netmask = record.GetStaticNetmaskText();
+    fields.gateway = record.GetStaticGatewayText();
+    fields.dns1 = record.GetDns1Text();
+    fields.dns2 = record.GetDns2Text();
+    fields.addressMode = record.UsesDhcp() ? 0 : 1;
+    fields.dnsMode = record.UsesAutoDns() ? 0 : 1;
+    return fields;
+}
+
 ParamsSetupVer2Logic::ParamsSetupVer2Logic(ComServerVer2& record, ParamsSetupVer2Form& form,
                                            ParamsSetupVer2Environment environment)
     : m_record(record), m_form(form), m_env(std::move(environment))
@@ -219,18 +237,7 @@ void ParamsSetupVer2Logic::CheckAccessCode()
 
 void ParamsSetupVer2Logic::FillFields()
 {
-    m_fields.description = m_record.m_description;
-    m_fields.hostname = m_record.m_hostname;
-    m_fields.domain = m_record.m_domain;
-    m_fields.regAddress = m_record.GetRegAddressText();
-    m_fields.port = std::to_string(m_record.m_port);
-    m_fields.ip = m_record.GetStaticIpText();
-    m_fields.netmask = m_record.GetStaticNetmaskText();
-    m_fields.gateway = m_record.GetStaticGatewayText();
-    m_fields.dns1 = m_record.GetDns1Text();
-    m_fields.dns2 = m_record.GetDns2Text();
-    m_fields.addressMode = m_record.UsesDhcp() ? 0 : 1;
-    m_fields.dnsMode = m_record.UsesAutoDns() ? 0 : 1;
+    m_fields = GatewayFields(m_record);
 
     const std::vector<std::string> servers =
         m_env.pcDnsServers ? m_env.pcDnsServers() : std::vector<std::string>{};

@@ -26,6 +26,9 @@ enum class ExchangeState
     PasswordChangeRequested = 5,
 };
 
+// The fields as the dialog shows them once it is filled from the gateway's record.
+ParamsVer2Fields GatewayFields(const ComServerVer2& record);
+
 // The v2 parameter dialog without its widgets: the session request on opening, the access-code
 // loop, the save checks, the secure parameter set, the password change and the replies that
 // drive them. One object per dialog run.

@@ -1,6 +1,7 @@
 #include "ChangeFields.h"
 
 #include "config/core/ChangeQNParamsLogic.h"
+#include "config/core/ParamsSetupVer2Logic.h"
 #include "config/core/V1Secrets.h"
 #include "config/core/V1Texts.h"
 #include "device/ComServerVer2.h"
@@ -121,21 +122,7 @@ ParamsVer2Fields ChangedV2Fields(const ParamsVer2Fields& shown, const GatewayCha
 
 ParamsVer2Fields V2FieldsWithChange(const ComServerVer2& current, const GatewayChange& change)
 {
-    // What the dialog shows when it has been filled from the gateway.
-    ParamsVer2Fields shown;
-    shown.description = current.m_description;
-    shown.hostname = current.m_hostname;
-    shown.domain = current.m_domain;
-    shown.regAddress = current.GetRegAddressText();
-    shown.port = std::to_string(current.m_port);
-    shown.ip = current.GetStaticIpText();
-    shown.netmask = current.GetStaticNetmaskText();
-    shown.gateway = current.GetStaticGatewayText();
-    shown.dns1 = current.GetDns1Text();
-    shown.dns2 = current.GetDns2Text();
-    shown.addressMode = current.UsesDhcp() ? 0 : 1;
-    shown.dnsMode = current.UsesAutoDns() ? 0 : 1;
-    return ChangedV2Fields(shown, change);
+    return ChangedV2Fields(GatewayFields(current), change);
 }
 
 V1ParameterFields ChangedV1Fields(const V1ParameterFields& shown, const GatewayChange& change)

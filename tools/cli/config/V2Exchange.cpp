@@ -94,22 +94,7 @@ public:
 private:
     ParamsSetupVer2Environment Environment()
     {
-        ParamsSetupVer2Environment environment;
-        CQuarnelView& view = m_context.view;
-        environment.protocol = view.Protocol();
-        environment.protocol.SetSender(&view.Sender());
-        if (const std::optional<AdapterInfo> adapter = view.GetChosenAdapter()) {
-            environment.protocol.SetAdapter(*adapter);
-            environment.pcNetmask = adapter->netmask;
-            environment.pcGateway = adapter->gateway;
-        }
-        environment.pcDnsServers = [&view] {
-            std::vector<std::string> servers;
-            for (const QString& server : view.PcDnsServers()) {
-                servers.push_back(server.toStdString());
-            }
-            return servers;
-        };
+        ParamsSetupVer2Environment environment = ParamsSetupVer2EnvironmentFromView(m_context.view);
         environment.prompter = &m_context.prompter;
         environment.dialogs = this;
         return environment;
