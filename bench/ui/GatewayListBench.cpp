@@ -1,7 +1,9 @@
 // A refresh tick of the gateway list at 500, 5000 and 20000 gateways, against two baselines measured
 // in the same run: the list as it was (every row made again, model reset) and the best plain
 // approach (one QAbstractTableModel reset with std::sort). Runs on the offscreen platform; each
-// tick includes the layout and painting it causes.
+// tick includes the layout and painting it causes. Besides a tick's whole cost, each benchmark
+// reports the longest stretch the user-interface thread spent on one piece of it without
+// returning to the event loop: a tick that makes many rows hands out the work in slices.
 #include "device/ComServerVer2.h"
 #include "discovery/core/CQuarnelView.h"
 #include "support/QuietSeams.h"
@@ -22,9 +24,11 @@
 #include <QTableView>
 #include <QAbstractTableModel>
 #include <algorithm>
-#include <cstdint>
 #include <array>
+#include <chrono>
+#include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace quarnel;
@@ -32,6 +36,118 @@ using namespace quarnel;
 namespace {
 
 using test::SilentPrompter;
+
+// One stretch of work on the user-interface thread: its thread CPU time and its wall-clock time.
+struct Block
+{
+    double cpuMs = 0;
+    double wallMs = 0;
+};
+
+class BlockClock
+{
+public:
+    BlockClock() : m_cpu(ThreadCpuMs()), m_wall(std::chrono::steady_clock::now()) {}
+    Block Elapsed() const
+    {
+        const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - m_wall;
+        return {ThreadCpuMs() - m_cpu, wall.count()};
+    }
+
+private:
+    static double ThreadCpuMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    }
+    double m_cpu;
+    std::chrono::steady_clock::time_point m_wall;
+};
+
+// Times every event it hands out (timers, posted calls, painting): between two such events the
+// event loop could take the user's input, so the longest of them is how long the user waited.
+class TimingApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth > 0) {
+            return QApplication::notify(receiver, event);
+        }
+        ++m_depth;
+        const BlockClock clock;
+        const bool handled = QApplication::notify(receiver, event);
+        Note(clock.Elapsed());
+        --m_depth;
+        return handled;
+    }
+    void Note(Block block)
+    {
+        m_longest.cpuMs = std::max(m_longest.cpuMs, block.cpuMs);
+        m_longest.wallMs = std::max(m_longest.wallMs, block.wallMs);
+    }
+    // The longest block since the last call.
+    Block TakeLongest() { return std::exchange(m_longest, Block{}); }
+
+private:
+    int m_depth = 0;
+    Block m_longest;
+};
+
+TimingApplication& App()
+{
+    return *static_cast<TimingApplication*>(QCoreApplication::instance());
+}
+
+// `work`, called as the event loop would call it, then the event loop until nothing of it is left.
+// Returns the longest single block among them.
+template <typename Work, typename Pending>
+Block RunAsFromTheEventLoop(Work work, Pending pending)
+{
+    App().TakeLongest();
+    const BlockClock clock;
+    work();
+    App().Note(clock.Elapsed());
+    do {
+        QCoreApplication::processEvents();
+    } while (pending());
+    QCoreApplication::processEvents(); // the painting the last slice caused
+    return App().TakeLongest();
+}
+
+// Per benchmark: the longest block of each tick, reported as their median and their maximum.
+class LongestBlocks
+{
+public:
+    void Add(Block block) { m_blocks.push_back(block); }
+    void Report(benchmark::State& state)
+    {
+        if (m_blocks.empty()) {
+            return;
+        }
+        const auto median = [this](double Block::*part) {
+            std::vector<double> values;
+            for (const Block& block : m_blocks) {
+                values.push_back(block.*part);
+            }
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        };
+        state.counters["block_cpu_ms"] = median(&Block::cpuMs);
+        state.counters["block_wall_ms"] = median(&Block::wallMs);
+        double most = 0;
+        for (const Block& block : m_blocks) {
+            most = std::max(most, block.cpuMs);
+        }
+        state.counters["block_cpu_max"] = most;
+    }
+
+private:
+    std::vector<Block> m_blocks;
+};
 
 class NoBrowser final : public UrlOpener
 {
@@ -109,11 +225,11 @@ struct RealList
             view.AddOrReplaceDevice(std::move(record));
         }
     }
-    // What a refresh tick does, and the layout and painting it causes.
-    void Tick()
+    // What a refresh tick does, and the layout and painting it causes; the longest block of it.
+    Block Tick()
     {
-        form.List().RebuildList();
-        QCoreApplication::processEvents();
+        return RunAsFromTheEventLoop([this] { form.List().RebuildList(); },
+                                     [this] { return form.List().SlicePending(); });
     }
 
     quarnel::test::QuietSeams seams;
@@ -166,7 +282,11 @@ struct ResetList
     // The list as it was before it refreshed in place: every row made again, inserted at the top
     // in key order, every text measured for the column widths, a stable sort, a model reset and
     // the selection put back (which scrolls to it).
-    void FullResetTick()
+    Block FullResetTick()
+    {
+        return RunAsFromTheEventLoop([this] { FullReset(); }, [] { return false; });
+    }
+    void FullReset()
     {
         const DeviceTable& devices = source.view.Devices();
         std::vector<GatewayRow> rows;
@@ -200,11 +320,14 @@ struct ResetList
                 break;
             }
         }
-        QCoreApplication::processEvents();
     }
 
     // The best plain approach: one model reset with the rows made again and std::sort.
-    void PlainResetTick()
+    Block PlainResetTick()
+    {
+        return RunAsFromTheEventLoop([this] { PlainReset(); }, [] { return false; });
+    }
+    void PlainReset()
     {
         std::vector<GatewayRow> rows;
         rows.reserve(source.view.Devices().size());
@@ -214,7 +337,6 @@ struct ResetList
         std::sort(rows.begin(), rows.end(),
                   [](const GatewayRow& a, const GatewayRow& b) { return CompareRows(a, b, COLUMN_UPTIME) < 0; });
         model.Reset(std::move(rows));
-        QCoreApplication::processEvents();
     }
 
     RealList source;
@@ -230,35 +352,41 @@ constexpr int ANSWERING_SHARE = 100;
 void Tick(benchmark::State& state)
 {
     RealList list(static_cast<int>(state.range(0)));
+    LongestBlocks blocks;
     for (auto _ : state) {
         state.PauseTiming();
         list.Answer(static_cast<int>(state.range(0)) / ANSWERING_SHARE);
         state.ResumeTiming();
-        list.Tick();
+        blocks.Add(list.Tick());
     }
     state.counters["rows"] = static_cast<double>(list.form.List().Model().rowCount());
+    blocks.Report(state);
 }
 
 void FullResetTick(benchmark::State& state)
 {
     ResetList list(static_cast<int>(state.range(0)));
+    LongestBlocks blocks;
     for (auto _ : state) {
         state.PauseTiming();
         list.source.Answer(static_cast<int>(state.range(0)) / ANSWERING_SHARE);
         state.ResumeTiming();
-        list.FullResetTick();
+        blocks.Add(list.FullResetTick());
     }
+    blocks.Report(state);
 }
 
 void PlainResetTick(benchmark::State& state)
 {
     ResetList list(static_cast<int>(state.range(0)));
+    LongestBlocks blocks;
     for (auto _ : state) {
         state.PauseTiming();
         list.source.Answer(static_cast<int>(state.range(0)) / ANSWERING_SHARE);
         state.ResumeTiming();
-        list.PlainResetTick();
+        blocks.Add(list.PlainResetTick());
     }
+    blocks.Report(state);
 }
 
 // The last tick of a burst: a tenth of the fleet arrives into a list that holds the rest.
@@ -266,6 +394,7 @@ void BurstTick(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0));
     RealList list(rows);
+    LongestBlocks blocks;
     for (auto _ : state) {
         state.PauseTiming();
         list.view.StartSearch();
@@ -273,20 +402,41 @@ void BurstTick(benchmark::State& state)
         list.Tick();
         list.Fill(rows - rows / 10 + 1, rows);
         state.ResumeTiming();
-        list.Tick();
+        blocks.Add(list.Tick());
     }
+    blocks.Report(state);
+}
+
+// A whole burst before one tick (a fast network, or a user-interface thread held up): every row
+// of the list is new at once.
+void WholeBurstTick(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    RealList list(rows);
+    LongestBlocks blocks;
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.view.StartSearch();
+        QCoreApplication::processEvents();
+        list.Fill(1, rows);
+        state.ResumeTiming();
+        blocks.Add(list.Tick());
+    }
+    blocks.Report(state);
 }
 
 // Every gateway answered again since the last tick: the worst a tick can meet.
 void EveryRowChangedTick(benchmark::State& state)
 {
     RealList list(static_cast<int>(state.range(0)));
+    LongestBlocks blocks;
     for (auto _ : state) {
         state.PauseTiming();
         list.Answer(static_cast<int>(state.range(0)));
         state.ResumeTiming();
-        list.Tick();
+        blocks.Add(list.Tick());
     }
+    blocks.Report(state);
 }
 
 void HeaderClickSort(benchmark::State& state)
@@ -306,6 +456,7 @@ BENCHMARK(Tick)->SIZES;
 BENCHMARK(FullResetTick)->SIZES;
 BENCHMARK(PlainResetTick)->SIZES;
 BENCHMARK(BurstTick)->SIZES->Iterations(8);
+BENCHMARK(WholeBurstTick)->SIZES->Iterations(8);
 BENCHMARK(EveryRowChangedTick)->SIZES;
 BENCHMARK(HeaderClickSort)->SIZES;
 
@@ -323,6 +474,10 @@ public:
                 name = name.substr(0, name.find("/iterations"));
                 Keep(m_ms, name, run.GetAdjustedRealTime());
                 Keep(m_cpuMs, name, run.GetAdjustedCPUTime());
+                if (const auto block = run.counters.find("block_cpu_ms"); block != run.counters.end()) {
+                    Keep(m_blockCpuMs, name, block->second.value);
+                    Keep(m_blockWallMs, name, run.counters.at("block_wall_ms").value);
+                }
             }
         }
     }
@@ -356,6 +511,28 @@ public:
         }
     }
 
+    // The longest single block of a tick: what the user waits for when typing or scrolling during it.
+    void PrintBlocks() const
+    {
+        std::printf("\nlongest single block of the user-interface thread in one tick, median over the ticks "
+                    "(CPU / wall ms)\n");
+        std::printf("%6s %16s %16s %16s %16s %16s %16s\n", "rows", "in place", "burst tick", "whole burst",
+                    "all changed", "full reset", "plain reset");
+        for (const char* rows : {"500", "5000", "20000"}) {
+            std::printf("%6s", rows);
+            for (const char* name :
+                 {"Tick", "BurstTick", "WholeBurstTick", "EveryRowChangedTick", "FullResetTick", "PlainResetTick"}) {
+                const std::string key = std::string(name) + "/" + rows;
+                if (m_blockCpuMs.count(key) == 0) {
+                    std::printf(" %16s", "-");
+                } else {
+                    std::printf(" %7.2f / %6.2f", m_blockCpuMs.at(key), m_blockWallMs.at(key));
+                }
+            }
+            std::printf("\n");
+        }
+    }
+
 private:
     static void Keep(std::map<std::string, double>& best, const std::string& name, double ms)
     {
@@ -367,6 +544,8 @@ private:
 
     std::map<std::string, double> m_ms;
     std::map<std::string, double> m_cpuMs;
+    std::map<std::string, double> m_blockCpuMs;
+    std::map<std::string, double> m_blockWallMs;
 };
 
 } // namespace
@@ -374,11 +553,12 @@ private:
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    TimingApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
+    reporter.PrintBlocks();
     benchmark::Shutdown();
     return 0;
 }

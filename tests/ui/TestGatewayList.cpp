@@ -51,6 +51,31 @@ struct Fixture
         }
         return texts;
     }
+    QList<uint32_t> ShownKeys()
+    {
+        QList<uint32_t> keys;
+        for (const GatewayRow& row : model().Rows()) {
+            keys.append(row.key);
+        }
+        return keys;
+    }
+    // The keys a rebuild of every row from the table gives, in sort order, for the filters shown.
+    QList<uint32_t> RebuiltKeys()
+    {
+        std::vector<GatewayRow> rows;
+        for (const auto& [key, record] : view.Devices()) {
+            if (record->IsPT44Ip() ? form.ShowPt44IpBox()->isChecked() : form.ShowGatewaysBox()->isChecked()) {
+                rows.push_back(GatewayRow::FromRecord(key, *record));
+            }
+        }
+        std::sort(rows.begin(), rows.end(),
+                  [this](const GatewayRow& a, const GatewayRow& b) { return model().Before(a, b); });
+        QList<uint32_t> keys;
+        for (const GatewayRow& row : rows) {
+            keys.append(row.key);
+        }
+        return keys;
+    }
     QPoint CellCentre(int row, int column)
     {
         return form.Table()->visualRect(model().index(row, column)).center();
@@ -350,6 +375,84 @@ private slots:
             QCOMPARE(shownKeys(), expectedKeys());
         }
         QVERIFY(f.model().rowCount() > 20);
+    }
+
+    // A refresh with more rows to make than one slice takes makes them over several turns of the
+    // event loop. A refresh or a reset while slices are due neither repeats nor loses a row.
+    void largeRefreshEndsWithTheRowsOfAFullRebuild()
+    {
+        Fixture f;
+        QAbstractItemModelTester tester(&f.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.view.OnAdapterChanged(-1); // no adapter: searches send nothing
+        f.list().SortByColumn(COLUMN_UPTIME);
+        const auto gateway = [](int n, uint32_t uptime) {
+            auto record = V1Record(0, 0x0A000000u + static_cast<uint32_t>(n), uptime);
+            record->m_mac = {0x00, 0x20, 0x4A, static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8),
+                             static_cast<uint8_t>(n)};
+            return record;
+        };
+        const int slice = static_cast<int>(GatewayList::ROWS_PER_SLICE);
+        const int gateways = 2 * slice + 100;
+        const auto everyGatewayAnswers = [&](uint32_t uptime) {
+            for (int n = 1; n <= gateways; ++n) {
+                f.Add(gateway(n, uptime + static_cast<uint32_t>(n * 7 % 1000)));
+            }
+        };
+        const auto runSlices = [&f] {
+            QTRY_VERIFY_WITH_TIMEOUT(!f.list().SlicePending(), 60000);
+        };
+        const auto uptimesShown = [&f] {
+            for (const GatewayRow& row : f.model().Rows()) {
+                if (row.texts[COLUMN_UPTIME] != GatewayColumnText(*f.view.Devices().at(row.key), COLUMN_UPTIME)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+
+        everyGatewayAnswers(100);
+        f.list().RebuildList();
+        QCOMPARE(f.model().rowCount(), slice);
+        QVERIFY(f.list().SlicePending());
+        // Another refresh before the slices are done: gateways with and without a row yet answer
+        // again, and new ones arrive.
+        for (int n = 1; n <= gateways; n += 97) {
+            f.Add(gateway(n, 5));
+        }
+        for (int n = gateways + 1; n <= gateways + 40; ++n) {
+            f.Add(gateway(n, 7));
+        }
+        f.list().RebuildList();
+        runSlices();
+        QCOMPARE(f.ShownKeys(), f.RebuiltKeys());
+        QVERIFY(uptimesShown());
+
+        // Every gateway answers again, and the slices meet a filter change: every row is made
+        // again, for the new filters.
+        for (uint8_t n = 1; n <= 3; ++n) {
+            auto unit = V2Record(n, 4); // PT44-IP, not listed so far
+            unit->m_mac[3] = 0x7F;
+            f.Add(std::move(unit));
+        }
+        everyGatewayAnswers(2000);
+        f.list().RebuildList();
+        QVERIFY(f.list().SlicePending());
+        f.form.ShowPt44IpBox()->click();
+        runSlices();
+        QCOMPARE(f.ShownKeys(), f.RebuiltKeys());
+        QVERIFY(uptimesShown());
+
+        // And a new search: none of the old rows come back.
+        everyGatewayAnswers(3000);
+        f.list().RebuildList();
+        QVERIFY(f.list().SlicePending());
+        f.view.StartSearch();
+        f.Add(gateway(gateways + 1000, 1));
+        f.Add(gateway(gateways + 1001, 2));
+        f.list().RebuildList();
+        runSlices();
+        QCOMPARE(f.ShownKeys(), f.RebuiltKeys());
+        QCOMPARE(f.model().rowCount(), 2);
     }
 
     void selectedKeyIsTheSelectedOrTheOnlyRow()

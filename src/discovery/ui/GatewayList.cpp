@@ -62,10 +62,15 @@ GatewayList::GatewayList(CQuarnelView& view, CListCtrlEx* table, QCheckBox* show
     m_baseTitle = m_group ? m_group->title() : QString();
     connect(m_showGateways, &QCheckBox::toggled, this, &GatewayList::RebuildList);
     connect(m_showPt44Ip, &QCheckBox::toggled, this, &GatewayList::RebuildList);
+
+    m_nextSlice.setSingleShot(true);
+    m_nextSlice.setInterval(0);
+    connect(&m_nextSlice, &QTimer::timeout, this, &GatewayList::RebuildList);
 }
 
 void GatewayList::ClearRows()
 {
+    m_nextSlice.stop();
     if (m_table) {
         m_model->Clear();
         ShowTitle();
@@ -92,6 +97,8 @@ GatewayRow GatewayList::MakeRow(uint32_t key, const ComServerVer1& record, const
 
 void GatewayList::RebuildList()
 {
+    // A slice still to come is not needed: what it would have made is looked for again here.
+    m_nextSlice.stop();
     if (!m_table || !m_showGateways || !m_showPt44Ip) {
         return;
     }
@@ -102,59 +109,71 @@ void GatewayList::RebuildList()
     const bool newFont = PrepareAdvances(m_table->font());
     const bool newFilters =
         m_showGateways->isChecked() != m_showingGateways || m_showPt44Ip->isChecked() != m_showingPt44Ip;
-
     if (newFont || newFilters) {
-        ReplaceRows(metrics);
-    } else {
-        // Gateways without a row get one; rows whose gateway answered again are made again.
-        // Found first and made after, so each list of rows is allocated once at its size.
-        struct Found
-        {
-            uint32_t key;
-            const ComServerVer1* record;
-            std::optional<int> row;
-        };
-        std::vector<Found> found;
-        int matched = 0;
-        for (const auto& [key, record] : m_view.Devices()) {
-            if (!IsShown(*record)) {
-                continue;
-            }
-            const std::optional<int> row = m_model->RowOfKey(key);
-            if (!row) {
-                found.push_back({key, record.get(), std::nullopt});
-                continue;
-            }
-            ++matched;
-            if (m_model->Row(*row).revision != m_view.DeviceRevision(key)) {
-                found.push_back({key, record.get(), row});
-            }
-        }
-        std::vector<GatewayRow> added;
-        std::vector<GatewayRow> changed;
-        const auto changedCount = static_cast<size_t>(
-            std::count_if(found.begin(), found.end(), [](const Found& f) { return f.row.has_value(); }));
-        changed.reserve(changedCount);
-        added.reserve(found.size() - changedCount);
-        for (const Found& f : found) {
-            if (f.row) {
-                changed.push_back(MakeRow(f.key, *f.record, metrics, &m_model->Row(*f.row)));
-            } else {
-                added.push_back(MakeRow(f.key, *f.record, metrics));
-            }
-        }
-        if (matched == m_model->rowCount()) {
-            m_model->Update(std::move(added), std::move(changed));
+        // Every row is made again, for the new filters or the new font's widths: the list is
+        // emptied, and the rows come back as new ones.
+        m_showingGateways = m_showGateways->isChecked();
+        m_showingPt44Ip = m_showPt44Ip->isChecked();
+        m_model->Clear();
+    }
+    std::optional<std::vector<RowToMake>> found = RowsToMake();
+    if (!found) {
+        // A row whose gateway is no longer in the table: only a new search does that, and it
+        // empties the list first; start afresh rather than trust the rows.
+        m_model->Clear();
+        found = RowsToMake();
+    }
+    // Rows beyond one slice are left for the next turn of the event loop. The revisions tell
+    // which rows are still to make, so a refresh or a reset in between neither repeats nor loses
+    // any.
+    if (found->size() > ROWS_PER_SLICE) {
+        found->resize(ROWS_PER_SLICE);
+        m_nextSlice.start();
+    }
+    // Each list of rows is allocated once, at its size.
+    std::vector<GatewayRow> added;
+    std::vector<GatewayRow> changed;
+    const auto changedCount = static_cast<size_t>(
+        std::count_if(found->begin(), found->end(), [](const RowToMake& f) { return f.row.has_value(); }));
+    changed.reserve(changedCount);
+    added.reserve(found->size() - changedCount);
+    for (const RowToMake& f : *found) {
+        if (f.row) {
+            changed.push_back(MakeRow(f.key, *f.record, metrics, &m_model->Row(*f.row)));
         } else {
-            // A row whose gateway is no longer in the table: only a new search does that, and it
-            // empties the list first; start afresh rather than trust the rows.
-            ReplaceRows(metrics);
+            added.push_back(MakeRow(f.key, *f.record, metrics));
         }
     }
+    m_model->Update(std::move(added), std::move(changed));
     UpdateConflicts();
     WidenColumns();
     SelectRememberedRow();
     ShowTitle();
+}
+
+std::optional<std::vector<GatewayList::RowToMake>> GatewayList::RowsToMake() const
+{
+    // Gateways without a row get one; rows whose gateway answered again are made again.
+    std::vector<RowToMake> found;
+    int matched = 0;
+    for (const auto& [key, record] : m_view.Devices()) {
+        if (!IsShown(*record)) {
+            continue;
+        }
+        const std::optional<int> row = m_model->RowOfKey(key);
+        if (!row) {
+            found.push_back({key, record.get(), std::nullopt});
+            continue;
+        }
+        ++matched;
+        if (m_model->Row(*row).revision != m_view.DeviceRevision(key)) {
+            found.push_back({key, record.get(), row});
+        }
+    }
+    if (matched != m_model->rowCount()) {
+        return std::nullopt;
+    }
+    return found;
 }
 
 void GatewayList::UpdateConflicts()
@@ -170,20 +189,6 @@ void GatewayList::UpdateConflicts()
     }
     m_conflictInputs = inputs;
     m_model->SetConflicts(FindGatewayConflicts(m_view.Devices(), pc));
-}
-
-void GatewayList::ReplaceRows(const QFontMetrics& metrics)
-{
-    m_showingGateways = m_showGateways->isChecked();
-    m_showingPt44Ip = m_showPt44Ip->isChecked();
-    std::vector<GatewayRow> rows;
-    rows.reserve(m_view.Devices().size());
-    for (const auto& [key, record] : m_view.Devices()) {
-        if (IsShown(*record)) {
-            rows.push_back(MakeRow(key, *record, metrics));
-        }
-    }
-    m_model->SetRows(std::move(rows));
 }
 
 void GatewayList::WidenColumns()

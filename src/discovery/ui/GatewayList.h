@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <vector>
 
 class QFontMetrics;
 
@@ -28,7 +30,10 @@ class GatewayListModel;
 //
 // A refresh brings the rows up to date instead of throwing them away: only gateways that are
 // new or answered again since the last refresh get their row made, so a refresh costs little
-// however long the list is, and the user's scroll position and selection stay put.
+// however long the list is, and the user's scroll position and selection stay put. When very many
+// rows are to be made at once (a whole burst of replies before one refresh), they are made a
+// slice at a time, each slice in its own turn of the event loop, so the user's typing, scrolling
+// and the painting of the list get their turn in between.
 class GatewayList final : public QObject, public GatewayListPort
 {
 public:
@@ -40,6 +45,9 @@ public:
     // for this many average characters.
     static constexpr int WIDTH_CAP_PERCENT = 40;
     static constexpr int WIDTH_CAP_MIN_CHARACTERS = 24;
+    // Rows made in one turn of the event loop. A new row costs a few microseconds, so a slice
+    // and the painting after it stay well under what a user notices even at 20000 gateways.
+    static constexpr size_t ROWS_PER_SLICE = 3000;
 
     GatewayList(CQuarnelView& view, CListCtrlEx* table, QCheckBox* showGateways, QCheckBox* showPt44Ip,
                 QGroupBox* group, QObject* parent = nullptr);
@@ -53,6 +61,9 @@ public:
     // The header click: the same column again flips the direction, another column sorts ascending.
     void SortByColumn(int column);
 
+    // True while rows of the last refresh are still to be made in a later turn of the event loop.
+    bool SlicePending() const { return m_nextSlice.isActive(); }
+
     GatewayListModel& Model() const { return *m_model; }
     CListCtrlEx* Table() const { return m_table; }
     // The selected row, or the only row when none is selected and the list holds exactly one.
@@ -63,8 +74,15 @@ private:
     // `previous`: the gateway's row so far, if any; what did not change is taken from it.
     GatewayRow MakeRow(uint32_t key, const ComServerVer1& record, const QFontMetrics& metrics,
                        const GatewayRow* previous = nullptr);
-    // Throws the rows away and makes them all again (the list was emptied, or a filter changed).
-    void ReplaceRows(const QFontMetrics& metrics);
+    // A gateway whose row is missing or older than its record; `row`: its row so far, if any.
+    struct RowToMake
+    {
+        uint32_t key = 0;
+        const ComServerVer1* record = nullptr;
+        std::optional<int> row;
+    };
+    // In the table's order. None when a row's gateway is no longer in the table.
+    std::optional<std::vector<RowToMake>> RowsToMake() const;
     void WidenColumns();
     // Selects the row with the remembered MAC text, without scrolling to it.
     void SelectRememberedRow();
@@ -103,6 +121,8 @@ private:
     QHash<QString, int> m_widthCache;
     std::array<qreal, 256> m_latinAdvance{};
     QString m_advanceFont;
+    // Runs the next slice of a refresh that had more rows to make than one slice takes.
+    QTimer m_nextSlice;
 };
 
 } // namespace quarnel

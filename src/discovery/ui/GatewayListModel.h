@@ -14,7 +14,8 @@ namespace quarnel {
 // The rows of the gateway list, always in sort order. The list keeps them up to date
 // incrementally: rows of new gateways are inserted, rows of gateways that answered again change
 // in place, and rows move only when their sort position changes, so views keep their
-// selection and scroll position. Only an emptied list or a change of filters replaces them all.
+// selection and scroll position. Only a new search, a change of filters or of the font empties
+// the list; its rows then come back as new ones.
 //
 // Sort order: the sort column's comparison in the sort direction; rows that compare equal by
 // key, highest first. That is the order of the original list, which inserted every row at the
