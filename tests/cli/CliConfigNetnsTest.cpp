@@ -165,6 +165,12 @@ TEST_F(CliConfig, WrongOrUnsafePasswordChangesNothing)
     EXPECT_TRUE(open.err.contains("chmod 600")) << open.err.toStdString();
     EXPECT_TRUE(Requests(kV2Protected, "V2_SET_PARAMETERS").empty());
 
+    // No terminal to ask on (the harness gives none): the error names the options that remain.
+    const CliRun noTerminal = Run({"password", kV2Open, "--wait", "1500"});
+    EXPECT_EQ(noTerminal.exitCode, 2);
+    EXPECT_TRUE(noTerminal.err.contains("--new-password-file eller --new-password-stdin"))
+        << noTerminal.err.toStdString();
+
     const CliRun scan = Run({"scan", "--wait", "800"});
     EXPECT_FALSE(scan.out.contains(QString::fromUtf8("Uændret"))) << scan.out.toStdString();
 }
