@@ -99,9 +99,9 @@ AppliedLog ReadAppliedLog(const QString& path)
 //   --log $QUARNEL_NETNS_DIR/sim.log (v2 only: a v1 gateway's lost answer costs 3 s, and v1 is
 //   covered by the set tests)
 // An installer exports the site, gives every gateway a new description and applies the plan.
-// A fifth of all replies are lost; the retries (up to 10 for a gateway's whole exchange, each
-// lost reply costs one) get every row done, and the simulator's log shows
-// each gateway took the new description and nothing else: retried sets carry the same data, the
+// A fifth of all replies are lost; the retries (each unanswered session request or parameter set
+// is sent again up to 5 times, so about 1 gateway in 5000 stays unanswered) get every row done,
+// and the simulator's log shows each gateway took the new description and nothing else: retried sets carry the same data, the
 // DHCP gateways stay on DHCP although the plan holds their current address, and the access code
 // appears nowhere.
 TEST(CliApplyNetns, ApplyCommissionsFiftyGatewaysOverALossyLink)
@@ -149,7 +149,7 @@ TEST(CliApplyNetns, ApplyCommissionsFiftyGatewaysOverALossyLink)
     EXPECT_TRUE(dry.out.endsWith("50 klar, 0 afvist, 0 ugyldige, 0 uden svar\n")) << dry.out.toStdString();
     EXPECT_EQ(ReadAppliedLog(SimulatorLogPath()).sets, 0);
 
-    const CliRun run = RunCli(QStringList{"apply", plan, "--password-file", codeFile, "--retries", "10",
+    const CliRun run = RunCli(QStringList{"apply", plan, "--password-file", codeFile, "--retries", "5",
                                           "--format", "json"} + search,
                               120000);
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();

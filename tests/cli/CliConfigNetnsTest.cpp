@@ -165,6 +165,12 @@ TEST_F(CliConfig, WrongOrUnsafePasswordChangesNothing)
     EXPECT_TRUE(open.err.contains("chmod 600")) << open.err.toStdString();
     EXPECT_TRUE(Requests(kV2Protected, "V2_SET_PARAMETERS").empty());
 
+    // No terminal to ask on (the harness gives none): the error names the options that remain.
+    const CliRun noTerminal = Run({"password", kV2Open, "--wait", "1500"});
+    EXPECT_EQ(noTerminal.exitCode, 2);
+    EXPECT_TRUE(noTerminal.err.contains("--new-password-file eller --new-password-stdin"))
+        << noTerminal.err.toStdString();
+
     const CliRun scan = Run({"scan", "--wait", "800"});
     EXPECT_FALSE(scan.out.contains(QString::fromUtf8("Uændret"))) << scan.out.toStdString();
 }
@@ -209,15 +215,18 @@ TEST_F(CliConfig, PasswordAndKey)
 // Gateway side: the same fleet, losing half of its replies.
 TEST_F(CliConfig, RetriesCarryAChangeOverALossyLink)
 {
-    const CliRun run = Run({"set", kV2Open, "--description", "Tab", "--retries", "12", "--wait", "3000"});
+    // The default retries: each unanswered request is sent again up to twice, counted on its own.
+    const CliRun run = Run({"set", kV2Open, "--description", "Tab", "--wait", "3000"});
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
-    // Seed 3 drops session replies: the change gets through on later session requests.
-    EXPECT_GT(Requests(kV2Open, "V2_REQUEST").size(), 2u);
+    // Seed 3 drops two session replies and two acknowledgements of the set: four resends in all,
+    // more than the retries, yet none of the requests went unanswered more than twice.
+    EXPECT_EQ(Requests(kV2Open, "V2_REQUEST").size(), 6u);
     const auto sets = Requests(kV2Open, "V2_SET_PARAMETERS");
-    ASSERT_FALSE(sets.empty());
+    EXPECT_EQ(sets.size(), 3u);
     for (const QJsonObject& set : sets) {
         EXPECT_EQ(At(set, "applied", "description"), "Tab"); // every retry carries the same fields
     }
+    EXPECT_TRUE(run.out.endsWith("description = Tab\n")) << run.out.toStdString(); // no lost-reply notice
 }
 
 // Gateway side: quarnel-gatewaysim --silent

@@ -184,6 +184,7 @@ TEST(CliNetns, AdapterOrUsageErrorEndsWithTwo)
     const CliRun usage = RunCli({"scan", "--format", "yaml"});
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_TRUE(usage.err.contains("yaml"));
+    EXPECT_LE(usage.err.count('\n'), 2) << usage.err.toStdString(); // the error, not the whole help
 }
 
 } // namespace

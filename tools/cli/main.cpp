@@ -101,8 +101,9 @@ int main(int argc, char* argv[])
     // A configuration command shares the adapter choice with scan; its own options are read apart.
     const CliParseResult parsed = configure ? CliParseResult{CliOptions(), {}} : ParseCliArguments(arguments);
     if (!parsed.options || (configure && !configParsed.options)) {
-        Print(stderr, QStringLiteral("quarnel-cli: %1\n\n%2")
-                          .arg(configure ? configParsed.error : parsed.error, CliUsage()));
+        // The whole help after the error would scroll the error itself out of sight.
+        Print(stderr, QStringLiteral("quarnel-cli: %1\nSe quarnel-cli --help for kommandoer og tilvalg.\n")
+                          .arg(configure ? configParsed.error : parsed.error));
         return EXIT_USAGE;
     }
     CliOptions options = *parsed.options;

@@ -36,8 +36,10 @@ QString MacText(const MacAddress& mac)
 class SecretSupply
 {
 public:
-    SecretSupply(SecretSource source, QString prompt, QString confirmPrompt = QString())
-        : m_source(std::move(source)), m_prompt(std::move(prompt)), m_confirm(std::move(confirmPrompt))
+    // `option` is the secret's option without its -file/-stdin ending, for the no-terminal error.
+    SecretSupply(SecretSource source, QString option, QString prompt, QString confirmPrompt = QString())
+        : m_source(std::move(source)), m_option(std::move(option)), m_prompt(std::move(prompt)),
+          m_confirm(std::move(confirmPrompt))
     {}
     ~SecretSupply()
     {
@@ -57,6 +59,9 @@ public:
                                                          : PromptSecret(m_prompt, m_confirm);
             m_secret = std::move(read.secret);
             m_error = read.error;
+            if (!m_secret && m_source.file.isEmpty() && !m_source.stdinLine) {
+                m_error += QStringLiteral("; brug %1-file eller %1-stdin").arg(m_option);
+            }
         }
         return m_secret;
     }
@@ -64,6 +69,7 @@ public:
 
 private:
     SecretSource m_source;
+    QString m_option;
     QString m_prompt;
     QString m_confirm;
     bool m_read = false;
@@ -130,10 +136,12 @@ int RunConfigCommand(CQuarnelView& view, CliPrompter& prompter, const ConfigComm
 {
     using Command = ConfigCommandOptions::Command;
     const QString mac = MacText(options.mac);
-    SecretSupply access(options.accessCode, QStringLiteral("Adgangskode til %1: ").arg(mac));
-    SecretSupply newPassword(options.newPassword, QStringLiteral("Ny adgangskode til %1: ").arg(mac),
+    SecretSupply access(options.accessCode, QStringLiteral("--password"),
+                        QStringLiteral("Adgangskode til %1: ").arg(mac));
+    SecretSupply newPassword(options.newPassword, QStringLiteral("--new-password"),
+                             QStringLiteral("Ny adgangskode til %1: ").arg(mac),
                              QStringLiteral("Bekræft ny adgangskode: "));
-    SecretSupply keyInput(options.key, QStringLiteral("Krypteringsnøgle til %1: ").arg(mac));
+    SecretSupply keyInput(options.key, QStringLiteral("--key"), QStringLiteral("Krypteringsnøgle til %1: ").arg(mac));
 
     // What is to be written is asked before anything goes out.
     std::string password;

@@ -52,6 +52,7 @@ private:
 namespace {
 
 constexpr int REPEAT_INTERVAL_MS = 300;
+constexpr int VERIFY_WAIT_MS = 1000;
 
 // Waits `milliseconds` with the event loop running, so replies are read meanwhile.
 void Pass(int milliseconds)
@@ -151,17 +152,18 @@ ConfigResult GatewayConfigurator::Apply(const ComServerVer1& current, const Gate
     }
     // A gateway takes a moment to answer with its new settings.
     Pass(REPEAT_INTERVAL_MS);
-    const std::vector<std::unique_ptr<ComServerVer1>> found = Search(1000, 1 + options.retries);
-    for (const auto& now : found) {
-        if (now->m_mac == current.m_mac) {
-            const QStringList mismatches = Mismatches(*now, change);
-            if (!mismatches.isEmpty()) {
-                result.outcome = ConfigOutcome::Refused;
-                result.messages << QStringLiteral("Kontrollen efter ændringen viser andre værdier:")
-                                << mismatches;
-            }
-            return result;
+    // Ends at the gateway's first answer; the searches and the time are those a plain search
+    // with the retries would take when it does not answer.
+    const int searches = 1 + options.retries;
+    if (const std::unique_ptr<ComServerVer1> now =
+            Find(current.m_mac, VERIFY_WAIT_MS + REPEAT_INTERVAL_MS * options.retries, searches)) {
+        const QStringList mismatches = Mismatches(*now, change);
+        if (!mismatches.isEmpty()) {
+            result.outcome = ConfigOutcome::Refused;
+            result.messages << QStringLiteral("Kontrollen efter ændringen viser andre værdier:")
+                            << mismatches;
         }
+        return result;
     }
     result.outcome = ConfigOutcome::NoAnswer;
     result.messages << QStringLiteral("Gatewayen svarede ikke på søgningen efter ændringen.");

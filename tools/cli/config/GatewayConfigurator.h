@@ -21,7 +21,7 @@ using AccessCodeSource = std::function<std::optional<std::string>(const MacAddre
 
 struct ConfigOptions
 {
-    int retries = 2;     // a lost session request, log-in or parameter set is sent again this often
+    int retries = 2;     // each unanswered session request, log-in or parameter set: resends, counted apart
     bool verify = false; // search afterwards and check that the gateway shows the new values
 };
 

@@ -183,8 +183,7 @@ SecretResult PromptSecret(const QString& prompt, const QString& confirmPrompt)
 {
     std::optional<std::string> first = ReadHidden(prompt);
     if (!first) {
-        return {std::nullopt, QStringLiteral("der er ingen terminal at spørge på; brug --password-file eller "
-                                             "--password-stdin")};
+        return {std::nullopt, QStringLiteral("der er ingen terminal at spørge på")};
     }
     if (!confirmPrompt.isEmpty()) {
         std::optional<std::string> second = ReadHidden(confirmPrompt);

@@ -28,7 +28,8 @@ SecretResult ReadSecretFile(const QString& path);
 SecretResult ReadSecretLine();
 
 // Asks on the terminal (not standard input or output, which may be redirected) with echo off.
-// With `confirm`, asks twice and refuses two different answers.
+// With `confirm`, asks twice and refuses two different answers. Without a terminal the error says
+// so; the caller adds the options that give the secret another way.
 SecretResult PromptSecret(const QString& prompt, const QString& confirmPrompt = QString());
 
 // A file of access codes for many gateways, one per line: the MAC address (aa:bb:cc:dd:ee:ff, with

@@ -11,6 +11,8 @@
 #include "discovery/core/DialogFrameSink.h"
 #include "protocol/SecretWipe.h"
 
+#include <map>
+
 namespace quarnel::configrun {
 namespace {
 
@@ -43,9 +45,10 @@ public:
             return Ended();
         }
         m_change = change;
-        int tries = 0;
         while (true) {
             m_lost = false;
+            // OK re-reads the same fields each time and asks a fresh session before the set, so
+            // a resent set carries the same data under a new session value.
             m_logic->OnOk();
             if (m_outcome) {
                 return Ended();
@@ -54,7 +57,7 @@ public:
             if (m_outcome) {
                 return Ended();
             }
-            if (tries++ >= m_context.retries) {
+            if (!MayResend()) {
                 return NoAnswer();
             }
         }
@@ -66,7 +69,6 @@ public:
             return Ended();
         }
         m_newPassword = newPassword;
-        int tries = 0;
         while (true) {
             m_logic->OnChangePassword();
             // The change is two secure frames (keys cleared, then the password), each acknowledged.
@@ -85,13 +87,22 @@ public:
                                           "ikke; den kan være ændret."));
                 return NoAnswer();
             }
-            if (tries++ >= m_context.retries) {
+            if (!MayResend()) {
                 return NoAnswer();
             }
         }
     }
 
 private:
+    // Each request the gateway leaves unanswered may be sent again up to the retries, counted
+    // apart: the session request on opening, the one before a save, the parameter set (sent when
+    // the save's session came back), the password change's frames. Where the logic stands tells
+    // which one went unanswered.
+    bool MayResend()
+    {
+        return m_resends[m_logic->State()]++ < m_context.retries;
+    }
+
     ParamsSetupVer2Environment Environment()
     {
         ParamsSetupVer2Environment environment = ParamsSetupVer2EnvironmentFromView(m_context.view);
@@ -103,17 +114,24 @@ private:
     // The session and, for a protected gateway, the access code; true once the fields are filled.
     bool Open()
     {
+        m_lost = false;
         m_logic->Open();
-        int tries = 0;
-        while (!m_waiter.WaitFor([this] { return m_outcome || m_logic->Filled(); }, STEP_MS)) {
-            if (tries++ >= m_context.retries) {
+        // Opening starts no timer of the logic's own (the dialog shows empty fields meanwhile);
+        // this one makes a lost reply count after the logic's reply time, as in the later steps.
+        StartReplyTimer(std::chrono::milliseconds(ParamsSetupVer2Logic::REPLY_TIMEOUT_MS));
+        while (true) {
+            m_waiter.WaitFor([this] { return m_outcome || m_logic->Filled() || m_lost; }, STEP_MS);
+            if (m_outcome || m_logic->Filled()) {
+                return !m_outcome;
+            }
+            if (!MayResend()) {
                 NoAnswer();
                 return false;
             }
             // Until the fields are filled, OK asks for the session again.
+            m_lost = false;
             m_logic->OnOk();
         }
-        return !m_outcome;
     }
 
     ConfigResult NoAnswer()
@@ -227,6 +245,7 @@ private:
     std::string m_newPassword;
     ConfigResult m_result;
     std::optional<ConfigOutcome> m_outcome;
+    std::map<ExchangeState, int> m_resends;
     bool m_lost = false;
     bool m_codeAsked = false;
 };

@@ -42,7 +42,7 @@ public:
             SecretResult read = PromptSecret(QStringLiteral("Adgangskode til gatewayene i planen: "));
             m_code = std::move(read.secret);
             if (!m_code) {
-                Print(stderr, QStringLiteral("quarnel-cli: %1\n").arg(read.error));
+                Print(stderr, QStringLiteral("quarnel-cli: %1; brug --password-file\n").arg(read.error));
             }
         }
         return m_code;
