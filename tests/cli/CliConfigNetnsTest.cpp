@@ -226,7 +226,7 @@ TEST_F(CliConfig, RetriesCarryAChangeOverALossyLink)
     for (const QJsonObject& set : sets) {
         EXPECT_EQ(At(set, "applied", "description"), "Tab"); // every retry carries the same fields
     }
-    EXPECT_TRUE(run.out.endsWith("description = Tab\n")) << run.out.toStdString(); // no lost-reply notice
+    EXPECT_TRUE(run.out.endsWith("  Beskrivelse \"Tab\"\n")) << run.out.toStdString(); // no lost-reply notice
 }
 
 // Gateway side: quarnel-gatewaysim --silent

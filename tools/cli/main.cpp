@@ -12,6 +12,7 @@
 #include "discovery/core/NetworkInformation.h"
 #include "discovery/core/Prompter.h"
 #include "FirewallCommand.h"
+#include "GatewayChange.h"
 #include "plan/ApplyCommand.h"
 #include "plan/ApplyGateways.h"
 #include "host/SystemFirewall.h"
@@ -33,16 +34,9 @@ constexpr int EXIT_FOUND = 0;
 constexpr int EXIT_NONE_ANSWERED = 1;
 constexpr int EXIT_USAGE = 2;
 
-void Print(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
 int Fail(const QString& message)
 {
-    Print(stderr, QStringLiteral("quarnel-cli: %1\n").arg(message));
+    PrintText(stderr, QStringLiteral("quarnel-cli: %1\n").arg(message));
     return EXIT_USAGE;
 }
 
@@ -92,7 +86,7 @@ int main(int argc, char* argv[])
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (IsConfigCommand(arguments) &&
         (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h")))) {
-        Print(stdout, CliUsage());
+        PrintText(stdout, CliUsage());
         return EXIT_FOUND;
     }
     const bool configure = IsConfigCommand(arguments);
@@ -102,7 +96,7 @@ int main(int argc, char* argv[])
     const CliParseResult parsed = configure ? CliParseResult{CliOptions(), {}} : ParseCliArguments(arguments);
     if (!parsed.options || (configure && !configParsed.options)) {
         // The whole help after the error would scroll the error itself out of sight.
-        Print(stderr, QStringLiteral("quarnel-cli: %1\nSe quarnel-cli --help for kommandoer og tilvalg.\n")
+        PrintText(stderr, QStringLiteral("quarnel-cli: %1\nSe quarnel-cli --help for kommandoer og tilvalg.\n")
                           .arg(configure ? configParsed.error : parsed.error));
         return EXIT_USAGE;
     }
@@ -112,7 +106,7 @@ int main(int argc, char* argv[])
         options.adapter = configParsed.options->adapter;
     }
     if (options.command == CliOptions::Command::Help) {
-        Print(stdout, CliUsage());
+        PrintText(stdout, CliUsage());
         return EXIT_FOUND;
     }
     // A plan that cannot be used stops apply before anything is sent.
@@ -136,7 +130,7 @@ int main(int argc, char* argv[])
     }
 
     if (options.command == CliOptions::Command::Adapters) {
-        Print(stdout, FormatAdapters(view.Adapters(), options.format, options.csv));
+        PrintText(stdout, FormatAdapters(view.Adapters(), options.format, options.csv));
         return EXIT_FOUND;
     }
 
@@ -155,8 +149,8 @@ int main(int argc, char* argv[])
         const auto firewall = CreateSystemFirewallCheck();
         const FirewallReport report = RunFirewallCheck(
             *firewall, chosen != view.Adapters().end() ? chosen->second.name : std::string(), options.fix);
-        Print(stdout, report.out);
-        Print(stderr, report.err);
+        PrintText(stdout, report.out);
+        PrintText(stderr, report.err);
         return report.exitCode;
     }
     if (view.Adapters().empty()) {
@@ -212,13 +206,13 @@ int main(int argc, char* argv[])
     std::fflush(stdout);
     // Said once, at the end, where it cannot scroll away among the gateways.
     if (const QString lost = LostRepliesText(reception); !lost.isEmpty()) {
-        Print(stderr, QStringLiteral("quarnel-cli: %1\n").arg(lost));
+        PrintText(stderr, QStringLiteral("quarnel-cli: %1\n").arg(lost));
     } else if (const QString small = SmallBufferText(reception); !small.isEmpty()) {
-        Print(stderr, QStringLiteral("quarnel-cli: %1\n").arg(small));
+        PrintText(stderr, QStringLiteral("quarnel-cli: %1\n").arg(small));
     }
     if (records.empty()) {
         if (prompter.shown == 0) {
-            Print(stderr, QStringLiteral("Ingen svar fra gateway.\n"));
+            PrintText(stderr, QStringLiteral("Ingen svar fra gateway.\n"));
         }
         return EXIT_NONE_ANSWERED;
     }

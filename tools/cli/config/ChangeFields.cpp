@@ -242,31 +242,4 @@ QStringList Mismatches(const ComServerVer1& now, const GatewayChange& change)
     return mismatches;
 }
 
-QJsonObject ChangeAsJson(const GatewayChange& change)
-{
-    QJsonObject json;
-    const auto put = [&json](const char* name, const std::optional<QString>& text) {
-        if (text) {
-            json.insert(QLatin1String(name), *text);
-        }
-    };
-    put("description", change.description);
-    put("hostname", change.hostname);
-    put("domain", change.domain);
-    put("regAddress", change.regAddress);
-    put("port", change.port);
-    if (change.dhcp) {
-        json.insert(QStringLiteral("dhcp"), *change.dhcp);
-    }
-    put("ip", change.ip);
-    put("netmask", change.netmask);
-    put("gateway", change.gateway);
-    if (change.autoDns) {
-        json.insert(QStringLiteral("dnsAuto"), *change.autoDns);
-    }
-    put("dns1", change.dns1);
-    put("dns2", change.dns2);
-    return json;
-}
-
 } // namespace quarnel

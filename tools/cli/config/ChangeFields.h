@@ -28,7 +28,5 @@ V1ParameterFields ChangedV1Fields(const V1ParameterFields& shown, const GatewayC
 // empty when it shows all of it.
 QStringList Mismatches(const ComServerVer1& now, const GatewayChange& change);
 
-// What the change asks for, by the option names, for the CLI's output.
-QJsonObject ChangeAsJson(const GatewayChange& change);
 
 } // namespace quarnel

@@ -16,22 +16,6 @@
 namespace quarnel {
 namespace {
 
-void Print(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-QString MacText(const MacAddress& mac)
-{
-    QStringList bytes;
-    for (const uint8_t byte : mac) {
-        bytes << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
-    }
-    return bytes.join(QLatin1Char(':'));
-}
-
 // One secret, read when first needed and kept (wiped at the end) for a second ask in the same run.
 class SecretSupply
 {
@@ -77,42 +61,26 @@ private:
     QString m_error;
 };
 
-const char* ResultName(ConfigOutcome outcome, bool json)
-{
-    switch (outcome) {
-    case ConfigOutcome::Done:
-        return json ? "done" : "udført";
-    case ConfigOutcome::Refused:
-        return json ? "refused" : "afvist";
-    case ConfigOutcome::Invalid:
-        return json ? "invalid" : "ugyldig";
-    case ConfigOutcome::NoAnswer:
-        break;
-    }
-    return json ? "no-answer" : "intet svar";
-}
-
+// `changed` and `changedText` say what the command asked to change, in JSON and in words.
 void PrintResult(const ConfigCommandOptions& options, const ConfigResult& result, const QJsonObject& changed,
-                 const QString& key)
+                 const QString& changedText, const QString& key)
 {
     if (options.json) {
         QJsonObject json{{"mac", MacText(options.mac)},
-                         {"result", QLatin1String(ResultName(result.outcome, true))},
+                         {"result", OutcomeKey(result.outcome)},
                          {"messages", QJsonArray::fromStringList(result.messages)},
                          // What the gateway now holds; nothing when it did not take the change.
                          {"changed", result.outcome == ConfigOutcome::Done ? changed : QJsonObject()}};
         if (!key.isEmpty()) {
             json.insert(QStringLiteral("key"), key);
         }
-        Print(stdout, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented)));
+        PrintText(stdout, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented)));
         return;
     }
     QString text = QStringLiteral("%1: %2\n")
-                       .arg(MacText(options.mac), QString::fromUtf8(ResultName(result.outcome, false)));
-    if (result.outcome == ConfigOutcome::Done) {
-        for (auto field = changed.begin(); field != changed.end(); ++field) {
-            text += QStringLiteral("  %1 = %2\n").arg(field.key(), field.value().toVariant().toString());
-        }
+                       .arg(MacText(options.mac), OutcomeText(result.outcome));
+    if (result.outcome == ConfigOutcome::Done && !changedText.isEmpty()) {
+        text += QStringLiteral("  %1\n").arg(changedText);
     }
     for (const QString& message : result.messages) {
         text +=
@@ -121,12 +89,12 @@ void PrintResult(const ConfigCommandOptions& options, const ConfigResult& result
     if (!key.isEmpty()) {
         text += QStringLiteral("  krypteringsnøgle: %1\n").arg(key);
     }
-    Print(stdout, text);
+    PrintText(stdout, text);
 }
 
 int Usage(const QString& message)
 {
-    Print(stderr, QStringLiteral("quarnel-cli: %1\n").arg(message));
+    PrintText(stderr, QStringLiteral("quarnel-cli: %1\n").arg(message));
     return static_cast<int>(ConfigOutcome::Invalid);
 }
 
@@ -173,23 +141,27 @@ int RunConfigCommand(CQuarnelView& view, CliPrompter& prompter, const ConfigComm
         PrintResult(
             options,
             {ConfigOutcome::NoAnswer, {QStringLiteral("Gatewayen %1 svarede ikke på søgningen.").arg(mac)}},
-            {}, {});
+            {}, {}, {});
         return static_cast<int>(ConfigOutcome::NoAnswer);
     }
     const AccessCodeSource accessCode = [&access](const MacAddress&) { return access.Get(); };
 
     ConfigResult result;
     QJsonObject changed;
+    QString changedText;
     QString shownKey;
     switch (options.command) {
     case Command::Set:
         result = configurator.Apply(*current, options.change, accessCode, options.config);
         changed = ChangeAsJson(options.change);
+        changedText = DescribeChange(options.change);
         break;
     case Command::Password:
         result = configurator.ChangePassword(*current, password, accessCode, options.config);
         changed.insert(QStringLiteral("password"),
                        options.removePassword ? QStringLiteral("removed") : QStringLiteral("set"));
+        changedText = options.removePassword ? QStringLiteral("Adgangskoden er fjernet.")
+                                             : QStringLiteral("Den nye adgangskode er sat.");
         break;
     case Command::Key:
         result = configurator.HandleKey(*current, options.keyAction, key, accessCode, options.config);
@@ -199,6 +171,7 @@ int RunConfigCommand(CQuarnelView& view, CliPrompter& prompter, const ConfigComm
         }
         if (options.keyAction != KeyAction::Show) {
             changed.insert(QStringLiteral("key"), QStringLiteral("set"));
+            changedText = QStringLiteral("Krypteringsnøglen er gemt i gatewayen.");
         }
         break;
     }
@@ -207,7 +180,7 @@ int RunConfigCommand(CQuarnelView& view, CliPrompter& prompter, const ConfigComm
     if (!access.Error().isEmpty()) {
         return Usage(access.Error());
     }
-    PrintResult(options, result, changed, shownKey);
+    PrintResult(options, result, changed, changedText, shownKey);
     return static_cast<int>(result.outcome);
 }
 

@@ -2,7 +2,9 @@
 
 #include "device/MacAddress.h"
 
+#include <cstdio>
 #include <optional>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -52,5 +54,24 @@ struct ConfigResult
     ConfigOutcome outcome = ConfigOutcome::NoAnswer;
     QStringList messages; // Danish, the dialogs' texts where the dialogs have one
 };
+
+// The outcome's key in JSON output ("done", "refused", "invalid", "noAnswer").
+QLatin1String OutcomeKey(ConfigOutcome outcome);
+// The outcome as the summaries say it: "udført", "afvist", "ugyldig", "intet svar".
+QString OutcomeText(ConfigOutcome outcome);
+
+// The fields a change sets, under the JSON keys of the command line's output.
+QJsonObject ChangeAsJson(const GatewayChange& change);
+// The fields a change sets, in Danish under the list's column names, e.g.
+// `Beskrivelse "Lager nord", DHCP ja`; empty for an empty change.
+QString DescribeChange(const GatewayChange& change);
+
+// aa:bb:cc:dd:ee:ff, lower case.
+QString MacText(const MacAddress& mac);
+// Six hexadecimal pairs, all separated by ':' or all by '-', or not separated at all.
+std::optional<MacAddress> ParseMacText(const QString& text);
+
+// Writes UTF-8 to a stream at once (messages must not wait behind a later crash or prompt).
+void PrintText(std::FILE* stream, const QString& text);
 
 } // namespace quarnel

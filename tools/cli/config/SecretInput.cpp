@@ -1,6 +1,7 @@
 #include "SecretInput.h"
 
 #include "config/core/V1Secrets.h"
+#include "GatewayChange.h"
 #include "protocol/SecretWipe.h"
 
 #include <cstdio>
@@ -199,23 +200,6 @@ SecretResult PromptSecret(const QString& prompt, const QString& confirmPrompt)
     return FromUtf8(*first);
 }
 
-std::optional<MacAddress> ParseMacArgument(const QString& text)
-{
-    static const QRegularExpression form(
-        QStringLiteral("^([0-9A-Fa-f]{2})([:-])([0-9A-Fa-f]{2})\\2([0-9A-Fa-f]{2})\\2([0-9A-Fa-f]{2})\\2"
-                       "([0-9A-Fa-f]{2})\\2([0-9A-Fa-f]{2})$"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch()) {
-        return std::nullopt;
-    }
-    MacAddress mac{};
-    const int groups[] = {1, 3, 4, 5, 6, 7};
-    for (size_t i = 0; i < mac.size(); ++i) {
-        mac[i] = static_cast<uint8_t>(match.captured(groups[i]).toUInt(nullptr, 16));
-    }
-    return mac;
-}
-
 AccessCodeFile ReadAccessCodeFile(const QString& path)
 {
     AccessCodeFile file;
@@ -233,7 +217,7 @@ AccessCodeFile ReadAccessCodeFile(const QString& path)
         }
         const std::optional<MacAddress> mac =
             line.size() > 17 && std::string_view(",; \t").find(line[17]) != std::string_view::npos
-                ? ParseMacArgument(QString::fromLatin1(line.data(), 17))
+                ? ParseMacText(QString::fromLatin1(line.data(), 17))
                 : std::nullopt;
         std::string code = mac ? line.substr(18) : std::string();
         SecretWipe(line);

@@ -51,8 +51,6 @@ struct AccessCodeFile
 };
 AccessCodeFile ReadAccessCodeFile(const QString& path);
 
-// "aa:bb:cc:dd:ee:ff", or with '-' between the bytes; none for anything else.
-std::optional<MacAddress> ParseMacArgument(const QString& text);
 
 // Whether standard input is a terminal.
 bool StdinIsTerminal();

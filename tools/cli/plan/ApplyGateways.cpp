@@ -13,13 +13,6 @@ namespace quarnel {
 
 namespace {
 
-void Print(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
 // One code for every gateway that wants one: asked on the terminal the first time a gateway asks,
 // kept for the others, wiped at the end. Gateways without a password never make it ask.
 class SharedAccessCode
@@ -42,7 +35,7 @@ public:
             SecretResult read = PromptSecret(QStringLiteral("Adgangskode til gatewayene i planen: "));
             m_code = std::move(read.secret);
             if (!m_code) {
-                Print(stderr, QStringLiteral("quarnel-cli: %1; brug --password-file\n").arg(read.error));
+                PrintText(stderr, QStringLiteral("quarnel-cli: %1; brug --password-file\n").arg(read.error));
             }
         }
         return m_code;
@@ -60,7 +53,7 @@ int RunApplyOverView(CQuarnelView& view, CliPrompter& prompter, const CliOptions
     const bool fromFile = !options.passwordFile.isEmpty();
     const AccessCodeFile codes = fromFile ? ReadAccessCodeFile(options.passwordFile) : AccessCodeFile{};
     if (!codes.error.isEmpty()) {
-        Print(stderr, QStringLiteral("quarnel-cli: %1\n").arg(codes.error));
+        PrintText(stderr, QStringLiteral("quarnel-cli: %1\n").arg(codes.error));
         return static_cast<int>(ConfigOutcome::Invalid);
     }
     SharedAccessCode shared;
@@ -101,7 +94,7 @@ int RunApplyOverView(CQuarnelView& view, CliPrompter& prompter, const CliOptions
         return configurator.Apply(current, change, accessCode, config);
     };
     return RunApplyCommand(plan, records, seams, options.format, options.dryRun,
-                           [](const QString& text) { Print(stdout, text); });
+                           [](const QString& text) { PrintText(stdout, text); });
 }
 
 } // namespace quarnel

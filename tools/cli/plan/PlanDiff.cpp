@@ -178,48 +178,11 @@ private:
     PlanDiff m_diff;
 };
 
-QString Quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 } // namespace
 
 PlanDiff DiffPlanRow(const PlanRow& row, const ComServerVer1& current)
 {
     return RowDiff(row, current).Run();
-}
-
-QString DescribeChange(const GatewayChange& change)
-{
-    QStringList parts;
-    const auto text = [&](PlanField field, const std::optional<QString>& value) {
-        if (value) {
-            parts << PlanFieldHeader(field) + QLatin1Char(' ') + Quoted(*value);
-        }
-    };
-    text(PlanField::Description, change.description);
-    text(PlanField::Hostname, change.hostname);
-    text(PlanField::Domain, change.domain);
-    text(PlanField::RegAddress, change.regAddress);
-    if (change.port) {
-        parts << QStringLiteral("Port ") + *change.port;
-    }
-    if (change.dhcp) {
-        parts << (*change.dhcp ? QStringLiteral("DHCP ja") : QStringLiteral("DHCP nej"));
-    }
-    if (change.ip) {
-        parts << QStringLiteral("IP adresse %1, Netmaske %2, Gateway %3")
-                     .arg(*change.ip, change.netmask.value_or(QString()), change.gateway.value_or(QString()));
-    }
-    if (change.autoDns) {
-        parts << (*change.autoDns ? QStringLiteral("DNS auto")
-                                  : QStringLiteral("DNS %1").arg(QStringList{change.dns1.value_or(QString()),
-                                                                            change.dns2.value_or(QString())}
-                                                                     .join(QLatin1Char(' '))
-                                                                     .trimmed()));
-    }
-    return parts.join(QStringLiteral(", "));
 }
 
 } // namespace quarnel

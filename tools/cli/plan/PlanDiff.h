@@ -24,7 +24,5 @@ struct PlanDiff
 // modes outright; on a v1 gateway, which has neither, only "DHCP nej" and empty cells pass.
 PlanDiff DiffPlanRow(const PlanRow& row, const ComServerVer1& current);
 
-// The change in words, as a dry run shows it; empty for an empty change.
-QString DescribeChange(const GatewayChange& change);
 
 } // namespace quarnel

@@ -1,5 +1,6 @@
 #include "PlanReader.h"
 
+#include "config/GatewayChange.h"
 #include "device/Cp1252.h"
 
 #include <map>
@@ -148,22 +149,6 @@ QString PlanFieldHeader(PlanField field)
     return QString::fromUtf8(HEADERS[static_cast<size_t>(field)]);
 }
 
-std::optional<MacAddress> ParseStrictMac(const QString& text)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^[0-9A-Fa-f]{2}([:-]?)[0-9A-Fa-f]{2}(\\1[0-9A-Fa-f]{2}){4}$"));
-    if (!pattern.match(text).hasMatch()) {
-        return std::nullopt;
-    }
-    QString digits = text;
-    digits.remove(QLatin1Char(':')).remove(QLatin1Char('-'));
-    MacAddress mac{};
-    for (size_t i = 0; i < mac.size(); ++i) {
-        mac[i] = static_cast<uint8_t>(digits.mid(static_cast<qsizetype>(i) * 2, 2).toUInt(nullptr, 16));
-    }
-    return mac;
-}
-
 Plan ReadPlan(const QByteArray& bytes)
 {
     Plan plan;
@@ -226,7 +211,7 @@ Plan ReadPlan(const QByteArray& bytes)
                               .arg(headers.size());
             continue;
         }
-        added.mac = ParseStrictMac(added.macText);
+        added.mac = ParseMacText(added.macText);
         if (!added.mac) {
             added.error = added.macText.isEmpty()
                               ? QStringLiteral("rækken har ingen MAC adresse")

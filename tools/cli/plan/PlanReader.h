@@ -63,7 +63,5 @@ struct Plan
 // the header line uses it, cells quoted with doubled quotes inside, CR LF or LF line ends.
 Plan ReadPlan(const QByteArray& bytes);
 
-// Six two-digit hex groups separated by ':' or '-', or twelve hex digits.
-std::optional<MacAddress> ParseStrictMac(const QString& text);
 
 } // namespace quarnel

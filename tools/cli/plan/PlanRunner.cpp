@@ -61,48 +61,6 @@ PlanRowResult RunRow(const PlanRow& row, const PlanSeams& seams)
     return result;
 }
 
-const char* OutcomeKey(ConfigOutcome outcome)
-{
-    switch (outcome) {
-    case ConfigOutcome::Done:
-        return "done";
-    case ConfigOutcome::Refused:
-        return "refused";
-    case ConfigOutcome::Invalid:
-        return "invalid";
-    case ConfigOutcome::NoAnswer:
-        break;
-    }
-    return "noAnswer";
-}
-
-QJsonObject ChangeJson(const GatewayChange& change)
-{
-    QJsonObject object;
-    const auto text = [&](const char* key, const std::optional<QString>& value) {
-        if (value) {
-            object[QLatin1String(key)] = *value;
-        }
-    };
-    text("description", change.description);
-    text("hostname", change.hostname);
-    text("domain", change.domain);
-    text("regAddress", change.regAddress);
-    text("port", change.port);
-    if (change.dhcp) {
-        object["dhcp"] = *change.dhcp;
-    }
-    text("ip", change.ip);
-    text("netmask", change.netmask);
-    text("gateway", change.gateway);
-    if (change.autoDns) {
-        object["autoDns"] = *change.autoDns;
-    }
-    text("dns1", change.dns1);
-    text("dns2", change.dns2);
-    return object;
-}
-
 // Plan texts may hold anything a spreadsheet let through.
 QString Printable(const QString& text)
 {
@@ -141,17 +99,7 @@ int PlanExitCode(const std::vector<PlanRowResult>& results)
 
 QString OutcomeWord(ConfigOutcome outcome, bool dryRun)
 {
-    switch (outcome) {
-    case ConfigOutcome::Done:
-        return dryRun ? QStringLiteral("klar") : QStringLiteral("udført");
-    case ConfigOutcome::Refused:
-        return QStringLiteral("afvist");
-    case ConfigOutcome::Invalid:
-        return QStringLiteral("ugyldig");
-    case ConfigOutcome::NoAnswer:
-        break;
-    }
-    return QStringLiteral("intet svar");
+    return dryRun && outcome == ConfigOutcome::Done ? QStringLiteral("klar") : OutcomeText(outcome);
 }
 
 QString FormatPlanRow(const PlanRowResult& result, bool dryRun)
@@ -201,7 +149,7 @@ QString FormatPlanJson(const std::vector<PlanRowResult>& results, bool dryRun)
                         {"outcome", OutcomeKey(result.outcome)},
                         {"status", OutcomeWord(result.outcome, dryRun)},
                         {"sent", result.sent},
-                        {"change", ChangeJson(result.change)},
+                        {"change", ChangeAsJson(result.change)},
                         {"messages", QJsonArray::fromStringList(result.messages)}};
         rows.append(row);
     }
