@@ -2,7 +2,7 @@
 // and applied over a lossy link. The CTest entry starts the gateway side; QUARNEL_CLI names the
 // program under test.
 #include "support/SimulatorLog.h"
-#include "gatewaysim/guard/NetnsGuard.h"
+#include "CliProcess.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -18,34 +18,6 @@ namespace {
 
 // Every second generated gateway has it (the simulator's --password).
 const QString PASSWORD = QStringLiteral("Hemmelig7");
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun RunCli(const QStringList& arguments, int timeoutMs)
-{
-    CliRun run;
-    std::string why;
-    if (!InHarnessNamespace(&why)) {
-        ADD_FAILURE() << "not run: outside the private test network: " << why;
-        return run;
-    }
-    QProcess process;
-    process.start(qEnvironmentVariable("QUARNEL_CLI"), arguments);
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 bool WriteFile(const QString& path, const QString& text, QFileDevice::Permissions permissions)
 {

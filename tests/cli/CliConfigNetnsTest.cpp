@@ -3,7 +3,7 @@
 // two v2 gateways, one of each protected). Secrets reach the program only through files and
 // standard input, and must not come back in its output or in the simulator's log.
 #include "support/SimulatorLog.h"
-#include "gatewaysim/guard/NetnsGuard.h"
+#include "CliProcess.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -28,13 +28,6 @@ QJsonValue At(const QJsonObject& object, const char* outer, const char* inner)
     return object[QLatin1String(outer)].toObject()[QLatin1String(inner)];
 }
 
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 class CliConfig : public testing::Test
 {
 protected:
@@ -52,18 +45,7 @@ protected:
         for (const QString& argument : arguments) {
             EXPECT_FALSE(argument.contains("Hemmelig")) << argument.toStdString();
         }
-        QProcess process;
-        process.start(qEnvironmentVariable("QUARNEL_CLI"), arguments);
-        process.write(input);
-        process.closeWriteChannel();
-        CliRun run;
-        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
-            ADD_FAILURE() << "quarnel-cli did not end";
-            return run;
-        }
-        run.exitCode = process.exitCode();
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
+        const CliRun run = RunCli(arguments, 30000, input);
         EXPECT_FALSE(run.out.contains("Hemmelig") || run.err.contains("Hemmelig")) << run.out.toStdString();
         return run;
     }

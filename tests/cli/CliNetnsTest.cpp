@@ -2,7 +2,7 @@
 // gateway side; QUARNEL_CLI names the program under test. The program searches wherever it is
 // started, as installers need it to, so these tests are what keeps its broadcasts in the private
 // network: the test program refuses to start anywhere else, and so does every run of the CLI.
-#include "gatewaysim/guard/NetnsGuard.h"
+#include "CliProcess.h"
 #include "support/SimulatorLog.h"
 
 #include <gtest/gtest.h>
@@ -15,32 +15,6 @@
 
 namespace quarnel::test {
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun RunCli(const QStringList& arguments)
-{
-    CliRun run;
-    std::string why;
-    if (!InHarnessNamespace(&why)) {
-        ADD_FAILURE() << "not run: outside the private test network: " << why;
-        return run;
-    }
-    QProcess process;
-    process.start(qEnvironmentVariable("QUARNEL_CLI"), arguments);
-    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit) {
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 // Gateway side: quarnel-gatewaysim --fleet tests/discovery/data/mixed-fleet.json
 TEST(CliNetns, ScanListsEveryGatewayOfTheFleet)

@@ -63,6 +63,17 @@ inline void AddMessage(ConfigResult& result, const QString& text)
     }
 }
 
+// The access code a protected gateway asks for; when there is none to give, the result says so.
+inline std::optional<std::string> AskAccessCode(const RunContext& context, const MacAddress& mac,
+                                                ConfigResult& result)
+{
+    std::optional<std::string> code = context.accessCode ? context.accessCode(mac) : std::nullopt;
+    if (!code) {
+        AddMessage(result, QStringLiteral("Gatewayen har en adgangskode, og der blev ikke givet nogen."));
+    }
+    return code;
+}
+
 ConfigResult RunV2Set(RunContext& context, ComServerVer2& record, const GatewayChange& change);
 ConfigResult RunV2Password(RunContext& context, ComServerVer2& record, const std::string& newPassword);
 // The v1 runs address the view's selected row, which the configurator has made this gateway.

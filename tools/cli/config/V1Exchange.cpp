@@ -240,13 +240,7 @@ private:
     // The password a protected gateway asks for.
     std::optional<std::string> AccessCode()
     {
-        std::optional<std::string> code =
-            m_context.accessCode ? m_context.accessCode(m_record.m_mac) : std::nullopt;
-        if (!code) {
-            AddMessage(m_result,
-                       QStringLiteral("Gatewayen har en adgangskode, og der blev ikke givet nogen."));
-        }
-        return code;
+        return AskAccessCode(m_context, m_record.m_mac, m_result);
     }
 
     ChangeQNParamsInput Input() const

@@ -213,13 +213,7 @@ private:
             return std::nullopt;
         }
         m_codeAsked = true;
-        std::optional<std::string> code =
-            m_context.accessCode ? m_context.accessCode(m_record.m_mac) : std::nullopt;
-        if (!code) {
-            AddMessage(m_result,
-                       QStringLiteral("Gatewayen har en adgangskode, og der blev ikke givet nogen."));
-        }
-        return code;
+        return AskAccessCode(m_context, m_record.m_mac, m_result);
     }
     std::optional<std::string> ChangePassword() override { return m_newPassword; }
 
