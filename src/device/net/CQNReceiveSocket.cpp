@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QPointer>
@@ -55,6 +57,11 @@ int RaiseReceiveBuffer(QUdpSocket& socket, int bytes)
 constexpr size_t READ_BATCH = 64;
 // How long the socket must have been quiet before the reader reads its drop figure.
 constexpr int QUIET_MS = 20;
+// During a burst the reader lets datagrams gather in the system's queue this long before it reads
+// again. The replies of a fleet come a few tens of microseconds apart, and waking for each one
+// costs more than everything else done with it; at the rate a gigabit link can bring status
+// replies, this is about a hundred datagrams, a small part of even a stock receive buffer.
+constexpr auto GATHER_PAUSE = std::chrono::microseconds(250);
 // Chunks kept for the next hand-over once their datagrams are handed over: enough for the few
 // milliseconds of a burst gathered between two hand-overs.
 constexpr size_t SPARE_CHUNKS = 4;
@@ -252,8 +259,11 @@ struct CQNReceiveSocket::Reader
 
 #ifdef Q_OS_LINUX
     // Waits inside the read itself: one system call per wake-up, as few as the plainest receiver
-    // makes. The receive timeout is on only while a burst may still be coming, so an idle socket
-    // costs nothing; when it runs out, the socket has gone quiet and its drop figure is read.
+    // makes, and the first datagram after a quiet spell is read at once. After a read that did
+    // not fill a batch it pauses a moment, so a burst is read a dozen or so datagrams per
+    // wake-up instead of one. The receive timeout is on only while a burst may
+    // still be coming, so an idle socket costs nothing; when it runs out, the socket has gone
+    // quiet and its drop figure is read.
     void ReadUntilStopped(NativeSocket socket, const std::function<void(std::span<const ReadDatagram>)>& enqueue)
     {
         {
@@ -274,6 +284,9 @@ struct CQNReceiveSocket::Reader
                     settled = false;
                 }
                 enqueue(std::span(read.data(), static_cast<size_t>(count)));
+                if (static_cast<size_t>(count) < READ_BATCH) {
+                    std::this_thread::sleep_for(GATHER_PAUSE);
+                }
             } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !settled) {
                 SettleDrops(socket);
                 SetQuietTimeout(socket, 0);
