@@ -32,7 +32,8 @@ namespace quarnel {
 // Waking the event loop costs more than handling a status reply, and a burst's datagrams come a
 // few tens of microseconds apart, so the queue would be empty, and the loop woken, for nearly
 // every one. After a hand-over the loop therefore looks again only HAND_OVER_PAUSE_MS later; a
-// datagram arriving after a quiet spell is handed over at once.
+// datagram arriving after a quiet spell is handed over at once. The reader on Linux, for the same
+// reason, lets a burst gather in the system's queue for a fraction of a millisecond between reads.
 class CQNReceiveSocket final : public QObject, public DatagramSource
 {
     Q_OBJECT
