@@ -261,9 +261,9 @@ struct CQNReceiveSocket::Reader
     // Waits inside the read itself: one system call per wake-up, as few as the plainest receiver
     // makes, and the first datagram after a quiet spell is read at once. After a read that did
     // not fill a batch it pauses a moment, so a burst is read a dozen or so datagrams per
-    // wake-up instead of one. The receive timeout is on only while a burst may
-    // still be coming, so an idle socket costs nothing; when it runs out, the socket has gone
-    // quiet and its drop figure is read.
+    // wake-up instead of one. The receive timeout is on only while a burst may still be coming,
+    // so an idle socket costs nothing; when it runs out, the socket has gone quiet and its drop
+    // figure is read.
     void ReadUntilStopped(NativeSocket socket, const std::function<void(std::span<const ReadDatagram>)>& enqueue)
     {
         {
