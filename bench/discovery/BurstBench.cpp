@@ -80,13 +80,20 @@ Round Search(CQuarnelView& view, int receiveBuffer, size_t expected)
     view.StartSearch();
     // Until every gateway is in, or nothing more came for a second and a half. The timer only
     // wakes the wait, which must block: a polling wait would count as the receiver's CPU time.
+    // It is set for the end of the quiet spell, so a burst with losses is not charged for a
+    // wake-up every few milliseconds while it waits, which the naive receiver does not have.
+    constexpr qint64 QUIET_NS = 1'500'000'000LL;
     QTimer wake;
-    wake.start(50);
+    wake.setSingleShot(true);
     while (view.Devices().size() < expected) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (clock.nsecsElapsed() - std::max<qint64>(lastNs, 0) > 1'500'000'000LL) {
+        const qint64 quiet = clock.nsecsElapsed() - std::max<qint64>(lastNs, 0);
+        if (quiet > QUIET_NS) {
             break;
         }
+        if (!wake.isActive()) {
+            wake.start(static_cast<int>((QUIET_NS - quiet) / 1'000'000) + 1);
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     round.cpuMs = CpuMs(RUSAGE_SELF) - cpuBefore;
     round.eventLoopCpuMs = CpuMs(RUSAGE_THREAD) - loopBefore;

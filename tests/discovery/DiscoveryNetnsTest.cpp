@@ -176,6 +176,39 @@ TEST_F(DiscoveryNetns, ReceiveSocketDeliversEveryDatagramOfABurstFromItsOwnBuffe
     EXPECT_EQ(deepest, 2);
 }
 
+// Gateway side: none. A handler that sets another handler stays alive until it returns, and the
+// rest of the burst goes to the new handler in order.
+TEST_F(DiscoveryNetns, ReceiveSocketKeepsAReplacedHandlerAliveUntilItReturns)
+{
+    CQNReceiveSocket receiver;
+    ASSERT_TRUE(receiver.Open(0));
+    std::vector<QByteArray> first;
+    std::vector<QByteArray> second;
+    auto token = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = token;
+    bool aliveAfterReplacing = false;
+    receiver.SetHandler([&, token](const uint8_t* data, size_t length) {
+        first.emplace_back(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+        receiver.SetHandler([&](const uint8_t* next, size_t size) {
+            second.emplace_back(reinterpret_cast<const char*>(next), static_cast<qsizetype>(size));
+        });
+        aliveAfterReplacing = !watch.expired();
+    });
+    token.reset();
+
+    QUdpSocket sender;
+    for (int i = 0; i < 20; ++i) {
+        sender.writeDatagram(QByteArray::number(i), QHostAddress(QHostAddress::LocalHost), receiver.LocalPort());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return first.size() + second.size() == 20; }, 3000));
+    EXPECT_TRUE(aliveAfterReplacing);
+    EXPECT_TRUE(watch.expired());
+    ASSERT_EQ(first, std::vector<QByteArray>{"0"});
+    for (int i = 1; i < 20; ++i) {
+        EXPECT_EQ(second[static_cast<size_t>(i - 1)], QByteArray::number(i));
+    }
+}
+
 // Gateway side: none. The event loop stays busy while a burst several times the system's default
 // receive queue arrives; nothing of it is lost, and it is handed over in order once the loop runs.
 TEST_F(DiscoveryNetns, ReceiveSocketKeepsABurstLargerThanTheSystemQueueWhileTheLoopIsBusy)

@@ -1,11 +1,14 @@
 #include "device/net/CQNReceiveSocket.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QPointer>
@@ -54,6 +57,14 @@ int RaiseReceiveBuffer(QUdpSocket& socket, int bytes)
 constexpr size_t READ_BATCH = 64;
 // How long the socket must have been quiet before the reader reads its drop figure.
 constexpr int QUIET_MS = 20;
+// During a burst the reader lets datagrams gather in the system's queue this long before it reads
+// again. The replies of a fleet come a few tens of microseconds apart, and waking for each one
+// costs more than everything else done with it; at the rate a gigabit link can bring status
+// replies, this is about a hundred datagrams, a small part of even a stock receive buffer.
+constexpr auto GATHER_PAUSE = std::chrono::microseconds(250);
+// Chunks kept for the next hand-over once their datagrams are handed over: enough for the few
+// milliseconds of a burst gathered between two hand-overs.
+constexpr size_t SPARE_CHUNKS = 4;
 
 #ifdef Q_OS_WIN
 using NativeSocket = SOCKET;
@@ -187,10 +198,10 @@ struct CQNReceiveSocket::Reader
 #endif
     }
 
-    // Reads what is waiting, up to a batch: empty when nothing is. On Linux `wait` waits for the
-    // first datagram, as long as the socket's receive timeout allows; the result is then the
-    // number read, or -1 with errno set.
-    int ReadBatch(NativeSocket socket, std::vector<QByteArray>& batch, [[maybe_unused]] bool wait = false)
+    // Reads what is waiting, up to a batch, into `read`, and returns how many were read: 0 when
+    // nothing is. On Linux `wait` waits for the first datagram, as long as the socket's receive
+    // timeout allows; the result is then the number read, or -1 with errno set.
+    int ReadBatch(NativeSocket socket, [[maybe_unused]] bool wait = false)
     {
         // Longer datagrams are cut to the buffer; the system discards the rest.
 #ifdef Q_OS_LINUX
@@ -211,8 +222,8 @@ struct CQNReceiveSocket::Reader
         } while (count < 0 && errno == EINTR && !stop);
         for (int i = 0; i < count; ++i) {
             msghdr& header = headers[static_cast<size_t>(i)].msg_hdr;
-            batch.emplace_back(buffers[static_cast<size_t>(i)].data(),
-                               static_cast<qsizetype>(headers[static_cast<size_t>(i)].msg_len));
+            read[static_cast<size_t>(i)] = {buffers[static_cast<size_t>(i)].data(),
+                                            headers[static_cast<size_t>(i)].msg_len};
             // The system's drop count so far rides along once it is not zero.
             for (cmsghdr* c = CMSG_FIRSTHDR(&header); c != nullptr; c = CMSG_NXTHDR(&header, c)) {
                 if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL &&
@@ -225,30 +236,35 @@ struct CQNReceiveSocket::Reader
         }
         return count;
 #else
-        while (batch.size() < READ_BATCH) {
+        size_t count = 0;
+        while (count < READ_BATCH) {
+            char* const into = buffers[count].data();
 #ifdef Q_OS_WIN
-            const std::ptrdiff_t read = ReadWaitingDatagram(socket, buffers[0].data(), buffers[0].size());
+            const std::ptrdiff_t length = ReadWaitingDatagram(socket, into, buffers[count].size());
 #else
-            const ssize_t read = ::recv(socket, buffers[0].data(), buffers[0].size(), MSG_DONTWAIT);
-            if (read < 0 && errno == EINTR) {
+            const ssize_t length = ::recv(socket, into, buffers[count].size(), MSG_DONTWAIT);
+            if (length < 0 && errno == EINTR) {
                 continue;
             }
 #endif
-            if (read < 0) {
+            if (length < 0) {
                 // Nothing more waiting, or an error the next wait reports again.
                 break;
             }
-            batch.emplace_back(buffers[0].data(), static_cast<qsizetype>(read));
+            read[count++] = {into, static_cast<size_t>(length)};
         }
-        return static_cast<int>(batch.size());
+        return static_cast<int>(count);
 #endif
     }
 
 #ifdef Q_OS_LINUX
     // Waits inside the read itself: one system call per wake-up, as few as the plainest receiver
-    // makes. The receive timeout is on only while a burst may still be coming, so an idle socket
-    // costs nothing; when it runs out, the socket has gone quiet and its drop figure is read.
-    void ReadUntilStopped(NativeSocket socket, const std::function<void(std::vector<QByteArray>&)>& enqueue)
+    // makes, and the first datagram after a quiet spell is read at once. After a read that did
+    // not fill a batch it pauses a moment, so a burst is read a dozen or so datagrams per
+    // wake-up instead of one. The receive timeout is on only while a burst may still be coming,
+    // so an idle socket costs nothing; when it runs out, the socket has gone quiet and its drop
+    // figure is read.
+    void ReadUntilStopped(NativeSocket socket, const std::function<void(std::span<const ReadDatagram>)>& enqueue)
     {
         {
             const std::lock_guard lock(socketMutex);
@@ -256,12 +272,9 @@ struct CQNReceiveSocket::Reader
         }
         // Qt opens its sockets non-blocking; Qt never reads this one.
         ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) & ~O_NONBLOCK);
-        std::vector<QByteArray> batch;
-        batch.reserve(READ_BATCH);
         bool settled = true;
         while (!stop) {
-            batch.clear();
-            const int count = ReadBatch(socket, batch, true);
+            const int count = ReadBatch(socket, true);
             if (stop) {
                 break; // what the stop itself woke is not a datagram
             }
@@ -270,7 +283,10 @@ struct CQNReceiveSocket::Reader
                     SetQuietTimeout(socket, QUIET_MS);
                     settled = false;
                 }
-                enqueue(batch);
+                enqueue(std::span(read.data(), static_cast<size_t>(count)));
+                if (static_cast<size_t>(count) < READ_BATCH) {
+                    std::this_thread::sleep_for(GATHER_PAUSE);
+                }
             } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !settled) {
                 SettleDrops(socket);
                 SetQuietTimeout(socket, 0);
@@ -291,9 +307,41 @@ struct CQNReceiveSocket::Reader
 #endif
 
     std::array<std::array<char, DATAGRAM_BUFFER_SIZE>, READ_BATCH> buffers;
+    std::array<ReadDatagram, READ_BATCH> read{};
 #ifdef Q_OS_LINUX
     std::array<std::array<char, CMSG_SPACE(sizeof(uint32_t))>, READ_BATCH> controls;
 #endif
+};
+
+// Datagrams waiting for hand-over, one after another, each behind its length.
+struct CQNReceiveSocket::Chunk
+{
+    static constexpr size_t BYTES = 64 * 1024;
+    using Length = uint16_t;
+    static_assert(DATAGRAM_BUFFER_SIZE <= UINT16_MAX);
+
+    size_t used = 0;
+    size_t datagrams = 0;
+    std::array<uint8_t, BYTES> bytes;
+
+    bool Fits(size_t length) const { return used + sizeof(Length) + length <= BYTES; }
+    void Append(const ReadDatagram& datagram)
+    {
+        const auto length = static_cast<Length>(datagram.length);
+        std::memcpy(bytes.data() + used, &length, sizeof length);
+        std::memcpy(bytes.data() + used + sizeof length, datagram.data, length);
+        used += sizeof length + length;
+        ++datagrams;
+    }
+    // Copies the datagram at `at` into `into` and returns the offset of the next one.
+    size_t Copy(size_t at, DatagramBuffer& into, size_t& length) const
+    {
+        Length stored = 0;
+        std::memcpy(&stored, bytes.data() + at, sizeof stored);
+        std::memcpy(into.data(), bytes.data() + at + sizeof stored, stored);
+        length = stored;
+        return at + sizeof stored + stored;
+    }
 };
 
 CQNReceiveSocket::CQNReceiveSocket(QObject* parent) : QObject(parent)
@@ -339,10 +387,8 @@ bool CQNReceiveSocket::Open(uint16_t port, int receiveBufferBytes)
         Reader::CountDrops(native);
         bound->set_value({true, RaiseReceiveBuffer(socket, receiveBufferBytes), socket.localPort()});
 #ifdef Q_OS_LINUX
-        state->ReadUntilStopped(native, [this](std::vector<QByteArray>& batch) { Enqueue(batch); });
+        state->ReadUntilStopped(native, [this](std::span<const ReadDatagram> batch) { Enqueue(batch); });
 #else
-        std::vector<QByteArray> batch;
-        batch.reserve(READ_BATCH);
         // Reading the socket's drop figure after every wake-up would cost a system call per
         // datagram of a burst; once the socket has been quiet for a moment is soon enough.
         bool settled = true;
@@ -357,11 +403,11 @@ bool CQNReceiveSocket::Open(uint16_t port, int receiveBufferBytes)
                 continue;
             }
             settled = false;
+            size_t count = 0;
             do {
-                batch.clear();
-                state->ReadBatch(native, batch);
-                Enqueue(batch);
-            } while (batch.size() == READ_BATCH && !state->stop);
+                count = static_cast<size_t>(state->ReadBatch(native));
+                Enqueue(std::span(state->read.data(), count));
+            } while (count == READ_BATCH && !state->stop);
         }
 #endif
     });
@@ -395,23 +441,40 @@ uint64_t CQNReceiveSocket::DroppedDatagrams() const
 
 void CQNReceiveSocket::SetHandler(Handler handler)
 {
-    m_handler = std::move(handler);
+    m_handler = handler ? std::make_shared<const Handler>(std::move(handler)) : nullptr;
 }
 
-void CQNReceiveSocket::Enqueue(std::vector<QByteArray>& datagrams)
+void CQNReceiveSocket::Enqueue(std::span<const ReadDatagram> datagrams)
 {
     if (datagrams.empty()) {
         return;
     }
     const std::lock_guard lock(m_mutex);
-    for (QByteArray& datagram : datagrams) {
-        if (m_pending.size() >= MAX_QUEUED_DATAGRAMS) {
+    for (const ReadDatagram& datagram : datagrams) {
+        if (m_pendingDatagrams >= MAX_QUEUED_DATAGRAMS) {
             ++m_queueDrops;
             continue;
         }
-        m_pending.push_back(std::move(datagram));
+        const size_t length = std::min(datagram.length, DATAGRAM_BUFFER_SIZE);
+        if (m_pending.empty() || !m_pending.back()->Fits(length)) {
+            m_pending.push_back(SpareChunkLocked());
+        }
+        m_pending.back()->Append({datagram.data, length});
+        ++m_pendingDatagrams;
     }
     QueueDeliveryLocked();
+}
+
+std::unique_ptr<CQNReceiveSocket::Chunk> CQNReceiveSocket::SpareChunkLocked()
+{
+    if (m_spareChunks.empty()) {
+        return std::make_unique<Chunk>();
+    }
+    std::unique_ptr<Chunk> chunk = std::move(m_spareChunks.back());
+    m_spareChunks.pop_back();
+    chunk->used = 0;
+    chunk->datagrams = 0;
+    return chunk;
 }
 
 void CQNReceiveSocket::QueueDeliveryLocked()
@@ -422,24 +485,26 @@ void CQNReceiveSocket::QueueDeliveryLocked()
     }
 }
 
-bool CQNReceiveSocket::TakeNext(QByteArray& datagram)
+bool CQNReceiveSocket::TakeNext(DatagramBuffer& datagram, size_t& length)
 {
-    const std::lock_guard lock(m_mutex);
-    if (m_pending.empty()) {
-        return false;
+    // One lock per chunk, not per datagram: the chunk taken is the event loop's thread's alone.
+    while (!m_handing || m_handingAt == m_handing->used) {
+        std::unique_ptr<Chunk> spent = std::move(m_handing);
+        const std::lock_guard lock(m_mutex);
+        if (spent && m_spareChunks.size() < SPARE_CHUNKS) {
+            m_spareChunks.push_back(std::move(spent));
+        }
+        if (m_pending.empty()) {
+            return false;
+        }
+        m_handing = std::move(m_pending.front());
+        m_pending.pop_front();
+        m_pendingDatagrams -= m_handing->datagrams;
+        m_handingAt = 0;
     }
-    // Moved out before the call: a nested delivery inside the handler takes the next datagram,
-    // never this one's bytes.
-    datagram = std::move(m_pending.front());
-    m_pending.pop_front();
-    // Datagrams still waiting must reach a nested event loop the handler may run (a modal dialog
-    // waiting for its answer); otherwise they would wait for the handler to return. A timer
-    // rather than a posted call: when no nested loop took them, the end of this hand-over turns
-    // it into the pause.
-    if (!m_pending.empty() && !m_deliveryQueued) {
-        m_deliveryQueued = true;
-        m_pause.start(0);
-    }
+    // Copied out before the call: a nested delivery inside the handler goes on with the next
+    // datagram, and may hand the chunk back for reuse, while this one's bytes stay as they were.
+    m_handingAt = m_handing->Copy(m_handingAt, datagram, length);
     return true;
 }
 
@@ -449,19 +514,32 @@ void CQNReceiveSocket::DeliverPending()
         const std::lock_guard lock(m_mutex);
         m_deliveryQueued = false;
     }
-    const QPointer<CQNReceiveSocket> alive(this);
-    bool handedOver = false;
-    QByteArray datagram;
-    while (alive && TakeNext(datagram)) {
-        handedOver = true;
-        // A copy, so a handler that replaces the handler does not destroy the running one.
-        const Handler handler = m_handler;
-        if (handler) {
-            handler(reinterpret_cast<const uint8_t*>(datagram.constData()),
-                    static_cast<size_t>(datagram.size()));
-        }
+    DatagramBuffer datagram;
+    size_t length = 0;
+    if (!TakeNext(datagram, length)) {
+        return;
     }
-    if (!alive || !handedOver) {
+    // Datagrams still waiting must reach a nested event loop the handler may run (a modal dialog
+    // waiting for its answer); otherwise they would wait for the handler to return. A timer
+    // rather than a posted call: when no nested loop took them, the end of this hand-over turns
+    // it into the pause.
+    {
+        const std::lock_guard lock(m_mutex);
+        m_deliveryQueued = true;
+    }
+    m_pause.start(0);
+
+    const QPointer<CQNReceiveSocket> alive(this);
+    std::shared_ptr<const Handler> handler;
+    do {
+        if (handler != m_handler) {
+            handler = m_handler;
+        }
+        if (handler && *handler) {
+            (*handler)(datagram.data(), length);
+        }
+    } while (alive && TakeNext(datagram, length));
+    if (!alive) {
         return;
     }
     // More of a burst is probably on its way: gather it for a while instead of being woken for

@@ -3,14 +3,15 @@
 #include "device/net/CQNSocket.h"
 #include "device/DatagramSource.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <QByteArray>
 #include <QObject>
 #include <QTimer>
+#include <span>
 #include <vector>
 
 namespace quarnel {
@@ -21,16 +22,18 @@ namespace quarnel {
 // A thread of its own reads the socket, so a burst of replies is taken out of the system's queue
 // while the event loop is busy dispatching: an ordinary user cannot raise that queue far enough
 // for thousands of gateways, and a full queue drops replies silently. The reader only copies
-// each datagram into a queue of separate buffers. It wakes the event loop's thread only when
-// nothing is waiting for it yet: one queued call hands everything waiting to the handler one by
-// one, in arrival order. Handing over from a queued call keeps delivery live while a handler runs
-// a nested event loop (a modal dialog opened from a reply): the nested loop delivers further
-// datagrams.
+// each datagram to the end of a queue kept in large chunks of memory, which are used again, so a
+// burst costs no allocation per datagram. It wakes the event loop's thread only when nothing is
+// waiting for it yet: one queued call hands everything waiting to the handler one by one, in
+// arrival order, taking a whole chunk at a time from the queue. Handing over from a queued call
+// keeps delivery live while a handler runs a nested event loop (a modal dialog opened from a
+// reply): the nested loop goes on from the datagram after the one being handled.
 //
 // Waking the event loop costs more than handling a status reply, and a burst's datagrams come a
 // few tens of microseconds apart, so the queue would be empty, and the loop woken, for nearly
 // every one. After a hand-over the loop therefore looks again only HAND_OVER_PAUSE_MS later; a
-// datagram arriving after a quiet spell is handed over at once.
+// datagram arriving after a quiet spell is handed over at once. The reader on Linux, for the same
+// reason, lets a burst gather in the system's queue for a fraction of a millisecond between reads.
 class CQNReceiveSocket final : public QObject, public DatagramSource
 {
     Q_OBJECT
@@ -67,17 +70,28 @@ public:
 
 private:
     struct Reader;
+    struct Chunk;
+    // Bytes the reader has just read, in its own buffers.
+    struct ReadDatagram
+    {
+        const char* data = nullptr;
+        size_t length = 0;
+    };
+    using DatagramBuffer = std::array<uint8_t, DATAGRAM_BUFFER_SIZE>;
 
     // Called on the reader thread.
-    void Enqueue(std::vector<QByteArray>& datagrams);
+    void Enqueue(std::span<const ReadDatagram> datagrams);
     // With m_mutex held, on the reader thread.
     void QueueDeliveryLocked();
+    std::unique_ptr<Chunk> SpareChunkLocked();
     void DeliverPending();
-    // Pops the next datagram; false when none is waiting.
-    bool TakeNext(QByteArray& datagram);
+    // Copies the next datagram into `datagram`; false when none is waiting.
+    bool TakeNext(DatagramBuffer& datagram, size_t& length);
 
     std::unique_ptr<Reader> m_reader;
-    Handler m_handler;
+    // Shared, so a handler that replaces the handler does not destroy the running one, and a
+    // hand-over need not copy the handler for every datagram.
+    std::shared_ptr<const Handler> m_handler;
     int m_grantedBuffer = 0;
     uint16_t m_localPort = 0;
 
@@ -85,8 +99,15 @@ private:
     // event loop.
     QTimer m_pause;
 
-    std::mutex m_mutex; // guards the two below
-    std::deque<QByteArray> m_pending;
+    // The chunk being handed over and the offset of its next datagram; the event loop's thread
+    // alone uses them, nested hand-overs included.
+    std::unique_ptr<Chunk> m_handing;
+    size_t m_handingAt = 0;
+
+    std::mutex m_mutex; // guards the members below
+    std::deque<std::unique_ptr<Chunk>> m_pending;
+    size_t m_pendingDatagrams = 0;
+    std::vector<std::unique_ptr<Chunk>> m_spareChunks;
     // A queued call or the pause will hand over what is waiting: the reader need not wake anyone.
     bool m_deliveryQueued = false;
     std::atomic<uint64_t> m_queueDrops{0};
