@@ -90,6 +90,7 @@ TEST_F(CliConfig, SetsV2AndV1GatewaysWithAndWithoutPassword)
         Run({"set", kV2Open, "--description", "Lager nord", "--port", "7300", "--verify", "--wait", "1500"});
     EXPECT_EQ(open.exitCode, 0) << open.out.toStdString() << open.err.toStdString();
     EXPECT_TRUE(open.out.contains(kV2Open + ": udført")) << open.out.toStdString();
+    EXPECT_TRUE(open.out.contains("Kontrolleret: gatewayen viser de nye værdier.")) << open.out.toStdString();
     ASSERT_EQ(Requests(kV2Open, "V2_SET_PARAMETERS").size(), 1u);
     EXPECT_EQ(At(Requests(kV2Open, "V2_SET_PARAMETERS")[0], "applied", "description"), "Lager nord");
 

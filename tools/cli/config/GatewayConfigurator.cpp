@@ -162,6 +162,8 @@ ConfigResult GatewayConfigurator::Apply(const ComServerVer1& current, const Gate
             result.outcome = ConfigOutcome::Refused;
             result.messages << QStringLiteral("Kontrollen efter ændringen viser andre værdier:")
                             << mismatches;
+        } else {
+            result.messages << QStringLiteral("Kontrolleret: gatewayen viser de nye værdier.");
         }
         return result;
     }
