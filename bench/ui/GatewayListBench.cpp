@@ -363,7 +363,8 @@ void Tick(benchmark::State& state)
     blocks.Report(state);
 }
 
-void FullResetTick(benchmark::State& state)
+// A baseline tick: the same answers as in Tick, shown by one of the reset approaches.
+void ResetTickWith(benchmark::State& state, Block (ResetList::*resetTick)())
 {
     ResetList list(static_cast<int>(state.range(0)));
     LongestBlocks blocks;
@@ -371,22 +372,19 @@ void FullResetTick(benchmark::State& state)
         state.PauseTiming();
         list.source.Answer(static_cast<int>(state.range(0)) / ANSWERING_SHARE);
         state.ResumeTiming();
-        blocks.Add(list.FullResetTick());
+        blocks.Add((list.*resetTick)());
     }
     blocks.Report(state);
 }
 
+void FullResetTick(benchmark::State& state)
+{
+    ResetTickWith(state, &ResetList::FullResetTick);
+}
+
 void PlainResetTick(benchmark::State& state)
 {
-    ResetList list(static_cast<int>(state.range(0)));
-    LongestBlocks blocks;
-    for (auto _ : state) {
-        state.PauseTiming();
-        list.source.Answer(static_cast<int>(state.range(0)) / ANSWERING_SHARE);
-        state.ResumeTiming();
-        blocks.Add(list.PlainResetTick());
-    }
-    blocks.Report(state);
+    ResetTickWith(state, &ResetList::PlainResetTick);
 }
 
 // The last tick of a burst: a tenth of the fleet arrives into a list that holds the rest.
