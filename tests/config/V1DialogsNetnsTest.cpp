@@ -192,15 +192,7 @@ protected:
 
     std::unique_ptr<CChangeQNParamsDlg> OpenParameters(const ComServerVer1& record)
     {
-        ChangeQNParamsInput input;
-        input.description = record.m_description;
-        input.ip = record.GetIpText();
-        input.netmask = record.GetNetmaskText();
-        input.gateway = record.GetGatewayText();
-        input.macText = record.GetMacText();
-        input.port = record.m_port;
-        input.pcNetmask = "255.255.255.0";
-        input.pcGateway = "192.0.2.254";
+        ChangeQNParamsInput input = ChangeQNParamsInputFor(record, "255.255.255.0", "192.0.2.254");
         auto dialog = std::make_unique<CChangeQNParamsDlg>(V1DialogEnvironment{&host, &prompter, &dialogs},
                                                            std::move(input));
         dialog->show();

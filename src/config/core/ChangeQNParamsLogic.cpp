@@ -2,6 +2,7 @@
 
 #include "config/core/V1Dialogs.h"
 #include "config/core/V1Texts.h"
+#include "device/ComServerVer1.h"
 #include "protocol/SecretWipe.h"
 
 #include <charconv>
@@ -36,6 +37,21 @@ std::optional<uint32_t> Integer(const std::string& text)
 }
 
 } // namespace
+
+ChangeQNParamsInput ChangeQNParamsInputFor(const ComServerVer1& record, std::string pcNetmask,
+                                           std::string pcGateway)
+{
+    ChangeQNParamsInput input;
+    input.description = record.m_description;
+    input.ip = record.GetIpText();
+    input.netmask = record.GetNetmaskText();
+    input.gateway = record.GetGatewayText();
+    input.macText = record.GetMacText();
+    input.port = record.m_port;
+    input.pcNetmask = std::move(pcNetmask);
+    input.pcGateway = std::move(pcGateway);
+    return input;
+}
 
 ChangeQNParamsLogic::ChangeQNParamsLogic(V1DialogHost& host, Prompter& prompter, ChangeQNParamsForm& form,
                                          V1Dialogs& dialogs, ChangeQNParamsInput input)

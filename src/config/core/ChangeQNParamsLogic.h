@@ -8,6 +8,7 @@
 
 namespace quarnel {
 
+class ComServerVer1;
 class V1Dialogs;
 
 // What the view hands the v1 parameter dialog: the gateway's values (Windows-1252 texts) and this
@@ -23,6 +24,10 @@ struct ChangeQNParamsInput
     std::string pcNetmask;
     std::string pcGateway;
 };
+
+// The dialog's input for a gateway's record, with this PC's netmask and gateway texts.
+ChangeQNParamsInput ChangeQNParamsInputFor(const ComServerVer1& record, std::string pcNetmask,
+                                           std::string pcGateway);
 
 // The v1 parameter dialog without its widgets: the checks and the parameter set on OK, the
 // address arithmetic of "Som denne PC", and the password and key dialogs it opens.

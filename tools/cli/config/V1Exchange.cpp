@@ -245,18 +245,9 @@ private:
 
     ChangeQNParamsInput Input() const
     {
-        ChangeQNParamsInput input;
-        input.description = m_record.m_description;
-        input.ip = m_record.GetIpText();
-        input.netmask = m_record.GetNetmaskText();
-        input.gateway = m_record.GetGatewayText();
-        input.macText = m_record.GetMacText();
-        input.port = m_record.m_port;
-        if (const std::optional<AdapterInfo> adapter = m_context.view.GetChosenAdapter()) {
-            input.pcNetmask = adapter->netmask;
-            input.pcGateway = adapter->gateway;
-        }
-        return input;
+        const std::optional<AdapterInfo> adapter = m_context.view.GetChosenAdapter();
+        return ChangeQNParamsInputFor(m_record, adapter ? adapter->netmask : std::string(),
+                                      adapter ? adapter->gateway : std::string());
     }
 
     ConfigResult Ended(std::optional<ConfigOutcome> outcome = std::nullopt)
