@@ -60,7 +60,6 @@ CQuarnelView::CQuarnelView(const ViewSeams& seams, QObject* parent)
     m_receiveSource.SetHandler([this](const uint8_t* data, size_t length) { OnSocketData(data, length); });
 
     m_protocol->SetSender(&m_sender);
-    m_protocol->SetClock([this] { return ClockSeconds(); });
 }
 
 CQuarnelView::~CQuarnelView()
