@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
-#include <ctime>
 
 namespace quarnel {
 
@@ -67,18 +65,6 @@ V2KeyChoice ChooseV2Key(const std::array<uint8_t, 20>& passwordHash, const V2Ses
     return choice;
 }
 
-ComProtocolVer2::ComProtocolVer2() : m_clock([] { return static_cast<int64_t>(std::time(nullptr)); })
-{}
-
-void ComProtocolVer2::SetClock(SecondsClock clock)
-{
-    if (clock) {
-        m_clock = std::move(clock);
-    } else {
-        m_clock = [] { return static_cast<int64_t>(std::time(nullptr)); };
-    }
-}
-
 bool ComProtocolVer2::Send(const uint8_t* frame, size_t length)
 {
     return m_sender != nullptr && m_sender->SendBroadcast(m_adapter, frame, length);
@@ -115,7 +101,6 @@ bool ComProtocolVer2::SendSecure(uint16_t command, const uint8_t* clear, size_t 
     if (slot != SLOT_SESSION && slot != SLOT_PASSWORD) {
         return false;
     }
-    std::srand(static_cast<unsigned>(m_clock()));
     if (KeySlotLoad(slot, keyMaterial) != 0) {
         return false;
     }

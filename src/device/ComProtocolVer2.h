@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 namespace quarnel {
@@ -81,16 +80,10 @@ struct V2ParsedFrame
 class ComProtocolVer2 final
 {
 public:
-    using SecondsClock = std::function<int64_t()>;
-
-    ComProtocolVer2();
-
     void SetAdapter(const AdapterInfo& adapter) { m_adapter = adapter; }
     const AdapterInfo& Adapter() const { return m_adapter; }
     // Not owned; without a sender nothing is sent and the send operations return false.
     void SetSender(DatagramSender* sender) { m_sender = sender; }
-    // Seconds that seed the C library generator before every secure frame; the wall clock by default.
-    void SetClock(SecondsClock clock);
 
     // Plain V2_REQUEST with REQUEST_STATUS to every gateway.
     bool SendStatusRequest();
@@ -125,7 +118,6 @@ private:
 
     AdapterInfo m_adapter;
     DatagramSender* m_sender = nullptr;
-    SecondsClock m_clock;
     V2Header m_lastHeader;
 };
 

@@ -78,7 +78,7 @@ bool FirewallAccess::Matches(FirewallRule& rule) const
 std::vector<std::unique_ptr<FirewallRule>> FirewallAccess::CollectMatchingRules(FirewallRuleCollection& rules)
 {
     std::vector<std::unique_ptr<FirewallRule>> matching;
-    const auto enumerator = rules.Enumerate();
+    const auto enumerator = KnowsProgram() ? rules.Enumerate() : nullptr;
     if (!enumerator) {
         return matching;
     }
@@ -92,7 +92,7 @@ std::vector<std::unique_ptr<FirewallRule>> FirewallAccess::CollectMatchingRules(
 
 bool FirewallAccess::RulesCoverAllProfiles()
 {
-    if (!m_policy) {
+    if (!m_policy || !KnowsProgram()) {
         return false;
     }
     const auto rules = m_policy->Rules();
@@ -113,7 +113,7 @@ bool FirewallAccess::RulesCoverAllProfiles()
 
 bool FirewallAccess::ReplaceRules()
 {
-    if (!m_policy) {
+    if (!m_policy || !KnowsProgram()) {
         return false;
     }
     const auto rules = m_policy->Rules();

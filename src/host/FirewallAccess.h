@@ -24,13 +24,17 @@ std::string MakeRandomName();
 
 // Whether the firewall lets inbound UDP reach the executable at `executablePath`, and the repair
 // when it does not. Lives for one check: made, asked, destroyed. Without a policy (the firewall
-// cannot be reached) both questions answer false.
+// cannot be reached) both questions answer false. So do both with an empty path (the program could
+// not read its own): rules naming no program would then pass for this one, and the repair would
+// take them away and add a rule that lets UDP reach every program.
 class FirewallAccess final
 {
 public:
     FirewallAccess(std::string executablePath, std::unique_ptr<FirewallPolicy> policy,
                    RuleNameSource makeName = &MakeRandomName);
 
+    // False when the path is empty: the firewall cannot be asked about this program.
+    bool KnowsProgram() const { return !m_executablePath.empty(); }
     // Some enabled inbound UDP rule for the program allows each of the three profiles, and none blocks.
     bool RulesCoverAllProfiles();
     // Takes away every enabled inbound UDP rule for the program and adds the program's own rule;

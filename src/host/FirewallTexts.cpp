@@ -41,6 +41,16 @@ std::string WindowsFirewallWarning(const std::string& executablePath)
            "UDP-protokollen i alle profilerne (offentlig, domæne og privat).";
 }
 
+std::string WindowsFirewallUnknownWarning()
+{
+    return std::string("Quarnel kunne ikke læse sin egen programsti, så det kunne ikke afgøres, om Windows' "
+                       "firewall lader svarene fra gatewayene nå programmet. Der er ikke ændret noget i "
+                       "firewallen.\r\n\r\n") +
+           "Hvis en søgning ikke finder nogen gateways, så tilføj manuelt en regel for programmet i "
+           "firewallen, så der kan modtages data via UDP-protokollen i alle profilerne (offentlig, domæne "
+           "og privat).";
+}
+
 std::string FirewalldCommands(const std::string& zone)
 {
     const std::string zoneArgument = zone.empty() ? std::string() : " --zone=" + ShellWord(zone);

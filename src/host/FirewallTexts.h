@@ -11,6 +11,10 @@ inline constexpr uint16_t FIREWALL_REPLY_PORT = 7273;
 // The warning shown when the Windows firewall stays closed for the program at `executablePath`.
 std::string WindowsFirewallWarning(const std::string& executablePath);
 
+// The warning shown when the program could not read its own path, so the Windows firewall was
+// neither asked nor changed.
+std::string WindowsFirewallUnknownWarning();
+
 // The two commands that open the reply port in a firewalld zone, runtime first; an empty zone
 // means the default zone.
 std::string FirewalldCommands(const std::string& zone);

@@ -12,14 +12,27 @@ WindowsFirewallCheck::WindowsFirewallCheck(std::string executablePath, FirewallP
 
 FirewallVerdict WindowsFirewallCheck::Check(const std::string&)
 {
+    if (m_executablePath.empty()) {
+        return UnknownProgram();
+    }
     FirewallAccess access(m_executablePath, m_openPolicy(), m_makeName);
     return Verdict(access.RulesCoverAllProfiles());
 }
 
 FirewallVerdict WindowsFirewallCheck::Open(const std::string&)
 {
+    if (m_executablePath.empty()) {
+        return UnknownProgram();
+    }
     FirewallAccess access(m_executablePath, m_openPolicy(), m_makeName);
     return Verdict(access.ReplaceRules());
+}
+
+FirewallVerdict WindowsFirewallCheck::UnknownProgram()
+{
+    return {FirewallState::Unknown,
+            "Windows' firewall blev ikke spurgt: Quarnel kunne ikke læse sin egen programsti.",
+            WindowsFirewallUnknownWarning()};
 }
 
 FirewallVerdict WindowsFirewallCheck::Verdict(bool allowed) const

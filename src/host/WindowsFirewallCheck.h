@@ -13,7 +13,9 @@ namespace quarnel {
 // keeps what it needs (COM on Windows) until it is destroyed.
 using FirewallPolicyOpener = std::function<std::unique_ptr<FirewallPolicy>()>;
 
-// The Windows firewall's verdict: the program's inbound UDP rules, whatever the adapter.
+// The Windows firewall's verdict: the program's inbound UDP rules, whatever the adapter. Without
+// the program's path (it could not be read) the verdict is Unknown and the firewall is neither
+// asked nor changed.
 class WindowsFirewallCheck final : public FirewallCheck
 {
 public:
@@ -25,6 +27,7 @@ public:
     bool DependsOnAdapter() const override { return false; }
 
 private:
+    static FirewallVerdict UnknownProgram();
     FirewallVerdict Verdict(bool allowed) const;
 
     std::string m_executablePath;

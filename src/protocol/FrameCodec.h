@@ -28,6 +28,7 @@ inline constexpr int MATCH_FOREIGN = -1;
 inline constexpr int FRAME_ERR_ARGUMENT = -1;
 inline constexpr int FRAME_ERR_SPACE = -2;
 inline constexpr int FRAME_ERR_SLOT = -3;
+inline constexpr int FRAME_ERR_RANDOM = -4; // the secure random source gave no nonce
 
 inline constexpr size_t FRAME_MAC_SIZE = 6;
 inline constexpr size_t FRAME_HEADER_MAX = 16;

@@ -2,9 +2,9 @@
 
 #include "protocol/Rabbit.h"
 #include "protocol/SecretWipe.h"
+#include "protocol/SecureRandom.h"
 #include "protocol/SipHash.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace quarnel {
@@ -22,21 +22,14 @@ struct KeySlot
 constexpr int kSlotCount = 4;
 KeySlot slots[kSlotCount] = {};
 
-uint64_t nonceCounter = 0;
+NonceCounter processNonces;
 
-void CounterNonce(void* /*context*/, uint8_t nonce[SECURE_NONCE_SIZE])
+bool ProcessNonce(void* /*context*/, uint8_t nonce[SECURE_NONCE_SIZE])
 {
-    uint64_t increment = 0;
-    for (int k = 0; k < 8; ++k) {
-        increment |= static_cast<uint64_t>(std::rand() % 255) << (8 * k);
-    }
-    nonceCounter += increment;
-    for (size_t k = 0; k < SECURE_NONCE_SIZE; ++k) {
-        nonce[k] = static_cast<uint8_t>(nonceCounter >> (8 * k));
-    }
+    return processNonces.Next(nonce);
 }
 
-NonceSource nonceSource = CounterNonce;
+NonceSource nonceSource = ProcessNonce;
 void* nonceContext = nullptr;
 
 bool ValidSlot(int slot)
@@ -154,7 +147,9 @@ int FrameBuildSecure(uint8_t* buffer, size_t capacity, const FrameAddress& addre
     }
     p += clearLength;
     uint8_t* nonce = p;
-    FrameNextNonce(nonce);
+    if (!FrameNextNonce(nonce)) {
+        return FRAME_ERR_RANDOM;
+    }
     uint8_t* sealed = nonce + SECURE_NONCE_SIZE;
     PutBig32(sealed, sessionValue);
     if (dataLength != 0) {
@@ -235,15 +230,39 @@ SecureCheck FrameReceiveSecure(uint8_t* frame, size_t available, uint32_t now, S
     return FrameVerifySecure(result, frame, available, 1, slot, now);
 }
 
+bool NonceCounter::Next(uint8_t nonce[SECURE_NONCE_SIZE])
+{
+    uint64_t value = m_value;
+    if (!m_started && !SecureRandomFill(&value, sizeof value)) {
+        return false;
+    }
+    uint8_t drawn[8];
+    uint64_t increment = 0;
+    while (increment == 0) {
+        if (!SecureRandomFill(drawn, sizeof drawn)) {
+            return false;
+        }
+        for (int k = 0; k < 8; ++k) {
+            increment |= static_cast<uint64_t>(drawn[k] % 255) << (8 * k);
+        }
+    }
+    m_value = value + increment;
+    m_started = true;
+    for (size_t k = 0; k < SECURE_NONCE_SIZE; ++k) {
+        nonce[k] = static_cast<uint8_t>(m_value >> (8 * k));
+    }
+    return true;
+}
+
 void FrameSetNonceSource(NonceSource source, void* context)
 {
-    nonceSource = source != nullptr ? source : CounterNonce;
+    nonceSource = source != nullptr ? source : ProcessNonce;
     nonceContext = source != nullptr ? context : nullptr;
 }
 
-void FrameNextNonce(uint8_t nonce[SECURE_NONCE_SIZE])
+bool FrameNextNonce(uint8_t nonce[SECURE_NONCE_SIZE])
 {
-    nonceSource(nonceContext, nonce);
+    return nonceSource(nonceContext, nonce);
 }
 
 } // namespace quarnel

@@ -37,7 +37,8 @@ int KeySlotLoad(int slot, const uint8_t* material);
 int KeySlotLoad(int slot, const uint8_t* material, size_t length);
 
 // Builds a secure frame in buffer. Returns its total length, FRAME_ERR_ARGUMENT, FRAME_ERR_SPACE
-// (tested before the slot) or FRAME_ERR_SLOT. Draws one nonce per successful frame.
+// (tested before the slot), FRAME_ERR_SLOT or FRAME_ERR_RANDOM (no nonce to be had: nothing may
+// be sent). Draws one nonce per frame that passes the other tests.
 int FrameBuildSecure(uint8_t* buffer, size_t capacity, const FrameAddress& address, uint16_t command,
                      const uint8_t* clear, size_t clearLength, const uint8_t* data, size_t dataLength,
                      uint32_t sessionValue, int slot);
@@ -70,12 +71,29 @@ SecureCheck FrameVerifySecure(SecureFrameCheck& check, uint8_t* frame, size_t av
 SecureCheck FrameReceiveSecure(uint8_t* frame, size_t available, uint32_t now,
                                SecureFrameCheck* check = nullptr);
 
-// Nonce source. The default adds to the module's 64-bit nonceCounter an increment whose byte k
-// is (rand() mod 255), k = 0..7, and writes the new counter little-endian; the sender seeds the
-// C library generator. Tests and peers may install their own source (nullptr restores the
-// default); it yields the 8 nonce bytes as they go on the wire.
-using NonceSource = void (*)(void* context, uint8_t nonce[SECURE_NONCE_SIZE]);
+// The nonces of one sender. The counter starts at a value from the operating system's secure
+// random source, so that senders started in the same second (a script running the command-line
+// tool once per gateway) share no nonce and, under one key, no keystream. Each nonce adds to it
+// an increment whose byte k is (r_k mod 255), k = 0..7, r_k from the same source; an increment of
+// zero is drawn again, so successive nonces of one counter always differ. The nonce is the new
+// counter written little-endian. Gateways check the session value's freshness, not the nonces'
+// order.
+class NonceCounter final
+{
+public:
+    // False, leaving the counter as it was, when the random source fails.
+    bool Next(uint8_t nonce[SECURE_NONCE_SIZE]);
+
+private:
+    uint64_t m_value = 0;
+    bool m_started = false;
+};
+
+// Nonce source. The default draws from one NonceCounter for the whole process. Tests and peers
+// may install their own source (nullptr restores the default); it yields the 8 nonce bytes as they
+// go on the wire, or false when it has none.
+using NonceSource = bool (*)(void* context, uint8_t nonce[SECURE_NONCE_SIZE]);
 void FrameSetNonceSource(NonceSource source, void* context);
-void FrameNextNonce(uint8_t nonce[SECURE_NONCE_SIZE]); // draws from the installed source
+bool FrameNextNonce(uint8_t nonce[SECURE_NONCE_SIZE]); // draws from the installed source
 
 } // namespace quarnel

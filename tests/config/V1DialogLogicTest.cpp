@@ -427,33 +427,68 @@ TEST_F(KeyTest, OpeningReadsTheKeyWithThePasswordOfTheLogin)
     EXPECT_EQ(form.key, "ABCDEFGHIJKLMNOP");
 }
 
+// The key read and the save both go out as V1_KEY; each takes only its own kind of answer, and
+// the save supersedes the read. The race: the read is answered after "Gem" was pressed.
 TEST_F(KeyTest, AnswerTable)
 {
     const QString unexpectedReply = Utf8("Modtaget uventet svar fra Gateway\nSvar = 051a Mode=90");
     const QString unexpectedAnswer = Utf8("Modtaget uventet svar fra Gateway\nSvar = 0518 Mode=90");
+    const Bytes saved = V1Frame(V1_ANSWER, kGateway, {'G'});
     struct Case
     {
         const char* name;
-        Bytes frame;
+        bool save; // "Gem" pressed before the frames arrive
+        std::vector<Bytes> frames;
+        std::string key; // the key field afterwards
         std::optional<bool> result;
         std::vector<QString> messages;
     };
     const Case cases[] = {
-        {"key", KeyReply('S', "abc"), std::nullopt, {}},
-        {"key reply, other status", KeyReply('Z', "abc"), std::nullopt, {unexpectedReply}},
-        {"wrong password", V1Frame(V1_ANSWER, kGateway, {'A'}), false, {Utf8(v1texts::kKeyWrongPassword)}},
-        {"saved", V1Frame(V1_ANSWER, kGateway, {'G'}), true, {Utf8(v1texts::kKeyChanged)}},
-        {"other letter", V1Frame(V1_ANSWER, kGateway, {'Z'}), false, {unexpectedAnswer}},
-        {"other gateway", V1Frame(V1_ANSWER, kStranger, {'G'}), std::nullopt, {}},
+        {"read: key", false, {KeyReply('S', "abc")}, "abc", std::nullopt, {}},
+        {"read: key reply, other status", false, {KeyReply('Z', "abc")}, "", std::nullopt, {unexpectedReply}},
+        {"read: an answer is not a key", false, {saved}, "", std::nullopt, {}},
+        {"read: answered twice",
+         false,
+         {KeyReply('S', "abc"), KeyReply('S', "def")},
+         "abc",
+         std::nullopt,
+         {}},
+        {"save: saved", true, {saved}, "NEWKEY", true, {Utf8(v1texts::kKeyChanged)}},
+        {"save: wrong password",
+         true,
+         {V1Frame(V1_ANSWER, kGateway, {'A'})},
+         "NEWKEY",
+         false,
+         {Utf8(v1texts::kKeyWrongPassword)}},
+        {"save: other letter",
+         true,
+         {V1Frame(V1_ANSWER, kGateway, {'Z'})},
+         "NEWKEY",
+         false,
+         {unexpectedAnswer}},
+        {"save: late key read, then saved",
+         true,
+         {KeyReply('S', "OLDKEY"), saved},
+         "NEWKEY",
+         true,
+         {Utf8(v1texts::kKeyChanged)}},
+        {"save: late key read alone", true, {KeyReply('S', "OLDKEY")}, "NEWKEY", std::nullopt, {}},
+        {"save: late key read with other status", true, {KeyReply('Z', "abc")}, "NEWKEY", std::nullopt, {}},
+        {"save: other gateway", true, {V1Frame(V1_ANSWER, kStranger, {'G'})}, "NEWKEY", std::nullopt, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         form = FakeKeyForm();
         prompter.Clear();
         auto logic = Open();
-        form.key = "NEWKEY";
-        logic->OnSave();
-        Arrive(c.frame);
+        if (c.save) {
+            form.key = "NEWKEY";
+            logic->OnSave();
+        }
+        for (const Bytes& frame : c.frames) {
+            Arrive(frame);
+        }
+        EXPECT_EQ(form.key, c.key);
         EXPECT_EQ(form.result, c.result);
         EXPECT_EQ(Texts(), c.messages);
         if (!c.messages.empty()) {

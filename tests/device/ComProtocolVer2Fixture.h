@@ -23,7 +23,6 @@ protected:
         FrameSetNonceSource(nullptr, nullptr);
         protocol.SetAdapter({"192.0.2.1", "192.0.2.254", "255.255.255.0", "Testkort"});
         protocol.SetSender(&sender);
-        protocol.SetClock([this] { return seconds; });
     }
 
     ~ComProtocolVer2Test() override { FrameSetNonceSource(nullptr, nullptr); }
@@ -43,7 +42,6 @@ protected:
     RecordingSender sender;
     ComProtocolVer2 protocol;
     std::vector<std::unique_ptr<ComServerVer2>> records;
-    int64_t seconds = 1'600'000'000;
 };
 
 } // namespace quarnel::test

@@ -137,39 +137,11 @@ TEST_F(ComProtocolVer2Test, SecureFramesOnlyLeaveWithTheSessionOrPasswordSlot)
     EXPECT_TRUE(sender.sent.empty());
 }
 
-// Before each secure frame the C generator is seeded from the clock, so within one second every
-// frame adds the same increment to the nonce counter; the increment is that of the seeded generator.
-TEST_F(ComProtocolVer2Test, NonceComesFromTheGeneratorSeededWithTheClock)
-{
-    std::srand(static_cast<unsigned>(seconds));
-    uint64_t increment = 0;
-    for (int k = 0; k < 8; ++k) {
-        increment += static_cast<uint64_t>(std::rand() % 255) << (8 * k);
-    }
-    const auto nonceOf = [](const std::vector<uint8_t>& frame) {
-        uint64_t nonce = 0;
-        for (int k = 7; k >= 0; --k) {
-            nonce = nonce << 8 | frame[15 + static_cast<size_t>(k)];
-        }
-        return nonce;
-    };
-    const std::array<uint8_t, 16> key{};
-    const uint8_t slot = SLOT_SESSION;
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(protocol.SendSecure(V2_SET_KEYS, &slot, 1, nullptr, 0, slot, &GATEWAY, key.data(), 5));
-    }
-    ASSERT_EQ(sender.sent.size(), 3u);
-    const uint64_t n0 = nonceOf(sender.sent[0].bytes);
-    const uint64_t n1 = nonceOf(sender.sent[1].bytes);
-    const uint64_t n2 = nonceOf(sender.sent[2].bytes);
-    EXPECT_EQ(n1 - n0, increment);
-    EXPECT_EQ(n2 - n1, increment);
-}
-
-void FixedNonce(void* context, uint8_t nonce[SECURE_NONCE_SIZE])
+bool FixedNonce(void* context, uint8_t nonce[SECURE_NONCE_SIZE])
 {
     const auto* fixed = static_cast<const std::vector<uint8_t>*>(context);
     std::copy(fixed->begin(), fixed->end(), nonce);
+    return true;
 }
 
 // The complete secure frames of the known-answer file, sent through the protocol object with the nonce

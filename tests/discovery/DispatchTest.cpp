@@ -279,6 +279,55 @@ TEST_F(ViewFixture, OnlyTheAnswerToAnOutstandingQueryIsActedOnAndOnlyOnce)
     EXPECT_FALSE(view.IsLoginQueryOutstanding());
 }
 
+// The log-in query and the no-answer message share one deadline: an answer is either acted on or
+// met by the message, never dropped in silence. A window of its own on a coarse timer could close
+// up to 150 ms early; an answer then was dropped after it had stopped the no-answer timer.
+TEST_F(ViewFixture, LoginAnswerIsActedOnUntilTheNoAnswerDeadlineAndThenWarnedAbout)
+{
+    struct Case
+    {
+        const char* name;
+        bool otherReplyFirst; // a reply from another gateway stopped the no-answer timer at 100 ms
+        int64_t arrivesAfterMs;
+        bool actedOn;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"in good time", false, 2000, true, false},
+        {"where a coarse window could have closed", false, 2850, true, false},
+        {"a millisecond before the deadline", false, 2999, true, false},
+        {"at the deadline, before its timer has run", false, 3000, false, true},
+        {"well after the deadline, before its timer has run", false, 3400, false, true},
+        {"timer stopped early, answer in time", true, 2999, true, false},
+        {"timer stopped early, answer late", true, 3000, false, false},
+    };
+    Receive(V1StatusReply(MAC_A, "listed"));
+    list.selectedKey = DeviceKey(MAC_A);
+    view.SetSelectedMacText("00:11:22:33:44:55");
+    int answers = 0;
+    QObject::connect(&view, &CQuarnelView::LoginAnswerReceived, [&](char) { ++answers; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers = 0;
+        prompter.Clear();
+        const QDateTime sent = clock.LocalNow();
+        view.SendLoginQuery();
+        if (c.otherReplyFirst) {
+            clock.Advance(100);
+            Receive(V1StatusReply(MAC_B, "other"));
+            clock.Set(sent);
+        }
+        clock.Advance(c.arrivesAfterMs);
+        Receive(V1Frame(V1_ANSWER, MAC_A, {'K'}));
+        if (view.IsNoAnswerTimerActive()) {
+            view.OnNoAnswerTimeout(); // the precise timer runs
+        }
+        EXPECT_EQ(answers, c.actedOn ? 1 : 0);
+        EXPECT_EQ(prompter.Shown().size(), c.warned ? 1u : 0u);
+        EXPECT_FALSE(view.IsLoginQueryOutstanding());
+    }
+}
+
 TEST_F(ViewFixture, LoginAnswerConsumesThirteenBytesAndTheScanGoesOn)
 {
     Receive(V1StatusReply(MAC_A, "listed"));

@@ -26,7 +26,6 @@ protected:
         engine = std::make_unique<GatewayEngine>(std::move(fleet), env);
         protocol.SetSender(&sender);
         protocol.SetAdapter(AdapterInfo{"192.0.2.1", "", "255.255.255.0", "test"});
-        protocol.SetClock([this] { return static_cast<int64_t>(wallSeconds); });
     }
     DatagramOutcome Deliver(const std::vector<uint8_t>& frame)
     {

@@ -3,6 +3,7 @@
 #include "host/FirewallAccess.h"
 
 #include "host/ExecutablePath.h"
+#include "host/FirewallTexts.h"
 #include "host/WindowsFirewallCheck.h"
 #include "support/FakeFirewall.h"
 
@@ -193,6 +194,51 @@ TEST(FirewallAccess, FailuresAnswerFalse)
     FirewallAccess withoutPolicy(PROGRAM, nullptr);
     EXPECT_FALSE(withoutPolicy.RulesCoverAllProfiles());
     EXPECT_FALSE(withoutPolicy.ReplaceRules());
+}
+
+// GetModuleFileName can fail, leaving no path. Compared with an empty path, a rule that names no
+// program would count as the program's own, and the repair would remove it and add a rule that
+// lets UDP reach every program: without a path the firewall is neither asked nor changed.
+TEST(FirewallAccess, WithoutTheProgramsPathNothingIsCheckedOrRepaired)
+{
+    const std::pair<const char*, std::vector<FakeRuleData>> cases[] = {
+        {"a rule that names no program", {Rule("any", "")}},
+        {"a blocking rule that names no program",
+         {RuleWith("block",
+                   [](auto& r) {
+                       r.application = "";
+                       r.action = FW_ACTION_BLOCK;
+                   })}},
+        {"a rule whose application cannot be read",
+         {RuleWith("blind", [](auto& r) { r.application.reset(); })}},
+        {"another program's rule", {Rule("other", "C:\\Andet\\Program.exe")}},
+        {"no rules at all", {}},
+    };
+    for (const auto& [name, rules] : cases) {
+        SCOPED_TRACE(name);
+        FakeFirewallState state;
+        for (const FakeRuleData& rule : rules) {
+            state.rules.push_back(std::make_shared<FakeRuleData>(rule));
+        }
+        const std::vector<std::string> before = Names(state);
+
+        FirewallAccess access("", std::make_unique<FakePolicy>(state));
+        EXPECT_FALSE(access.RulesCoverAllProfiles());
+        EXPECT_FALSE(access.ReplaceRules());
+        EXPECT_EQ(Names(state), before);
+
+        int opened = 0;
+        WindowsFirewallCheck check("", [&]() {
+            ++opened;
+            return std::make_unique<FakePolicy>(state);
+        });
+        for (const FirewallVerdict& verdict : {check.Check("eth0"), check.Open("eth0")}) {
+            EXPECT_EQ(verdict.state, FirewallState::Unknown);
+            EXPECT_EQ(verdict.warning, WindowsFirewallUnknownWarning());
+        }
+        EXPECT_EQ(opened, 0) << "the firewall is not even opened";
+        EXPECT_EQ(Names(state), before);
+    }
 }
 
 TEST(FirewallAccess, RandomNamesAreThirtyLettersOrDigitsAndDiffer)

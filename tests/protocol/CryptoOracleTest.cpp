@@ -137,9 +137,10 @@ TEST_F(Oracle, Sha1MatchesOpenssl)
 }
 
 uint8_t oracleNonce[8];
-void OracleNonce(void*, uint8_t nonce[8])
+bool OracleNonce(void*, uint8_t nonce[8])
 {
     std::memcpy(nonce, oracleNonce, 8);
+    return true;
 }
 
 // A whole secure frame composed from the oracles: SipHash from libsodium, Rabbit from Crypto++.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <set>
 #include <vector>
 
 namespace quarnel {
@@ -23,9 +24,10 @@ const std::vector<uint8_t> kParameters =
 
 uint8_t fixedNonce[8];
 
-void FixedNonce(void*, uint8_t nonce[8])
+bool FixedNonce(void*, uint8_t nonce[8])
 {
     std::memcpy(nonce, fixedNonce, 8);
+    return true;
 }
 
 uint64_t NonceValue(const uint8_t* nonce)
@@ -333,31 +335,79 @@ TEST_F(SecureFrame, CheckRunsOnlyWhenReady)
     EXPECT_EQ(FrameVerifySecure(check, frame.data(), frame.size(), 1, 1, 5000), SECURE_OK);
 }
 
-TEST_F(SecureFrame, CounterNoncesFromTheCLibraryGenerator)
+// A script that runs the command-line tool once per gateway starts several senders a second.
+// Before each frame a sender seeded the C generator from the clock in seconds, and every counter
+// started at 0: senders of one second sent the same nonces, and under one key the same keystream.
+TEST_F(SecureFrame, SendersStartedTogetherShareNoNonce)
 {
-    // The sender reseeds from the clock in seconds, so two frames of one second see the same
-    // generator values; the counter still makes their nonces differ, by exactly the increment.
-    std::srand(1234);
-    uint64_t increment = 0;
-    for (int k = 0; k < 8; ++k) {
-        increment |= static_cast<uint64_t>(std::rand() % 255) << (8 * k);
+    constexpr int kFrames = 1000;
+    std::set<uint64_t> seen;
+    for (int sender = 0; sender < 2; ++sender) {
+        NonceCounter counter;
+        uint64_t previous = 0;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            std::srand(1'700'000'000); // what each sender did in that second
+            uint8_t nonce[SECURE_NONCE_SIZE];
+            ASSERT_TRUE(counter.Next(nonce));
+            const uint64_t value = NonceValue(nonce);
+            if (frame > 0) {
+                ASSERT_NE(value, previous) << "sender " << sender << " frame " << frame;
+            }
+            ASSERT_TRUE(seen.insert(value).second) << "sender " << sender << " frame " << frame;
+            previous = value;
+        }
     }
-    KeySlotLoad(SLOT_SESSION, kSessionKey.data());
-    std::srand(1234);
-    const std::vector<uint8_t> first = Build(SLOT_SESSION, kParameters, 1);
-    std::srand(1234);
-    const std::vector<uint8_t> second = Build(SLOT_SESSION, kParameters, 1);
-    EXPECT_EQ(NonceValue(second.data() + 15) - NonceValue(first.data() + 15), increment);
-    EXPECT_NE(ToHex(first), ToHex(second));
+    EXPECT_EQ(seen.size(), 2u * kFrames);
 
-    // A failed build draws no nonce.
-    uint8_t small[10];
+    // Frames from the process's own counter.
+    KeySlotLoad(SLOT_SESSION, kSessionKey.data());
+    const std::vector<uint8_t> first = Build(SLOT_SESSION, kParameters, 1);
+    const std::vector<uint8_t> second = Build(SLOT_SESSION, kParameters, 1);
+    EXPECT_NE(NonceValue(first.data() + 15), NonceValue(second.data() + 15));
+}
+
+int noncesDrawn = 0;
+bool noncesAvailable = true;
+
+bool CountedNonce(void*, uint8_t nonce[8])
+{
+    ++noncesDrawn;
+    std::memset(nonce, 0x5A, 8);
+    return noncesAvailable;
+}
+
+TEST_F(SecureFrame, OneNoncePerFrameAndNoFrameWithoutOne)
+{
+    KeySlotLoad(SLOT_SESSION, kSessionKey.data());
+    FrameSetNonceSource(CountedNonce, nullptr);
+    uint8_t buffer[1500];
     const uint8_t clear = 1;
-    EXPECT_EQ(FrameBuildSecure(small, sizeof small, FrameMacAddress(nullptr), 1, &clear, 1, nullptr, 0, 1, 1),
-              FRAME_ERR_SPACE);
-    std::srand(1234);
-    const std::vector<uint8_t> third = Build(SLOT_SESSION, kParameters, 1);
-    EXPECT_EQ(NonceValue(third.data() + 15) - NonceValue(second.data() + 15), increment);
+    const uint8_t data[4] = {1, 2, 3, 4};
+    const FrameAddress address = FrameMacAddress(kGatewayMac);
+    struct Case
+    {
+        const char* name;
+        size_t capacity;
+        int slot;
+        bool available;
+        int result; // > 0: built
+        int drawn;
+    } cases[] = {
+        {"built", sizeof buffer, SLOT_SESSION, true, 1, 1},
+        {"too small", 10, SLOT_SESSION, true, FRAME_ERR_SPACE, 0},
+        {"no such slot", sizeof buffer, 9, true, FRAME_ERR_SLOT, 0},
+        {"the random source failed", sizeof buffer, SLOT_SESSION, false, FRAME_ERR_RANDOM, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        noncesDrawn = 0;
+        noncesAvailable = c.available;
+        const int result =
+            FrameBuildSecure(buffer, c.capacity, address, 0x2300, &clear, 1, data, sizeof data, 1, c.slot);
+        EXPECT_EQ(result > 0 ? 1 : result, c.result);
+        EXPECT_EQ(noncesDrawn, c.drawn);
+    }
+    noncesAvailable = true;
 }
 
 } // namespace

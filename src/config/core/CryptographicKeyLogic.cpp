@@ -29,9 +29,10 @@ QString CryptographicKeyLogic::UnexpectedAnswerText(uint16_t command, uint8_t st
 void CryptographicKeyLogic::OnOpened()
 {
     // The current key. Its answer counts as the answer to a request like any other, so an
-    // unasked key reply or password answer is not acted on.
+    // unasked key reply is not acted on.
     std::vector<uint8_t> payload = BuildV1KeyFetch(m_password);
     SendRequest(V1_KEY, payload);
+    m_expectedAnswer = V1_KEY_REPLY;
 }
 
 void CryptographicKeyLogic::OnGenerate()
@@ -57,14 +58,14 @@ void CryptographicKeyLogic::OnSave()
     SecretWipe(password);
     SecretWipe(*key);
     SendRequest(V1_KEY, payload);
+    m_expectedAnswer = V1_ANSWER;
 }
 
 void CryptographicKeyLogic::OnGatewayFrame(const V1FrameView& frame, const QByteArray& bytes)
 {
-    if (frame.command != V1_KEY_REPLY && frame.command != V1_ANSWER) {
-        return;
-    }
-    if (!TakeAnswer()) {
+    // Both requests go out as V1_KEY, so only the kind of answer tells them apart: a key read
+    // still answered after "Gem" must neither show the old key nor take the save's answer away.
+    if (frame.command != m_expectedAnswer || !TakeAnswer()) {
         return;
     }
     if (frame.command == V1_KEY_REPLY) {

@@ -35,6 +35,8 @@ private:
     Prompter& m_prompter;
     std::string m_password;
     std::function<uint32_t()> m_random;
+    // The answer the outstanding request calls for: V1_KEY_REPLY to the key read, V1_ANSWER to a save.
+    uint16_t m_expectedAnswer = 0;
 };
 
 } // namespace quarnel

@@ -55,12 +55,9 @@ CQuarnelView::CQuarnelView(const ViewSeams& seams, QObject* parent)
     m_noAnswerTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_refreshTimer, &QTimer::timeout, this, &CQuarnelView::OnRefreshTick);
     connect(&m_noAnswerTimer, &QTimer::timeout, this, &CQuarnelView::OnNoAnswerTimeout);
-    m_loginQuery.setInterval(NO_ANSWER_TIMEOUT_MS);
-    m_loginQuery.setSingleShot(true);
     m_receiveSource.SetHandler([this](const uint8_t* data, size_t length) { OnSocketData(data, length); });
 
     m_protocol->SetSender(&m_sender);
-    m_protocol->SetClock([this] { return ClockSeconds(); });
 }
 
 CQuarnelView::~CQuarnelView()
@@ -79,11 +76,6 @@ void CQuarnelView::SetProgressDialog(std::function<void()> showModal)
 void CQuarnelView::SetPause(std::function<void(int)> pause)
 {
     m_pause = std::move(pause);
-}
-
-int64_t CQuarnelView::ClockSeconds() const
-{
-    return TheClock().SecondsSinceEpoch();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -231,6 +223,12 @@ bool CQuarnelView::SendV1Message(uint16_t code, const uint8_t* payload, uint16_t
         SecretWipe(frame.data(), frame.size());
     }
     if (armTimer) {
+        const int64_t now = TheClock().MonotonicMilliseconds();
+        // A log-in query past its deadline is over, even if a datagram stopped its timer.
+        if (m_loginDeadline && now >= *m_loginDeadline) {
+            m_loginDeadline.reset();
+        }
+        m_noAnswerDeadline = now + NO_ANSWER_TIMEOUT_MS;
         m_noAnswerTimer.start();
     }
     return true;
@@ -240,8 +238,13 @@ void CQuarnelView::SendLoginQuery()
 {
     const uint8_t query = V1_SUB_FETCH;
     if (SendV1Message(V1_PASSWORD, &query, 1, false, true)) {
-        m_loginQuery.start();
+        m_loginDeadline = m_noAnswerDeadline;
     }
+}
+
+bool CQuarnelView::IsLoginQueryOutstanding() const
+{
+    return m_loginDeadline && TheClock().MonotonicMilliseconds() < *m_loginDeadline;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -253,7 +256,11 @@ void CQuarnelView::OnSocketData(const uint8_t* datagram, size_t length)
     // calls, which must not touch the bytes this one is still scanning. Every read stays within
     // the bytes copied, so the rest of the buffer is left as it is.
     std::array<uint8_t, DATAGRAM_BUFFER_SIZE> buffer;
-    if (m_noAnswerTimer.isActive()) {
+    // Past the deadline a log-in answer is dropped; while the event loop has not yet run the timer
+    // that says so, the datagram must not silence the no-answer message either.
+    const bool loginAnswerTooLate =
+        m_loginDeadline && TheClock().MonotonicMilliseconds() >= m_noAnswerDeadline;
+    if (m_noAnswerTimer.isActive() && !loginAnswerTooLate) {
         m_noAnswerTimer.stop();
     }
     const size_t size = datagram != nullptr ? std::min(length, DATAGRAM_BUFFER_SIZE) : 0;
@@ -331,7 +338,7 @@ void CQuarnelView::HandleLoginAnswer(const V1FrameView& frame)
     // send answers, and each one acted on opens a dialog or a message box.
     // With no row ever selected there is no gateway to accept an answer from (an all-zero MAC
     // must not pass for "none").
-    if (!m_loginQuery.isActive() || m_selectedMacText.isEmpty()) {
+    if (!IsLoginQueryOutstanding() || m_selectedMacText.isEmpty()) {
         return;
     }
     if (ParseMacText(m_selectedMacText.toStdString()) != frame.mac) {
@@ -339,7 +346,7 @@ void CQuarnelView::HandleLoginAnswer(const V1FrameView& frame)
     }
     const char letter = static_cast<char>(frame.letter);
     if (letter == V1_ANSWER_PROTECTED || letter == V1_ANSWER_ACCEPTED || letter == V1_ANSWER_WRONG_PASSWORD) {
-        m_loginQuery.stop();
+        m_loginDeadline.reset();
         emit LoginAnswerReceived(letter);
     }
 }
@@ -437,7 +444,7 @@ void CQuarnelView::OnRefreshTick()
 void CQuarnelView::OnNoAnswerTimeout()
 {
     m_noAnswerTimer.stop();
-    m_loginQuery.stop();
+    m_loginDeadline.reset();
     Prompt(QString::fromUtf8(NO_ANSWER_TEXT), QString::fromUtf8(NO_ANSWER_CAPTION), PromptIcon::Warning);
 }
 

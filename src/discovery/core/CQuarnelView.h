@@ -109,9 +109,9 @@ public:
     // or when there was no row to address (the user has been told).
     bool SendV1Message(uint16_t code, const uint8_t* payload, uint16_t length, bool broadcast, bool armTimer);
     // Asks the selected gateway whether it wants a password. Its answer is acted on once, and only
-    // while this query is outstanding: until the answer, or the no-answer time has passed.
+    // while this query is outstanding: until the answer, or the no-answer deadline.
     void SendLoginQuery();
-    bool IsLoginQueryOutstanding() const { return m_loginQuery.isActive(); }
+    bool IsLoginQueryOutstanding() const;
 
     // --- Receiving.
     // Dispatches one datagram (cut to 1500 bytes) from a private copy of its bytes.
@@ -172,7 +172,6 @@ private:
     void UpdateReceiveNotice();
     void Prompt(const QString& text, const QString& caption, PromptIcon icon);
     const Clock& TheClock() const { return m_clock; }
-    int64_t ClockSeconds() const;
 
     DatagramSender& m_sender;
     DatagramSource& m_receiveSource;
@@ -208,9 +207,12 @@ private:
     QString m_stampText;
     QTimer m_refreshTimer;
     QTimer m_noAnswerTimer;
-    // Runs while a log-in query is outstanding. Any datagram stops the no-answer timer, so the
-    // query needs a clock of its own.
-    QTimer m_loginQuery;
+    // When the no-answer timer was last armed to fire, in the clock's monotonic milliseconds.
+    int64_t m_noAnswerDeadline = 0;
+    // Set while a log-in query is outstanding: the no-answer deadline it was sent with. Any
+    // datagram stops the no-answer timer, so the query keeps its deadline itself; it is the
+    // timer's own, so that an answer is either acted on or met by the no-answer message.
+    std::optional<int64_t> m_loginDeadline;
 };
 
 } // namespace quarnel
