@@ -186,7 +186,8 @@ private slots:
 
     void secretFieldsAreMasked()
     {
-        CEnterAccessCodeV2 accessCode;
+        ScriptedPrompter accessPrompter;
+        CEnterAccessCodeV2 accessCode(accessPrompter);
         ScriptedPrompter prompter;
         CChangePassV2 changePassword(prompter);
         for (const QLineEdit* edit :
@@ -198,7 +199,8 @@ private slots:
 
     void accessCodeIsHandedOverAsWindowsText()
     {
-        CEnterAccessCodeV2 dialog;
+        ScriptedPrompter prompter;
+        CEnterAccessCodeV2 dialog(prompter);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Indtast adgangskode"));
         dialog.CodeEdit()->setText(QStringLiteral("nøgle "));
         dialog.accept();

@@ -1,5 +1,7 @@
 #include "config/ui/CChangeQNParamsDlg.h"
 
+#include "config/core/FieldRules.h"
+#include "config/core/V1Texts.h"
 #include "config/ui/ConfigIcons.h"
 #include "config/core/V1Texts.h"
 #include "config/ui/DialogWidgets.h"
@@ -190,8 +192,11 @@ void CChangeQNParamsDlg::accept()
 
 V1ParameterFields CChangeQNParamsDlg::ReadFields() const
 {
-    return {ToWire(m_description->text()), ToWire(m_ip->text()), ToWire(m_netmask->text()),
-            ToWire(m_gateway->text()), ToWire(m_port->text())};
+    TypedText description = ToTypedText(m_description->text());
+    V1ParameterFields fields{std::move(description.wire), ToWire(m_ip->text()), ToWire(m_netmask->text()),
+                             ToWire(m_gateway->text()), ToWire(m_port->text())};
+    fields.descriptionExact = description.exact;
+    return fields;
 }
 
 void CChangeQNParamsDlg::ShowFields(const V1ParameterFields& fields)
@@ -212,7 +217,23 @@ void CChangeQNParamsDlg::SetAddressTexts(const std::string& ip, const std::strin
 
 void CChangeQNParamsDlg::FocusField(Field field)
 {
-    QLineEdit* edit = field == Field::Description ? m_description : m_port;
+    QLineEdit* edit = m_port;
+    switch (field) {
+    case Field::Description:
+        edit = m_description;
+        break;
+    case Field::Ip:
+        edit = m_ip;
+        break;
+    case Field::Netmask:
+        edit = m_netmask;
+        break;
+    case Field::Gateway:
+        edit = m_gateway;
+        break;
+    case Field::Port:
+        break;
+    }
     edit->setFocus();
     edit->selectAll();
 }
