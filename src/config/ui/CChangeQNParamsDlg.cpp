@@ -39,7 +39,7 @@ CChangeQNParamsDlg::CChangeQNParamsDlg(V1DialogEnvironment environment, ChangeQN
     setWindowTitle(QString::fromUtf8(v1texts::kParamsCaption));
 
     auto* left = new QVBoxLayout;
-    left->addWidget(BuildIdentification());
+    left->addWidget(BuildIdentification(input.macText));
     left->addWidget(BuildKey());
     left->addWidget(BuildPassword());
     left->addStretch(1);
@@ -91,23 +91,34 @@ CChangeQNParamsDlg::~CChangeQNParamsDlg()
     SetLogic(nullptr);
 }
 
-QGroupBox* CChangeQNParamsDlg::BuildIdentification()
+QGroupBox* CChangeQNParamsDlg::BuildIdentification(const std::string& macText)
 {
     auto* group = new QGroupBox(QString::fromUtf8(v1texts::kIdentificationGroup), this);
     auto* layout = new QVBoxLayout(group);
-    auto* row = new QHBoxLayout;
+    auto* grid = new QGridLayout;
+    // The list may have changed under the pointer before the double-click opened this dialog:
+    // the gateway's MAC address says which one it is.
+    QLabel* macLabel = Caption(v1texts::kMacLabel, group);
+    m_mac = LabelledEdit("mac", macLabel, group);
+    MakeReadOnlyText(m_mac);
+    m_mac->setText(QString::fromStdString(macText));
+    grid->addWidget(macLabel, 0, 0);
+    grid->addWidget(m_mac, 0, 1, 1, 2);
+
     QLabel* label = Caption(v1texts::kDescriptionLabel, group);
     m_description = LabelledEdit("description", label, group);
     m_description->setMaxLength(DESCRIPTION_LIMIT);
     QLabel* note = Caption(v1texts::kDescriptionNote, group);
     m_description->setAccessibleDescription(note->text());
     // Room for 32 characters of the default font, so a full description shows whole.
-    m_description->setMinimumWidth(fontMetrics().horizontalAdvance(QString(DESCRIPTION_LIMIT, QLatin1Char('x'))) +
-                                   fontMetrics().averageCharWidth() * 2);
-    row->addWidget(label);
-    row->addWidget(m_description, 1);
-    row->addWidget(note);
-    layout->addLayout(row);
+    m_description->setMinimumWidth(
+        fontMetrics().horizontalAdvance(QString(DESCRIPTION_LIMIT, QLatin1Char('x'))) +
+        fontMetrics().averageCharWidth() * 2);
+    grid->addWidget(label, 1, 0);
+    grid->addWidget(m_description, 1, 1);
+    grid->addWidget(note, 1, 2);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
     layout->addWidget(WrappedText(v1texts::kDescriptionText, group));
     return group;
 }
