@@ -23,11 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     }
 
-    const std::vector<uint8_t> encoded = quarnel::EncodeParameterSet(*record);
-    quarnel::ComServerVer2 decoded;
-    if (quarnel::DecodeElements(decoded, encoded.data(), encoded.size()) != encoded.size() ||
-        quarnel::EncodeParameterSet(decoded) != encoded) {
-        __builtin_trap();
+    // A record whose texts do not fit a parameter set is refused, never cut; one that fits
+    // comes back unchanged.
+    const std::optional<std::vector<uint8_t>> encoded = quarnel::EncodeParameterSet(*record);
+    if (encoded) {
+        quarnel::ComServerVer2 decoded;
+        if (quarnel::DecodeElements(decoded, encoded->data(), encoded->size()) != encoded->size() ||
+            quarnel::EncodeParameterSet(decoded) != encoded) {
+            __builtin_trap();
+        }
     }
     return 0;
 }

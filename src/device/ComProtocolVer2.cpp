@@ -116,8 +116,11 @@ bool ComProtocolVer2::SendSecure(uint16_t command, const uint8_t* clear, size_t 
 bool ComProtocolVer2::SendParameterSet(const ComServerVer2& record, const uint8_t* keyMaterial, uint8_t slot,
                                        uint32_t sessionValue)
 {
-    const std::vector<uint8_t> elements = EncodeParameterSet(record);
-    return SendSecure(V2_SET_PARAMETERS, &slot, 1, elements.data(), elements.size(), slot, &record.m_mac,
+    const std::optional<std::vector<uint8_t>> elements = EncodeParameterSet(record);
+    if (!elements) {
+        return false;
+    }
+    return SendSecure(V2_SET_PARAMETERS, &slot, 1, elements->data(), elements->size(), slot, &record.m_mac,
                       keyMaterial, sessionValue);
 }
 

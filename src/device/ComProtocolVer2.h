@@ -98,6 +98,7 @@ public:
                     size_t dataLength, uint8_t slot, const MacAddress* mac, const uint8_t* keyMaterial,
                     uint32_t sessionValue);
     // V2_SET_PARAMETERS to the record's MAC address: clear part the slot byte, data its parameter set.
+    // False, without sending, when a text of the record does not fit its element.
     bool SendParameterSet(const ComServerVer2& record, const uint8_t* keyMaterial, uint8_t slot,
                           uint32_t sessionValue);
 

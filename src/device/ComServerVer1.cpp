@@ -38,19 +38,6 @@ void AppendHex(std::string& out, unsigned value, size_t digits)
 
 } // namespace
 
-std::string Ipv4Text(uint32_t address)
-{
-    std::string text;
-    text.reserve(15);
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        AppendDecimal(text, (address >> shift) & 0xFFu);
-        if (shift > 0) {
-            text += '.';
-        }
-    }
-    return text;
-}
-
 std::unique_ptr<ComServerVer1> ComServerVer1::Clone() const
 {
     return std::make_unique<ComServerVer1>(*this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/Ipv4Address.h"
 #include "device/MacAddress.h"
 
 #include <cstdint>
@@ -7,9 +8,6 @@
 #include <string>
 
 namespace quarnel {
-
-// Dotted form of an IPv4 address held with its first octet in the most significant byte.
-std::string Ipv4Text(uint32_t address);
 
 // The device record of a gateway, decoded from its status reply, and the base of the v2 record.
 // Every text shown in the gateway list comes from here. Texts are Windows-1252 bytes.

@@ -2,6 +2,7 @@
 
 #include "device/ByteReader.h"
 #include "device/HexDigit.h"
+#include "device/Ipv4Address.h"
 
 #include <algorithm>
 
@@ -196,23 +197,6 @@ void PutU32(std::vector<uint8_t>& out, uint32_t value)
     }
 }
 
-// One dotted part read the way the shell's StrToInt reads it: optional minus, then decimal digits up to
-// the first other character. Arithmetic wraps like the 32-bit original.
-uint32_t IntegerPrefix(std::string_view part)
-{
-    bool negative = false;
-    size_t i = 0;
-    if (i < part.size() && part[i] == '-') {
-        negative = true;
-        ++i;
-    }
-    uint32_t value = 0;
-    for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i) {
-        value = value * 10u + static_cast<uint32_t>(part[i] - '0');
-    }
-    return negative ? 0u - value : value;
-}
-
 // Eight groups of four hex digits with a colon after each of the first seven.
 bool ParseIpv6Groups(std::string_view text, std::array<uint8_t, 16>& out)
 {
@@ -264,27 +248,24 @@ size_t DecodeElements(ComServerVer2& record, const uint8_t* data, size_t length)
     return consumed;
 }
 
-std::vector<uint8_t> EncodeParameterSet(const ComServerVer2& record)
+std::optional<std::vector<uint8_t>> EncodeParameterSet(const ComServerVer2& record)
 {
+    if (record.m_description.size() > V2_DESCRIPTION_MAX || record.m_hostname.size() > V2_TEXT_MAX ||
+        record.m_domain.size() > V2_TEXT_MAX ||
+        (record.m_regKind == REG_HOSTNAME && record.m_regText.size() > V2_REG_TEXT_MAX)) {
+        return std::nullopt;
+    }
     std::vector<uint8_t> out;
     out.reserve(64 + record.m_description.size() + record.m_hostname.size() + record.m_domain.size() +
                 record.m_regText.size());
-    PutText(out, TLV_DESCRIPTION, record.m_description, std::min<size_t>(record.m_description.size(), 32));
+    PutText(out, TLV_DESCRIPTION, record.m_description, record.m_description.size());
     PutElement(out, TLV_NET_FLAGS, &record.m_netFlags, 1);
-    PutText(out, TLV_HOSTNAME, record.m_hostname, record.m_hostname.size() % 256);
-    PutText(out, TLV_DOMAIN, record.m_domain, record.m_domain.size() % 256);
+    PutText(out, TLV_HOSTNAME, record.m_hostname, record.m_hostname.size());
+    PutText(out, TLV_DOMAIN, record.m_domain, record.m_domain.size());
 
     std::vector<uint8_t> reg{static_cast<uint8_t>(record.m_regKind)};
     if (record.m_regKind == REG_HOSTNAME) {
-        // Cut by the length byte like the other texts, but the kind byte shares that byte: a text of
-        // 255 (mod 256) would leave a length of 0 in front of 256 value bytes, so it loses its last
-        // character instead.
-        size_t n = record.m_regText.size() % 256;
-        if (n == 255) {
-            n = 254;
-        }
-        reg.insert(reg.end(), record.m_regText.begin(),
-                   record.m_regText.begin() + static_cast<std::ptrdiff_t>(n));
+        reg.insert(reg.end(), record.m_regText.begin(), record.m_regText.end());
     } else if (record.m_regKind == REG_IPV4) {
         reg.insert(reg.end(), record.m_regIpv4.begin(), record.m_regIpv4.end());
     } else if (record.m_regKind == REG_IPV6) {
@@ -310,20 +291,6 @@ std::vector<uint8_t> EncodeParameterSet(const ComServerVer2& record)
     return out;
 }
 
-uint32_t ParseIpv4Text(std::string_view text)
-{
-    uint32_t address = 0;
-    for (int part = 0; part < 4; ++part) {
-        const size_t dot = text.find('.');
-        address += IntegerPrefix(text.substr(0, dot)) << (24 - 8 * part);
-        if (dot == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(dot + 1);
-    }
-    return address;
-}
-
 void ParseRegAddressText(ComServerVer2& record, std::string_view text)
 {
     if (text.size() == 39) {
@@ -337,11 +304,10 @@ void ParseRegAddressText(ComServerVer2& record, std::string_view text)
         record.m_regText = std::string(text);
         return;
     }
-    if (!text.empty() && text.front() != '.' && std::count(text.begin(), text.end(), '.') == 3) {
-        const uint32_t address = ParseIpv4Text(text);
+    if (const std::optional<uint32_t> address = ParseIpv4Address(text)) {
         record.m_regKind = REG_IPV4;
         for (size_t i = 0; i < 4; ++i) {
-            record.m_regIpv4[i] = static_cast<uint8_t>(address >> (24 - 8 * i));
+            record.m_regIpv4[i] = static_cast<uint8_t>(*address >> (24 - 8 * i));
         }
         return;
     }

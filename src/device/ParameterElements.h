@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -46,19 +47,21 @@ inline constexpr int REG_IPV6 = 3;
 // `length` ends the list undecoded; a fixed-layout value shorter than its layout is skipped.
 size_t DecodeElements(ComServerVer2& record, const uint8_t* data, size_t length);
 
-// The element list of a parameter set: description (cut to 32 bytes), flags, host name, domain,
-// registration address, fixed IPv4 settings and fixed DNS servers when their flags are set, port.
-std::vector<uint8_t> EncodeParameterSet(const ComServerVer2& record);
+// The longest texts a parameter set carries: the description field of the gateway, and what one
+// length byte can say (the registration address shares its length byte with its kind byte).
+inline constexpr size_t V2_DESCRIPTION_MAX = 32;
+inline constexpr size_t V2_TEXT_MAX = 255;
+inline constexpr size_t V2_REG_TEXT_MAX = 254;
 
-// Dotted text to an address with the first octet in the most significant byte. Each part reads like
-// an integer prefix (optional minus, decimal digits); missing parts are 0, parts after the fourth are
-// ignored, and a part above 255 carries into the octet before it.
-uint32_t ParseIpv4Text(std::string_view text);
+// The element list of a parameter set: description, flags, host name, domain, registration
+// address, fixed IPv4 settings and fixed DNS servers when their flags are set, port. None when a
+// text is longer than its element holds: a text is never cut on its way to the gateway.
+std::optional<std::vector<uint8_t>> EncodeParameterSet(const ComServerVer2& record);
 
 // Sets the registration address from typed text, first rule that applies: 39 characters forming eight
 // colon-separated groups of four hex digits make an IPv6 address (the text is kept too); any other
-// 39-character text is a host name; a text with exactly three dots that does not begin with a dot is an
-// IPv4 address; anything else, the empty text included, is a host name.
+// 39-character text is a host name; a text that ParseIpv4Address reads is an IPv4 address; anything
+// else, the empty text included, is a host name.
 void ParseRegAddressText(ComServerVer2& record, std::string_view text);
 
 } // namespace quarnel

@@ -1,5 +1,7 @@
 #include "device/V1Messages.h"
-#include "protocol/CharClass.h"
+
+#include "device/ByteReader.h"
+#include "device/HexDigit.h"
 
 #include "device/ByteReader.h"
 #include "device/HexDigit.h"
@@ -35,34 +37,6 @@ uint8_t HexPair(char high, char low)
     }
     const int second = HexDigitValue(low);
     return static_cast<uint8_t>(second < 0 ? first : first * 16 + second);
-}
-
-// One part of a dotted address in C notation; nullopt when it is empty or not a number.
-std::optional<uint64_t> InetPart(std::string_view part)
-{
-    uint64_t base = 10;
-    if (part.size() >= 2 && part[0] == '0' && (part[1] == 'x' || part[1] == 'X')) {
-        base = 16;
-        part.remove_prefix(2);
-    } else if (part.size() >= 2 && part[0] == '0') {
-        base = 8;
-        part.remove_prefix(1);
-    }
-    if (part.empty()) {
-        return std::nullopt;
-    }
-    uint64_t value = 0;
-    for (const char c : part) {
-        const int digit = HexDigitValue(c);
-        if (digit < 0 || static_cast<uint64_t>(digit) >= base) {
-            return std::nullopt;
-        }
-        value = value * base + static_cast<uint64_t>(digit);
-        if (value > 0xFFFFFFFFu) {
-            return std::nullopt;
-        }
-    }
-    return value;
 }
 
 } // namespace
@@ -144,43 +118,6 @@ std::vector<uint8_t> BuildV1SetParameters(std::string_view description, uint32_t
     data[46] = 0x58;
     data[47] = 0x02;
     return data;
-}
-
-std::optional<uint32_t> ParseInetAddrText(std::string_view text)
-{
-    // White space ends the address, as with inet_addr.
-    const auto end = std::find_if(text.begin(), text.end(), IsSpace);
-    text = text.substr(0, static_cast<size_t>(end - text.begin()));
-    uint64_t parts[4] = {};
-    size_t count = 0;
-    while (true) {
-        if (count == 4) {
-            return std::nullopt;
-        }
-        const size_t dot = text.find('.');
-        const auto part = InetPart(text.substr(0, dot));
-        if (!part) {
-            return std::nullopt;
-        }
-        parts[count++] = *part;
-        if (dot == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(dot + 1);
-    }
-    // All parts but the last are single octets; the last fills the remaining bytes.
-    uint64_t address = 0;
-    for (size_t i = 0; i + 1 < count; ++i) {
-        if (parts[i] > 0xFF) {
-            return std::nullopt;
-        }
-        address |= parts[i] << (24 - 8 * i);
-    }
-    const uint64_t lastLimit = 0xFFFFFFFFu >> (8 * (count - 1));
-    if (parts[count - 1] > lastLimit) {
-        return std::nullopt;
-    }
-    return static_cast<uint32_t>(address | parts[count - 1]);
 }
 
 std::unique_ptr<ComServerVer1> DecodeV1Status(const uint8_t* status, size_t length)

@@ -65,14 +65,6 @@ std::vector<uint8_t> BuildV1KeySet(std::string_view password, std::string_view k
 std::vector<uint8_t> BuildV1SetParameters(std::string_view description, uint32_t ip, uint32_t netmask,
                                           uint32_t gateway, uint16_t port);
 
-// Dotted address text by the classic inet_addr rules (1 to 4 parts, each decimal, octal with a
-// leading 0 or hex with 0x; the last part fills the remaining bytes). Nullopt where inet_addr would
-// fail; inet_addr itself then yields 255.255.255.255. White space ends the address and whatever
-// follows it is ignored. The result has the first octet in the most significant byte. The one
-// parser for typed or stored addresses; only the v2 parameter encoder keeps the gateways' own
-// lenient reading (ParseIpv4Text).
-std::optional<uint32_t> ParseInetAddrText(std::string_view text);
-
 // Decodes the status bytes of a V1_STATUS_REPLY (frame byte 12 on). Bytes beyond `length` read as
 // zero, so a short reply still yields a record; nothing beyond `length` is read.
 std::unique_ptr<ComServerVer1> DecodeV1Status(const uint8_t* status, size_t length);

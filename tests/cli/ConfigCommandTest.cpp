@@ -1,9 +1,11 @@
 // The configuration commands' parts that need no gateway: the options, the checks of a change
 // and the secret files.
+#include "config/core/FieldTexts.h"
 #include "ConfigCommandOptions.h"
 #include "device/ComServerVer2.h"
 #include "GatewayConfigurator.h"
 #include "SecretInput.h"
+#include "support/TypedAddressCases.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -162,14 +164,17 @@ TEST(ValidateChange, AsTheDialogsCheck)
          }),
          {}},
         {&v2,
-         change([](GatewayChange& c) { c.ip = "10.0.0"; }),
-         {"--ip: '10.0.0' er ikke en IPv4-adresse (fx 192.168.1.10)"}},
-        {&v2,
          change([](GatewayChange& c) { c.description = QString(33, 'x'); }),
          {"Beskrivelsen kan højst være på 32 tegn."}},
         {&v2,
          change([](GatewayChange& c) { c.description = "Lager ✓"; }),
-         {"--description: teksten har tegn, som gatewayen ikke kan gemme"}},
+         {"Beskrivelsen indeholder tegn, som gatewayen ikke kan gemme."}},
+        {&v2,
+         change([](GatewayChange& c) { c.regAddress = "dns✓.local"; }),
+         {"Registreringsadressen indeholder tegn, som gatewayen ikke kan gemme."}},
+        {&v1,
+         change([](GatewayChange& c) { c.description = "Lager ✓"; }),
+         {"Beskrivelsen indeholder tegn, som gatewayen ikke kan gemme."}},
         {&v1, change([](GatewayChange& c) { c.description = QString(31, 'x'); }), {}},
         {&v1,
          change([](GatewayChange& c) { c.description = QString(32, 'x'); }),
@@ -192,6 +197,47 @@ TEST(ValidateChange, AsTheDialogsCheck)
     for (const auto& c : cases) {
         EXPECT_EQ(ValidateChange(*c.record, c.change), c.messages)
             << ValidateChange(*c.record, c.change).join('|').toStdString();
+    }
+}
+
+// The one table of typed addresses, run through the same rule the dialogs use: a v1 gateway's
+// three address fields and a v2 gateway's five, each refused with the dialog's own words.
+TEST(ValidateChange, TypedAddressesAsTheDialogsRefuseThem)
+{
+    const ComServerVer2 v2 = V2Record();
+    const ComServerVer1 v1 = V1Record();
+    struct Field
+    {
+        const ComServerVer1* record;
+        std::optional<QString> GatewayChange::*option;
+        const char* message;
+    };
+    const Field fields[] = {
+        {&v1, &GatewayChange::ip, fieldtexts::kIpAddress},
+        {&v1, &GatewayChange::netmask, fieldtexts::kNetmask},
+        {&v1, &GatewayChange::gateway, fieldtexts::kGateway},
+        {&v2, &GatewayChange::ip, fieldtexts::kIpAddress},
+        {&v2, &GatewayChange::netmask, fieldtexts::kNetmask},
+        {&v2, &GatewayChange::gateway, fieldtexts::kGateway},
+        {&v2, &GatewayChange::dns1, fieldtexts::kDns1},
+        {&v2, &GatewayChange::dns2, fieldtexts::kDns2},
+    };
+    for (const test::TypedAddressCase& a : test::kTypedAddressCases) {
+        for (const Field& f : fields) {
+            GatewayChange change;
+            if (f.record == &v2) {
+                // As the options make it: an address given is a fixed one, with fixed DNS.
+                change.dhcp = false;
+                change.ip = "10.0.0.5";
+                change.autoDns = false;
+                change.dns1 = "10.0.0.2";
+            }
+            change.*f.option = QString::fromUtf8(a.text);
+            const bool emptySecondServer = f.option == &GatewayChange::dns2 && *a.text == '\0';
+            const QStringList expected =
+                a.valid || emptySecondServer ? QStringList{} : QStringList{QString::fromUtf8(f.message)};
+            EXPECT_EQ(ValidateChange(*f.record, change), expected) << '"' << a.text << "\" as " << f.message;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "plan/PlanDiff.h"
 #include "plan/PlanReader.h"
 #include "report/ScanReport.h"
+#include "support/TypedAddressCases.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,26 @@ TEST(PlanDiff, SendsOnlyWhatTheRowChanges)
               "Beskrivelse \"Lager\", Hostnavn \"RQ58-lager\", Domæne \"site.local\", Registreringsadresse \"10.0.0.9\"");
     EXPECT_EQ(DiffPlanRow(Row(textHeader, "00:11:22:33:44:01,,RQ58-x,,"), *v1).errors,
               QStringList{QString::fromUtf8("kolonnen Hostnavn gælder kun v2-gateways")});
+}
+
+// A plan's address cells are read by the one parser the dialogs use. The reader trims a cell and
+// an empty one keeps the gateway's value, so only the texts that survive as typed are run.
+TEST(PlanDiff, AddressCellsAsTheDialogsReadThem)
+{
+    const auto fixed = FixedGateway();
+    const QByteArray header = "MAC adresse,IP adresse,Netmaske,Gateway,DHCP,DNS,Port";
+    for (const test::TypedAddressCase& a : test::kTypedAddressCases) {
+        const QString text = QString::fromUtf8(a.text);
+        if (text.isEmpty() || text != text.trimmed()) {
+            continue;
+        }
+        for (const QByteArray& cells :
+             {"00:11:22:33:44:03," + text.toUtf8() + ",,,,,", "00:11:22:33:44:03,,,,," + text.toUtf8() + ",",
+              "00:11:22:33:44:03,,,,,10.0.0.1 " + text.toUtf8() + ","}) {
+            const PlanDiff diff = DiffPlanRow(Row(header, cells), *fixed);
+            EXPECT_EQ(diff.errors.isEmpty(), a.valid) << cells.toStdString();
+        }
+    }
 }
 
 // An export read back as a plan asks for nothing; one edited cell asks for exactly that.

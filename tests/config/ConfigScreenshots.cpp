@@ -68,11 +68,11 @@ int main(int argc, char** argv)
     ok &= ShootParamsDialog(dir.filePath(QStringLiteral("v2-dialog-pt44ip.png")), 4, true);
     ok &= ShootParamsDialog(dir.filePath(QStringLiteral("v2-dialog-opening.png")), 0, false);
 
-    CEnterAccessCodeV2 accessCode;
+    quarnel::test::ScriptedPrompter prompter;
+    CEnterAccessCodeV2 accessCode(prompter);
     accessCode.CodeEdit()->setText(QStringLiteral("hemmelig"));
     ok &= SaveScreenshot(accessCode, dir.filePath(QStringLiteral("v2-access-code.png")));
 
-    quarnel::test::ScriptedPrompter prompter;
     CChangePassV2 changePassword(prompter);
     changePassword.PasswordEdit()->setText(QStringLiteral("ny kode"));
     ok &= SaveScreenshot(changePassword, dir.filePath(QStringLiteral("v2-change-password.png")));

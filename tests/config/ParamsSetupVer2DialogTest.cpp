@@ -1,5 +1,7 @@
+#include "config/core/FieldTexts.h"
 #include "config/core/ParamsSetupVer2Logic.h"
 #include "config/core/ParamsVer2Texts.h"
+#include "config/core/V1Texts.h"
 #include "config/ui/CChangePassV2.h"
 #include "config/ui/CColorStatic.h"
 #include "config/ui/CEnterAccessCodeV2.h"
@@ -39,6 +41,10 @@ private slots:
         }
         QVERIFY(!run.Find<QRadioButton>("dhcp")->isEnabled());
         QVERIFY(run.Find<QPushButton>("ok")->isEnabled());
+        // Which gateway this is shows from the start, and cannot be edited.
+        QCOMPARE(run.Edit("mac")->text(), QStringLiteral("00:50:c2:ab:cd:ef"));
+        QVERIFY(run.Edit("mac")->isReadOnly());
+        QCOMPARE(run.Edit("mac")->accessibleName(), QStringLiteral("MAC-adresse"));
 
         run.Receive(SessionReply(kMac, {}));
         QCOMPARE(run.Edit("description")->text(), QStringLiteral("Lager æøå"));
@@ -186,7 +192,8 @@ private slots:
 
     void secretFieldsAreMasked()
     {
-        CEnterAccessCodeV2 accessCode;
+        ScriptedPrompter accessPrompter;
+        CEnterAccessCodeV2 accessCode(accessPrompter);
         ScriptedPrompter prompter;
         CChangePassV2 changePassword(prompter);
         for (const QLineEdit* edit :
@@ -198,7 +205,8 @@ private slots:
 
     void accessCodeIsHandedOverAsWindowsText()
     {
-        CEnterAccessCodeV2 dialog;
+        ScriptedPrompter prompter;
+        CEnterAccessCodeV2 dialog(prompter);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Indtast adgangskode"));
         dialog.CodeEdit()->setText(QStringLiteral("nøgle "));
         dialog.accept();
@@ -206,6 +214,73 @@ private slots:
         QVERIFY(dialog.CodeEdit()->text().isEmpty());
         QCOMPARE(dialog.TakeAccessCode(), std::string("n\xF8gle "));
         QCOMPARE(dialog.TakeAccessCode(), std::string());
+    }
+
+    // A character without a Windows-1252 form used to become '?' before hashing, hidden by the
+    // masked field: the gateway would have held the hash of a text nobody typed.
+    void secretsWithoutAWindowsFormAreRefused()
+    {
+        const QString unstorable = QStringLiteral("kode\u2713");
+        ScriptedPrompter prompter;
+        CEnterAccessCodeV2 accessCode(prompter);
+        accessCode.show();
+        accessCode.CodeEdit()->setText(unstorable);
+        accessCode.accept();
+        QVERIFY(accessCode.isVisible());
+        QVERIFY(accessCode.CodeEdit()->text().isEmpty());
+
+        CChangePassV2 change(prompter);
+        change.show();
+        change.PasswordEdit()->setText(unstorable);
+        change.ConfirmationEdit()->setText(unstorable);
+        change.accept();
+        QVERIFY(change.isVisible());
+        QVERIFY(change.PasswordEdit()->text().isEmpty() && change.ConfirmationEdit()->text().isEmpty());
+        QCOMPARE(change.focusWidget(), static_cast<QWidget*>(change.PasswordEdit()));
+
+        QCOMPARE(prompter.Shown().size(), size_t{2});
+        for (const PromptMessage& shown : prompter.Shown()) {
+            QCOMPARE(shown.text, QString::fromUtf8(v1texts::kPasswordCharacters));
+            QCOMPARE(shown.caption, QString::fromUtf8(v1texts::kPasswordErrorCaption));
+        }
+    }
+
+    // The description as the widget holds it: the field takes 32 characters, a character without
+    // a Windows-1252 form is refused at OK (it used to go out as '?'), and a longer description
+    // the gateway reports is shown whole and refused at OK rather than cut by the encoder.
+    void descriptionIsSentAsTypedOrRefused()
+    {
+        {
+            DialogRun run;
+            run.Fill();
+            run.Edit("description")->setText(QString(32, QLatin1Char('d')));
+            QTest::keyClicks(run.Edit("description"), QStringLiteral("x"));
+            QCOMPARE(run.Edit("description")->text(), QString(32, QLatin1Char('d')));
+        }
+        const struct
+        {
+            std::string reported;
+            QString typed; // empty: as reported
+            const char* message;
+        } cases[] = {
+            {"Lager", QStringLiteral("Lager \u2713"), fieldtexts::kDescriptionCharacters},
+            {std::string(40, 'r'), QString(), fieldtexts::kV2DescriptionTooLong},
+        };
+        for (const auto& c : cases) {
+            DialogRun run;
+            run.record.m_description = c.reported;
+            run.Fill();
+            if (c.typed.isEmpty()) {
+                QCOMPARE(run.Edit("description")->text(), QString::fromStdString(c.reported));
+            } else {
+                run.Edit("description")->setText(c.typed);
+            }
+            run.sender.sent.clear();
+            QTest::mouseClick(run.Find<QPushButton>("ok"), Qt::LeftButton);
+            QVERIFY(run.sender.sent.empty());
+            QCOMPARE(run.prompter.Shown().size(), size_t{1});
+            QCOMPARE(run.prompter.Shown()[0].text, QString::fromUtf8(c.message));
+        }
     }
 
     void changePasswordNeedsTheSameTextTwice()

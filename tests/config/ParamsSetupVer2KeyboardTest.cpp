@@ -85,7 +85,9 @@ private slots:
             return Made{run, run->dialog.get()};
         }) << QStringLiteral("OK");
         QTest::newRow("access code") << std::function<Made()>([] {
-            auto dialog = std::make_shared<CEnterAccessCodeV2>();
+            auto prompter = std::make_shared<ScriptedPrompter>();
+            auto dialog = std::shared_ptr<CEnterAccessCodeV2>(new CEnterAccessCodeV2(*prompter),
+                                                              [prompter](auto* d) { delete d; });
             return Made{dialog, dialog.get()};
         }) << QStringLiteral("OK");
         QTest::newRow("change password") << std::function<Made()>([] {

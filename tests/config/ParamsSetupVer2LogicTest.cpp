@@ -1,4 +1,7 @@
+#include "config/core/FieldTexts.h"
+#include "device/Ipv4Address.h"
 #include "LogicHarness.h"
+#include "support/TypedAddressCases.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +346,49 @@ TEST_F(ParamsSetupVer2LogicTest, SaveChecksInOrder)
         {"port 0", [](ParamsVer2Fields& f) { f.port = "0"; }, {texts::kPortRange}},
         {"empty port", [](ParamsVer2Fields& f) { f.port = ""; }, {texts::kPortRange}},
         {"highest port", [](ParamsVer2Fields& f) { f.port = "65535"; }, {}},
+        // The encoder used to cut a longer description without a word.
+        {"description of 32", [](ParamsVer2Fields& f) { f.description = std::string(32, 'd'); }, {}},
+        {"description of 33",
+         [](ParamsVer2Fields& f) { f.description = std::string(33, 'd'); },
+         {fieldtexts::kV2DescriptionTooLong}},
+        {"description with a character that has no Windows-1252 form",
+         [](ParamsVer2Fields& f) {
+             f.description = "Lager ?";
+             f.descriptionExact = false;
+         },
+         {fieldtexts::kDescriptionCharacters}},
+        {"registration name with such a character",
+         [](ParamsVer2Fields& f) {
+             f.regAddress = "dns?.local";
+             f.regAddressExact = false;
+         },
+         {fieldtexts::kRegAddressCharacters}},
+        {"registration name of 255",
+         [](ParamsVer2Fields& f) { f.regAddress = std::string(255, 'r'); },
+         {fieldtexts::kRegAddressTooLong}},
+        {"registration address of four numbers", [](ParamsVer2Fields& f) { f.regAddress = "10.0.0.9"; }, {}},
+        {"registration address that is no address",
+         [](ParamsVer2Fields& f) { f.regAddress = "10.0.0.300"; },
+         {fieldtexts::kRegAddress}},
+        {"fixed DNS without a second server",
+         [](ParamsVer2Fields& f) {
+             f.dnsMode = 1;
+             f.dns2.clear();
+         },
+         {}},
+        {"fixed DNS without a first server",
+         [](ParamsVer2Fields& f) {
+             f.dnsMode = 1;
+             f.dns1.clear();
+         },
+         {fieldtexts::kDns1}},
+        {"DHCP: the emptied address fields are not sent, so not checked",
+         [](ParamsVer2Fields& f) {
+             f.ip.clear();
+             f.netmask.clear();
+             f.gateway.clear();
+         },
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,6 +408,51 @@ TEST_F(ParamsSetupVer2LogicTest, SaveChecksInOrder)
             EXPECT_TRUE(t.sender.sent.empty());
             EXPECT_EQ(t.logic->State(), ExchangeState::Ready);
             EXPECT_FALSE(t.timer.running);
+        }
+    }
+}
+
+// The shared table of typed addresses in each address field of a fixed group: sent as typed, or
+// refused with a message naming the field and nothing sent.
+TEST_F(ParamsSetupVer2LogicTest, FixedAddressesAreFourNumbersOrNothingIsSent)
+{
+    struct Field
+    {
+        std::string ParamsVer2Fields::*text;
+        const char* message;
+        uint32_t ComServerVer2::*sent;
+    };
+    const Field fields[] = {
+        {&ParamsVer2Fields::ip, fieldtexts::kIpAddress, &ComServerVer2::m_staticIp},
+        {&ParamsVer2Fields::netmask, fieldtexts::kNetmask, &ComServerVer2::m_staticNetmask},
+        {&ParamsVer2Fields::gateway, fieldtexts::kGateway, &ComServerVer2::m_staticGateway},
+        {&ParamsVer2Fields::dns1, fieldtexts::kDns1, &ComServerVer2::m_dns1},
+        {&ParamsVer2Fields::dns2, fieldtexts::kDns2, &ComServerVer2::m_dns2}};
+    for (const TypedAddressCase& a : kTypedAddressCases) {
+        for (const Field& f : fields) {
+            SCOPED_TRACE(std::string("\"") + a.text + "\" as " + f.message);
+            Harness t;
+            t.OpenReady();
+            t.form.controls.addressMode = 1;
+            t.form.controls.dnsMode = 1;
+            t.form.controls.*f.text = a.text;
+            t.logic->OnOk();
+            const bool noSecondServer = f.text == &ParamsVer2Fields::dns2 && *a.text == '\0';
+            if (a.valid || noSecondServer) {
+                EXPECT_TRUE(t.ShownTexts().empty());
+                t.ReceiveSession();
+                ASSERT_EQ(t.SentCommands(), (std::vector<uint16_t>{V2_REQUEST, V2_SET_PARAMETERS}));
+                bool ok = false;
+                const auto data =
+                    OpenSecure(t.sender.sent[1].bytes, SLOT_SESSION, kSessionKey.data(), kSessionValue, ok);
+                ASSERT_TRUE(ok);
+                ComServerVer2 sent;
+                DecodeElements(sent, data.data(), data.size());
+                EXPECT_EQ(sent.*f.sent, ParseIpv4Address(a.text).value_or(0));
+            } else {
+                EXPECT_EQ(t.ShownTexts(), std::vector<QString>{Utf8(f.message)});
+                EXPECT_TRUE(t.sender.sent.empty());
+            }
         }
     }
 }

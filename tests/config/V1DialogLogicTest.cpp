@@ -1,7 +1,10 @@
 // The v1 dialogs' exchanges through their seams, on a real view with faked forms, network and
 // prompts: answer tables, stacking, payloads, checks, and that unasked answers do nothing.
+#include "config/core/FieldTexts.h"
 #include "config/core/V1Secrets.h"
 #include "config/core/V1Texts.h"
+#include "device/Ipv4Address.h"
+#include "support/TypedAddressCases.h"
 #include "V1Harness.h"
 
 namespace quarnel::test {
@@ -72,6 +75,7 @@ TEST_F(ParamsTest, FieldChecksRefuseWithoutSending)
         const char* port;
         bool sent;
         const char* message;
+        bool exact = true; // whether every typed character has a Windows-1252 form
     };
     const std::string d31(31, 'd');
     const std::string d32(32, 'd');
@@ -81,12 +85,15 @@ TEST_F(ParamsTest, FieldChecksRefuseWithoutSending)
         {"", "1024", true, nullptr},                   {"", "65535", true, nullptr},
         {"", " 7211 ", true, nullptr},                 {d31.c_str(), "7211", true, nullptr},
         {d32.c_str(), "7211", false, v1texts::kDescriptionTooLong},
+        // "Lager ✓" as the form reads it: refused, where it used to go out as "Lager ?".
+        {"Lager ?", "7211", false, fieldtexts::kDescriptionCharacters, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.description) + "/" + c.port);
         sender.sent.clear();
         prompter.Clear();
         form.fields.description = c.description;
+        form.fields.descriptionExact = c.exact;
         form.fields.port = c.port;
         logic->OnOk();
         EXPECT_EQ(sender.sent.size(), c.sent ? 1u : 0u);
@@ -100,6 +107,67 @@ TEST_F(ParamsTest, FieldChecksRefuseWithoutSending)
         }
     }
     EXPECT_EQ(form.focused, ChangeQNParamsForm::Field::Description);
+}
+
+// The shared table of typed addresses in each of the three address fields: sent as typed, or
+// refused with a message naming the field, the field focused and nothing sent.
+TEST_F(ParamsTest, AddressesAreFourNumbersOrNothingIsSent)
+{
+    using Field = ChangeQNParamsForm::Field;
+    struct AddressField
+    {
+        std::string V1ParameterFields::*text;
+        Field field;
+        const char* message;
+        size_t offset; // in the payload
+    };
+    const AddressField fields[] = {{&V1ParameterFields::ip, Field::Ip, fieldtexts::kIpAddress, 32},
+                                   {&V1ParameterFields::netmask, Field::Netmask, fieldtexts::kNetmask, 36},
+                                   {&V1ParameterFields::gateway, Field::Gateway, fieldtexts::kGateway, 40}};
+    for (const TypedAddressCase& a : kTypedAddressCases) {
+        for (const AddressField& f : fields) {
+            SCOPED_TRACE(std::string("\"") + a.text + "\" as " + f.message);
+            sender.sent.clear();
+            prompter.Clear();
+            form.focused.reset();
+            form.fields = {"Port 1", "192.168.1.10", "255.255.255.0", "192.168.1.1", "7211"};
+            form.fields.*f.text = a.text;
+            logic->OnOk();
+            if (a.valid) {
+                ASSERT_EQ(SentFrames().size(), 1u);
+                const Bytes payload = SentFrames()[0].payload;
+                const std::optional<uint32_t> address = ParseIpv4Address(a.text);
+                EXPECT_EQ(payload[f.offset], *address & 0xFF) << "last octet first";
+                EXPECT_EQ(payload[f.offset + 3], *address >> 24);
+                EXPECT_TRUE(prompter.Shown().empty());
+            } else {
+                EXPECT_TRUE(sender.sent.empty());
+                EXPECT_EQ(Texts(), std::vector<QString>{Utf8(f.message)});
+                EXPECT_EQ(form.focused, f.field);
+            }
+        }
+    }
+}
+
+// "Som denne PC" on a PC without a gateway empties the gateway field; OK then refuses it rather
+// than sending 255.255.255.255.
+TEST_F(ParamsTest, LikeThisPcWithoutAPcGatewaySendsNothing)
+{
+    ChangeQNParamsInput input;
+    input.macText = kGatewayText;
+    input.pcNetmask = "255.255.255.0";
+    input.pcGateway = "";
+    FakeParamsForm ownForm;
+    ChangeQNParamsLogic own(host, prompter, ownForm, dialogs, input);
+    own.Open();
+    ownForm.fields = {"Port 1", "10.0.0.77", "255.0.0.0", "10.0.0.1", "7211"};
+    own.OnAddressLikePc();
+    EXPECT_EQ(ownForm.fields.gateway, "");
+    own.OnOk();
+    EXPECT_TRUE(sender.sent.empty());
+    EXPECT_EQ(Texts(), std::vector<QString>{Utf8(fieldtexts::kGateway)});
+    EXPECT_EQ(ownForm.focused, ChangeQNParamsForm::Field::Gateway);
+    own.Close();
 }
 
 TEST_F(ParamsTest, AddressLikeThisPc)
@@ -381,6 +449,12 @@ TEST_F(PasswordTest, NewPasswordChecks)
         form.typed = c.typed;
         logic.OnOk();
         EXPECT_EQ(Texts(), c.messages);
+        for (const PromptMessage& shown : prompter.Shown()) {
+            if (shown.text == question) {
+                // Enter must never remove a password.
+                EXPECT_EQ(shown.defaultAnswer, PromptAnswer::No);
+            }
+        }
         if (c.sent) {
             ASSERT_EQ(SentFrames().size(), 1u);
             EXPECT_EQ(SentFrames()[0].payload, *c.sent);

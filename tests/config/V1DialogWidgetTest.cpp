@@ -142,6 +142,23 @@ TEST_P(V1DialogWidgets, ReceivesOnlyWhileShown)
     EXPECT_EQ(host.active, outer);
 }
 
+// Which gateway the parameter dialog edits: its MAC address, read-only, named by its label.
+TEST(V1ParameterDialog, ShowsTheGatewaysMacAddress)
+{
+    FakeHost host;
+    ScriptedPrompter prompter;
+    NoDialogs dialogs;
+    ChangeQNParamsInput input;
+    input.macText = "00:1a:58:00:01:02";
+    input.port = 7211;
+    CChangeQNParamsDlg dialog({&host, &prompter, &dialogs}, input);
+    auto* mac = dialog.findChild<QLineEdit*>(QStringLiteral("mac"));
+    ASSERT_NE(mac, nullptr);
+    EXPECT_EQ(mac->text(), QStringLiteral("00:1a:58:00:01:02"));
+    EXPECT_TRUE(mac->isReadOnly());
+    EXPECT_EQ(mac->accessibleName(), QStringLiteral("MAC-adresse"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     All, V1DialogWidgets,
     ::testing::Values(DialogCase{"parameters", "ok", {}}, DialogCase{"login", "ok", {"password"}},

@@ -67,7 +67,7 @@ TEST_F(ComProtocolVer2Test, ParameterSetUsesTheKeyChoice)
     record.m_hostname = "RQ58-0A1B2C";
     record.m_regKind = REG_HOSTNAME;
     record.m_port = 7211;
-    const auto elements = EncodeParameterSet(record);
+    const auto elements = *EncodeParameterSet(record);
 
     const SecureCase cases[] = {{"no password", {}, SLOT_SESSION},
                                 {"password 1234", hash1234, SLOT_PASSWORD}};
@@ -191,7 +191,7 @@ TEST_F(ComProtocolVer2Test, ParameterSetIsTheSecureFrameOfTheEncodedRecord)
     record.m_netFlags = FLAG_STATIC_IP | FLAG_STATIC_DNS;
     record.m_port = 7211;
     const std::array<uint8_t, 16> key{9, 8, 7};
-    const std::vector<uint8_t> elements = EncodeParameterSet(record);
+    const std::vector<uint8_t> elements = *EncodeParameterSet(record);
     std::vector<uint8_t> fixedNonce{1, 2, 3, 4, 5, 6, 7, 8};
     for (const uint8_t slot : std::initializer_list<uint8_t>{SLOT_SESSION, SLOT_PASSWORD}) {
         sender.sent.clear();

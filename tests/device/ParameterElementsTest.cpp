@@ -2,7 +2,9 @@
 
 #include "support/Bytes.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -168,20 +170,20 @@ TEST(ParameterElements, EncodesTheParameterSetExample)
     r.m_hostname = "RQ58-0A1B2C";
     r.m_regKind = REG_HOSTNAME;
     r.m_port = 7211;
-    EXPECT_EQ(EncodeParameterSet(r), Bytes({0x01, 0x05, 0x4C, 0x61, 0x67, 0x65, 0x72, 0x07, 0x01, 0x00, 0x02,
-                                            0x0B, 0x52, 0x51, 0x35, 0x38, 0x2D, 0x30, 0x41, 0x31, 0x42, 0x32,
-                                            0x43, 0x03, 0x00, 0x04, 0x01, 0x01, 0x0C, 0x02, 0x1C, 0x2B}));
+    EXPECT_EQ(*EncodeParameterSet(r), Bytes({0x01, 0x05, 0x4C, 0x61, 0x67, 0x65, 0x72, 0x07, 0x01, 0x00, 0x02,
+                                             0x0B, 0x52, 0x51, 0x35, 0x38, 0x2D, 0x30, 0x41, 0x31, 0x42, 0x32,
+                                             0x43, 0x03, 0x00, 0x04, 0x01, 0x01, 0x0C, 0x02, 0x1C, 0x2B}));
 }
 
 TEST(ParameterElements, ParameterSetFollowsTheFlags)
 {
     ComServerVer2 r;
     r.m_regKind = REG_HOSTNAME;
-    EXPECT_EQ(TypesOf(EncodeParameterSet(r)), (std::vector<int>{1, 7, 2, 3, 4, 12}));
+    EXPECT_EQ(TypesOf(*EncodeParameterSet(r)), (std::vector<int>{1, 7, 2, 3, 4, 12}));
     r.m_netFlags = FLAG_STATIC_IP;
-    EXPECT_EQ(TypesOf(EncodeParameterSet(r)), (std::vector<int>{1, 7, 2, 3, 4, 8, 12}));
+    EXPECT_EQ(TypesOf(*EncodeParameterSet(r)), (std::vector<int>{1, 7, 2, 3, 4, 8, 12}));
     r.m_netFlags = FLAG_STATIC_DNS;
-    EXPECT_EQ(TypesOf(EncodeParameterSet(r)), (std::vector<int>{1, 7, 2, 3, 4, 10, 12}));
+    EXPECT_EQ(TypesOf(*EncodeParameterSet(r)), (std::vector<int>{1, 7, 2, 3, 4, 10, 12}));
 
     r.m_netFlags = FLAG_STATIC_IP | FLAG_STATIC_DNS | 0x01;
     r.m_staticIp = 0x0A0A0A0A;
@@ -189,7 +191,7 @@ TEST(ParameterElements, ParameterSetFollowsTheFlags)
     r.m_staticGateway = 0x0A0A0A63;
     r.m_dns1 = 0x08080808;
     r.m_dns2 = 0x08080404;
-    const auto list = EncodeParameterSet(r);
+    const auto list = *EncodeParameterSet(r);
     EXPECT_EQ(TypesOf(list), (std::vector<int>{1, 7, 2, 3, 4, 8, 10, 12}));
     ComServerVer2 back;
     EXPECT_EQ(Decode(back, list), list.size());
@@ -201,55 +203,56 @@ TEST(ParameterElements, ParameterSetFollowsTheFlags)
     EXPECT_EQ(back.GetDns2Text(), "8.8.4.4");
 }
 
-TEST(ParameterElements, TextsAreCutToTheirLengthByte)
+TEST(ParameterElements, TextsThatDoNotFitTheirElementAreRefusedNotCut)
 {
-    ComServerVer2 r;
-    r.m_description = std::string(40, 'd');
-    r.m_hostname = std::string(300, 'h');
-    r.m_domain = std::string(256, 'x');
-    r.m_regKind = REG_HOSTNAME;
-    r.m_regText = std::string(255, 'r');
-    const auto list = EncodeParameterSet(r);
-
-    ComServerVer2 back;
-    ASSERT_EQ(Decode(back, list), list.size());
-    EXPECT_EQ(back.m_description, std::string(32, 'd'));
-    EXPECT_EQ(back.m_hostname, std::string(44, 'h'));
-    EXPECT_EQ(back.m_domain, "");
-    // The kind byte shares the length byte: a 255-character text loses its last character rather than
-    // leaving a length that disagrees with the bytes behind it.
-    EXPECT_EQ(back.m_regKind, REG_HOSTNAME);
-    EXPECT_EQ(back.m_regText, std::string(254, 'r'));
-    EXPECT_EQ(TypesOf(list), (std::vector<int>{1, 7, 2, 3, 4, 12}));
+    struct Case
+    {
+        const char* name;
+        std::function<void(ComServerVer2&)> fill;
+        bool encoded;
+    };
+    const Case cases[] = {
+        {"description of 32", [](ComServerVer2& r) { r.m_description = std::string(32, 'd'); }, true},
+        {"description of 33", [](ComServerVer2& r) { r.m_description = std::string(33, 'd'); }, false},
+        {"host name of 255", [](ComServerVer2& r) { r.m_hostname = std::string(255, 'h'); }, true},
+        {"host name of 256", [](ComServerVer2& r) { r.m_hostname = std::string(256, 'h'); }, false},
+        {"domain of 256", [](ComServerVer2& r) { r.m_domain = std::string(256, 'x'); }, false},
+        // The kind byte shares the length byte with the registration name.
+        {"registration name of 254", [](ComServerVer2& r) { r.m_regText = std::string(254, 'r'); }, true},
+        {"registration name of 255", [](ComServerVer2& r) { r.m_regText = std::string(255, 'r'); }, false},
+        {"long text behind an IPv4 kind",
+         [](ComServerVer2& r) {
+             r.m_regKind = REG_IPV4;
+             r.m_regText = std::string(300, 'r');
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComServerVer2 r;
+        r.m_regKind = REG_HOSTNAME;
+        c.fill(r);
+        const std::optional<Bytes> list = EncodeParameterSet(r);
+        ASSERT_EQ(list.has_value(), c.encoded);
+        if (list) {
+            ComServerVer2 back;
+            ASSERT_EQ(Decode(back, *list), list->size());
+            EXPECT_EQ(back.m_description, r.m_description);
+            EXPECT_EQ(back.m_hostname, r.m_hostname);
+            EXPECT_EQ(back.GetRegAddressText(), r.GetRegAddressText());
+        }
+    }
 
     for (const int kind : {REG_IPV4, REG_IPV6, 0, 9}) {
+        ComServerVer2 r;
         r.m_regKind = kind;
         r.m_regIpv4 = {192, 0, 2, 7};
         r.m_regIpv6.fill(0xEE);
         ComServerVer2 again;
-        const auto encoded = EncodeParameterSet(r);
+        const auto encoded = *EncodeParameterSet(r);
         ASSERT_EQ(Decode(again, encoded), encoded.size()) << kind;
         EXPECT_EQ(again.m_regKind, kind);
         EXPECT_EQ(again.GetRegAddressText(), r.GetRegAddressText()) << kind;
-    }
-}
-
-TEST(ParameterElements, ParseIpv4Text)
-{
-    struct Case
-    {
-        const char* text;
-        uint32_t address;
-    };
-    const Case cases[] = {
-        {"192.168.1.107", 0xC0A8016B}, {"", 0},
-        {"10.1", 0x0A010000},          {"1.2.3.300", 0x0102042C},
-        {"1.2.3.4.5", 0x01020304},     {"a.b.c.d", 0},
-        {"12x.3", 0x0C030000},         {"-1.0.0.0", 0xFF000000},
-        {"0.0.0.-1", 0xFFFFFFFF},      {"255.255.255.255", 0xFFFFFFFF},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ParseIpv4Text(c.text), c.address) << c.text;
     }
 }
 
@@ -266,7 +269,10 @@ TEST(ParameterElements, ParseRegAddressText)
         {"10.0.0.1", REG_IPV4, "10.0.0.1"},
         {"server.local", REG_HOSTNAME, "server.local"},
         {".a.b.c", REG_HOSTNAME, ".a.b.c"},
-        {"1.2.3.", REG_IPV4, "1.2.3.0"},
+        // Only what reads as four numbers 0-255 is an address; the rest is a name, never 0.0.0.0.
+        {"1.2.3.", REG_HOSTNAME, "1.2.3."},
+        {"gw.site.example.com", REG_HOSTNAME, "gw.site.example.com"},
+        {"10.0.0.300", REG_HOSTNAME, "10.0.0.300"},
         {"", REG_HOSTNAME, ""},
         {"a.b", REG_HOSTNAME, "a.b"},
         {ipv6, REG_IPV6, ipv6},

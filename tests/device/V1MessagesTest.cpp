@@ -129,30 +129,5 @@ TEST(V1Messages, ReadsAnswersAndKeyReplies)
     }
 }
 
-TEST(V1Messages, InetAddrRules) // the one dotted-address parser
-{
-    struct Case
-    {
-        const char* text;
-        std::optional<uint32_t> address;
-    };
-    const Case cases[] = {
-        {"192.168.1.10", 0xC0A8010A}, {"255.255.255.255", 0xFFFFFFFF}, {"0.0.0.0", 0},
-        {"10.1", 0x0A000001},         {"10.1.2", 0x0A010002},          {"3232235786", 0xC0A8010A},
-        {"0x7f.1", 0x7F000001},       {"010.0.0.1", 0x08000001},       {"192.168.1.10 ", 0xC0A8010A},
-        {"", std::nullopt},           {"1.2.3.4.5", std::nullopt},     {"1..2", std::nullopt},
-        {"256.1.1.1", std::nullopt},  {"1.2.3.256", std::nullopt},     {"1.2.65536", std::nullopt},
-        {"08.1.1.1", std::nullopt},   {"4294967296", std::nullopt},    {"a.b.c.d", std::nullopt},
-        {"1.2.3.", std::nullopt},
-        // The cases the v2 dialog's address rules relied on, and where two parsers used to differ.
-        {"10.0.0.77", 0x0A00004D},    {"10.1.258", 0x0A010102},        {"1.2.3.4 ", 0x01020304},
-        {"09.1.1.1", std::nullopt},   {"0x", std::nullopt},            {"1.2.3.4 x", 0x01020304},
-        {"0x7f.0X1", 0x7F000001},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ParseInetAddrText(c.text), c.address) << c.text;
-    }
-}
-
 } // namespace
 } // namespace quarnel

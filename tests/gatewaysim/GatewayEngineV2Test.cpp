@@ -229,7 +229,7 @@ TEST_F(V2GatewayTest, ParameterSetAppliesAndFixedSettingsTakeEffect)
 TEST_F(V2GatewayTest, FramesThatAreStaleTamperedMiskeyedOrMalformedAreRefused)
 {
     const uint8_t kZero[16] = {};
-    const std::vector<uint8_t> params = EncodeParameterSet(Gateway(kMacA));
+    const std::vector<uint8_t> params = *EncodeParameterSet(Gateway(kMacA));
     std::vector<uint8_t> readOnly = params;
     readOnly.insert(readOnly.end(), {TLV_MAC, 6, 1, 2, 3, 4, 5, 6});
     struct Case
@@ -276,7 +276,7 @@ TEST_F(V2GatewayTest, PasswordChangeMovesTheGatewayFromSessionKeyToPasswordAndBa
     std::array<uint8_t, 20> hash{};
     PasswordHash("ny kode", hash.data());
     const std::vector<uint8_t> hashData(hash.begin(), hash.end());
-    const std::vector<uint8_t> params = EncodeParameterSet(Gateway(kMacA));
+    const std::vector<uint8_t> params = *EncodeParameterSet(Gateway(kMacA));
 
     V2SessionReply s = Session(kMacA);
     EXPECT_EQ(Secure(V2_SET_PASSWORD, hashData, kMacA, 1, s.sessionKey.data(), s.sessionValue).first, V2_ACK);

@@ -1,6 +1,7 @@
 #include "gatewaysim/FleetFile.h"
 
 #include "device/Cp1252.h"
+#include "device/Ipv4Address.h"
 #include "device/ParameterElements.h"
 #include "device/V1Messages.h"
 #include "protocol/PasswordHash.h"
@@ -88,7 +89,7 @@ public:
         if (!Has(key)) {
             return fallback;
         }
-        const auto address = ParseInetAddrText(Value(key).toString().toStdString());
+        const auto address = ParseIpv4Address(Value(key).toString().toStdString());
         if (!Value(key).isString() || !address) {
             Fail(key, "a dotted IPv4 address");
         }
@@ -112,7 +113,7 @@ private:
 
 uint32_t DottedAt(const Reader& r, const QJsonArray& list, int i, const char* key)
 {
-    const auto address = ParseInetAddrText(list.at(i).toString().toStdString());
+    const auto address = ParseIpv4Address(list.at(i).toString().toStdString());
     if (!list.at(i).isString() || !address) {
         r.Fail(key, "dotted IPv4 addresses");
     }

@@ -1,39 +1,21 @@
 #include "config/core/ChangeQNParamsLogic.h"
 
+#include "config/core/FieldRules.h"
 #include "config/core/V1Dialogs.h"
 #include "config/core/V1Texts.h"
 #include "device/ComServerVer1.h"
+#include "device/Ipv4Address.h"
 #include "protocol/SecretWipe.h"
-
-#include <charconv>
-#include <QString>
 
 namespace quarnel {
 
 namespace {
 
-// A dotted address by the classic rules; a text that is none reads as 255.255.255.255.
-uint32_t Address(const std::string& text)
+// "Som denne PC" reads a text that is no address as 255.255.255.255, as inet_addr did; what it
+// makes is shown in the field, and OK checks it like anything typed.
+uint32_t AddressOrAllOnes(const std::string& text)
 {
-    return ParseInetAddrText(text).value_or(0xFFFFFFFFu);
-}
-
-// A whole decimal number, blanks around it allowed.
-std::optional<uint32_t> Integer(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return std::nullopt;
-    }
-    const size_t last = text.find_last_not_of(" \t");
-    uint32_t value = 0;
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last + 1;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || stop != end) {
-        return std::nullopt;
-    }
-    return value;
+    return ParseIpv4Address(text).value_or(0xFFFFFFFFu);
 }
 
 } // namespace
@@ -60,16 +42,6 @@ ChangeQNParamsLogic::ChangeQNParamsLogic(V1DialogHost& host, Prompter& prompter,
 {
 }
 
-std::string ChangeQNParamsLogic::DottedText(uint32_t address)
-{
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(address >> 24)
-        .arg((address >> 16) & 0xFF)
-        .arg((address >> 8) & 0xFF)
-        .arg(address & 0xFF)
-        .toStdString();
-}
-
 void ChangeQNParamsLogic::OnOpened()
 {
     m_form.ShowFields({m_input.description, m_input.ip, m_input.netmask, m_input.gateway,
@@ -79,25 +51,20 @@ void ChangeQNParamsLogic::OnOpened()
 void ChangeQNParamsLogic::OnOk()
 {
     const V1ParameterFields fields = m_form.ReadFields();
-    // The description field is 32 bytes and the gateway expects a zero byte in it; a longer text
-    // is refused rather than cut.
-    if (fields.description.size() > DESCRIPTION_MAX) {
-        Show(v1texts::kDescriptionTooLong, "", PromptIcon::Warning);
-        m_form.FocusField(ChangeQNParamsForm::Field::Description);
-        return;
-    }
-    const std::optional<uint32_t> port = Integer(fields.port);
-    if (!port || *port < PORT_MIN || *port > 0xFFFF) {
-        Show(v1texts::kPortRange, "", PromptIcon::Warning);
-        m_form.FocusField(ChangeQNParamsForm::Field::Port);
+    // Nothing is cut or converted on its way out: the first field that cannot be sent as typed
+    // is named, and nothing is sent.
+    const std::vector<V1FieldProblem> problems = V1ParameterProblems(fields);
+    if (!problems.empty()) {
+        Show(problems.front().text, "", PromptIcon::Warning);
+        m_form.FocusField(problems.front().field);
         return;
     }
     if (!HasSelectedGateway()) {
         return;
     }
-    std::vector<uint8_t> payload =
-        BuildV1SetParameters(fields.description, Address(fields.ip), Address(fields.netmask),
-                             Address(fields.gateway), static_cast<uint16_t>(*port));
+    std::vector<uint8_t> payload = BuildV1SetParameters(
+        fields.description, *ParseIpv4Address(fields.ip), *ParseIpv4Address(fields.netmask),
+        *ParseIpv4Address(fields.gateway), *ParseV1PortText(fields.port));
     SendRequest(V1_SET_PARAMETERS, payload);
 }
 
@@ -125,12 +92,12 @@ void ChangeQNParamsLogic::OnGatewayFrame(const V1FrameView& frame, const QByteAr
 void ChangeQNParamsLogic::OnAddressLikePc()
 {
     const V1ParameterFields fields = m_form.ReadFields();
-    const uint32_t entered = Address(fields.ip);
-    const uint32_t mask = Address(m_input.pcNetmask);
+    const uint32_t entered = AddressOrAllOnes(fields.ip);
+    const uint32_t mask = AddressOrAllOnes(m_input.pcNetmask);
     // Without a PC gateway, the typed address keeps its own network part.
-    const uint32_t gateway = Address(m_input.pcGateway.empty() ? fields.ip : m_input.pcGateway);
+    const uint32_t gateway = AddressOrAllOnes(m_input.pcGateway.empty() ? fields.ip : m_input.pcGateway);
     const uint32_t address = (gateway & mask) | (entered & ~mask);
-    m_form.SetAddressTexts(DottedText(address), m_input.pcNetmask, m_input.pcGateway);
+    m_form.SetAddressTexts(Ipv4Text(address), m_input.pcNetmask, m_input.pcGateway);
 }
 
 void ChangeQNParamsLogic::OnChangePassword()

@@ -34,9 +34,6 @@ ChangeQNParamsInput ChangeQNParamsInputFor(const ComServerVer1& record, std::str
 class ChangeQNParamsLogic final : public ComServerDialogLogic
 {
 public:
-    static constexpr uint16_t PORT_MIN = 1024;
-    static constexpr size_t DESCRIPTION_MAX = 31; // the gateway keeps a zero byte after it
-
     ChangeQNParamsLogic(V1DialogHost& host, Prompter& prompter, ChangeQNParamsForm& form, V1Dialogs& dialogs,
                         ChangeQNParamsInput input);
 
@@ -46,9 +43,6 @@ public:
     void OnChangePassword();
     void OnCryptographicKey();
     void OnForgottenPassword();
-
-    // The dotted text of an address whose first octet is the most significant byte.
-    static std::string DottedText(uint32_t address);
 
 private:
     void OnOpened() override;

@@ -3,10 +3,11 @@
 #include "config/core/ParamsSetupVer2Dialogs.h"
 #include "config/core/ParamsSetupVer2Form.h"
 #include "config/core/ParamsVer2Texts.h"
-#include "protocol/SecretWipe.h"
+#include "device/Ipv4Address.h"
 #include "device/ParameterElements.h"
 #include "discovery/core/Prompter.h"
 #include "protocol/PasswordHash.h"
+#include "protocol/SecretWipe.h"
 
 #include <algorithm>
 #include <chrono>
@@ -281,19 +282,21 @@ void ParamsSetupVer2Logic::OnOk()
 
 void ParamsSetupVer2Logic::SendParameterSet()
 {
+    // OK checked every address of a group that is sent; the fields of the others are empty and
+    // go nowhere, and an empty second DNS server means none.
     ComServerVer2 copy = m_record;
     copy.m_description = m_fields.description;
     copy.m_hostname = m_fields.hostname;
     copy.m_domain = m_fields.domain;
-    copy.m_staticIp = ParseIpv4Text(m_fields.ip);
-    copy.m_staticNetmask = ParseIpv4Text(m_fields.netmask);
-    copy.m_staticGateway = ParseIpv4Text(m_fields.gateway);
+    copy.m_staticIp = ParseIpv4Address(m_fields.ip).value_or(0);
+    copy.m_staticNetmask = ParseIpv4Address(m_fields.netmask).value_or(0);
+    copy.m_staticGateway = ParseIpv4Address(m_fields.gateway).value_or(0);
     copy.SetDhcp(m_fields.addressMode == 0);
     copy.SetAutoDns(m_fields.dnsMode == 0);
     copy.m_port = m_port;
     ParseRegAddressText(copy, m_fields.regAddress);
-    copy.m_dns1 = ParseIpv4Text(m_fields.dns1);
-    copy.m_dns2 = ParseIpv4Text(m_fields.dns2);
+    copy.m_dns1 = ParseIpv4Address(m_fields.dns1).value_or(0);
+    copy.m_dns2 = ParseIpv4Address(m_fields.dns2).value_or(0);
 
     m_record.m_passwordCheck = m_session.PasswordCheckValue();
     m_record.m_keyCheck = m_session.keyCheck;
@@ -337,7 +340,7 @@ void ParamsSetupVer2Logic::OnDnsLikePc()
 void ParamsSetupVer2Logic::OnWebPage()
 {
     const ParamsVer2Fields current = m_form.ReadFields();
-    const std::string address = current.addressMode == 1 ? current.ip : DottedText(m_record.m_ip);
+    const std::string address = current.addressMode == 1 ? current.ip : Ipv4Text(m_record.m_ip);
     if (m_env.openWebAddress) {
         m_env.openWebAddress(address);
     }

@@ -1,7 +1,10 @@
 #include "config/core/ParamsVer2Rules.h"
 
+#include "config/core/FieldRules.h"
+#include "config/core/FieldTexts.h"
 #include "config/core/ParamsVer2Texts.h"
-#include "device/V1Messages.h"
+#include "device/Ipv4Address.h"
+#include "device/ParameterElements.h"
 #include "protocol/CharClass.h"
 
 #include <cstdio>
@@ -21,6 +24,51 @@ bool HasOnlyNameCharacters(const std::string& text)
         }
     }
     return true;
+}
+
+// The description and the registration address reach the gateway as typed, or not at all.
+const char* TextProblem(const ParamsVer2Fields& fields)
+{
+    if (!fields.descriptionExact) {
+        return fieldtexts::kDescriptionCharacters;
+    }
+    if (fields.description.size() > V2_DESCRIPTION_MAX) {
+        return fieldtexts::kV2DescriptionTooLong;
+    }
+    if (!fields.regAddressExact) {
+        return fieldtexts::kRegAddressCharacters;
+    }
+    if (fields.regAddress.size() > V2_REG_TEXT_MAX) {
+        return fieldtexts::kRegAddressTooLong;
+    }
+    // Digits and dots alone are meant as an address; read as a host name they would register
+    // the gateway under a number.
+    const bool looksLikeAddress =
+        !fields.regAddress.empty() && fields.regAddress.find_first_not_of("0123456789.") == std::string::npos;
+    if (looksLikeAddress && !ParseIpv4Address(fields.regAddress)) {
+        return fieldtexts::kRegAddress;
+    }
+    return nullptr;
+}
+
+// Only the groups whose radio says "fixed" are sent; the fields of the others are empty.
+const char* AddressesProblem(const ParamsVer2Fields& fields)
+{
+    std::vector<std::pair<AddressField, const std::string*>> sent;
+    if (fields.addressMode == 1) {
+        sent.insert(sent.end(), {{AddressField::Ip, &fields.ip},
+                                 {AddressField::Netmask, &fields.netmask},
+                                 {AddressField::Gateway, &fields.gateway}});
+    }
+    if (fields.dnsMode == 1) {
+        sent.insert(sent.end(), {{AddressField::Dns1, &fields.dns1}, {AddressField::Dns2, &fields.dns2}});
+    }
+    for (const auto& [field, text] : sent) {
+        if (const char* problem = AddressProblem(field, *text)) {
+            return problem;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -60,6 +108,12 @@ std::vector<const char*> SaveProblems(const ParamsVer2Fields& fields)
     if (!ParsePortText(fields.port)) {
         return {texts::kPortRange};
     }
+    if (const char* problem = TextProblem(fields)) {
+        return {problem};
+    }
+    if (const char* problem = AddressesProblem(fields)) {
+        return {problem};
+    }
     return {};
 }
 
@@ -86,23 +140,15 @@ std::optional<uint16_t> ParsePortText(const std::string& text)
     return static_cast<uint16_t>(value);
 }
 
-std::string DottedText(uint32_t address)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF,
-                  (address >> 8) & 0xFF, address & 0xFF);
-    return text;
-}
-
 AddressTexts AddressLikePc(const std::string& typedIp, const std::string& pcNetmask,
                            const std::string& pcGateway)
 {
-    // A text that is no address counts as 255.255.255.255, as inet_addr answers for it.
+    // A text that is no address counts as 255.255.255.255, as inet_addr answered for it.
     constexpr uint32_t NONE = 0xFFFFFFFFu;
-    const uint32_t entered = ParseInetAddrText(typedIp).value_or(NONE);
-    const uint32_t mask = ParseInetAddrText(pcNetmask).value_or(NONE);
-    const uint32_t gw = ParseInetAddrText(pcGateway.empty() ? typedIp : pcGateway).value_or(NONE);
-    return {DottedText((gw & mask) | (entered & ~mask)), pcNetmask, pcGateway};
+    const uint32_t entered = ParseIpv4Address(typedIp).value_or(NONE);
+    const uint32_t mask = ParseIpv4Address(pcNetmask).value_or(NONE);
+    const uint32_t gw = ParseIpv4Address(pcGateway.empty() ? typedIp : pcGateway).value_or(NONE);
+    return {Ipv4Text((gw & mask) | (entered & ~mask)), pcNetmask, pcGateway};
 }
 
 std::string DefaultHostnameSuffix(const uint8_t mac[6])

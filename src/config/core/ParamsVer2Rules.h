@@ -24,6 +24,10 @@ struct ParamsVer2Fields
     std::string dns2;
     int addressMode = 0; // 0 DHCP, 1 fixed address
     int dnsMode = 0;     // 0 automatic, 1 fixed servers
+    // False when the text held a character without a Windows-1252 form (a '?' above); host name
+    // and domain need no such mark, their character rule refuses a '?' anyway.
+    bool descriptionExact = true;
+    bool regAddressExact = true;
 
     bool operator==(const ParamsVer2Fields&) const = default;
 };
@@ -35,14 +39,12 @@ inline constexpr int HOSTNAME_MAX_LENGTH = 63;
 std::string TrimTrailingSpace(std::string text);
 
 // The messages of every failing save check, in the order they must be shown; empty when the
-// fields may be sent. Expects description, host name and domain already trimmed.
+// fields may be sent. Expects description, host name and domain already trimmed. The address
+// fields of a group whose radio says "fixed" must each read as four numbers 0-255.
 std::vector<const char*> SaveProblems(const ParamsVer2Fields& fields);
 
 // A port typed as decimal digits (surrounding white space allowed) in 1-65535; none otherwise.
 std::optional<uint16_t> ParsePortText(const std::string& text);
-
-// "%u.%u.%u.%u", most significant octet first.
-std::string DottedText(uint32_t address);
 
 struct AddressTexts
 {
@@ -52,7 +54,8 @@ struct AddressTexts
 };
 
 // "Som denne pc" for the address group: the network part from the PC's gateway, the host part
-// from what the user typed; the netmask and gateway texts are the PC's own.
+// from what the user typed; the netmask and gateway texts are the PC's own (an empty one is
+// refused by OK, not sent). A text that is no address counts as 255.255.255.255 here.
 AddressTexts AddressLikePc(const std::string& typedIp, const std::string& pcNetmask,
                            const std::string& pcGateway);
 

@@ -66,9 +66,11 @@ void PasswordDlgLogic::OnOk()
     if (!read.current) {
         return;
     }
+    // Enter must never remove a password: the question defaults to No.
     if (read.next->empty() && !read.current->empty() &&
-        Show(v1texts::kRemoveQuestion, v1texts::kRemoveCaption, PromptIcon::Warning, PromptButtons::YesNo) !=
-            PromptAnswer::Yes) {
+        m_prompter.Show({QString::fromUtf8(v1texts::kRemoveQuestion),
+                         QString::fromUtf8(v1texts::kRemoveCaption), PromptIcon::Warning,
+                         PromptButtons::YesNo, PromptAnswer::No}) != PromptAnswer::Yes) {
         return;
     }
     if (!HasSelectedGateway()) {

@@ -1,5 +1,6 @@
 #include "config/core/SendPasswordLogic.h"
 
+#include "config/core/SecretRules.h"
 #include "config/core/V1Secrets.h"
 #include "config/core/V1Texts.h"
 #include "protocol/SecretWipe.h"
@@ -8,17 +9,15 @@ namespace quarnel {
 
 std::optional<std::string> UsableV1Password(const std::optional<std::string>& typed, Prompter& prompter)
 {
-    const char* problem = nullptr;
-    if (!typed) {
-        problem = v1texts::kPasswordCharacters;
-    } else if (typed->size() > V1_PASSWORD_MAX) {
-        problem = v1texts::kPasswordTooLong;
+    if (!IsStorableSecret(typed, prompter)) {
+        return std::nullopt;
     }
-    if (problem == nullptr) {
+    if (typed->size() <= V1_PASSWORD_MAX) {
         return typed;
     }
-    prompter.Show({QString::fromUtf8(problem), QString::fromUtf8(v1texts::kPasswordErrorCaption),
-                   PromptIcon::Warning, PromptButtons::Ok});
+    prompter.Show({QString::fromUtf8(v1texts::kPasswordTooLong),
+                   QString::fromUtf8(v1texts::kPasswordErrorCaption), PromptIcon::Warning,
+                   PromptButtons::Ok});
     return std::nullopt;
 }
 

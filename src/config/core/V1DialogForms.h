@@ -24,12 +24,21 @@ struct V1ParameterFields
     std::string netmask;
     std::string gateway;
     std::string port;
+    // False when the description holds a character without a Windows-1252 form (a '?' above).
+    bool descriptionExact = true;
 };
 
 class ChangeQNParamsForm : public V1DialogForm
 {
 public:
-    enum class Field { Description, Port };
+    enum class Field
+    {
+        Description,
+        Ip,
+        Netmask,
+        Gateway,
+        Port
+    };
 
     virtual V1ParameterFields ReadFields() const = 0;
     virtual void ShowFields(const V1ParameterFields& fields) = 0;

@@ -9,6 +9,7 @@ inline constexpr const char* kIdentificationGroup = "Identifikation";
 inline constexpr const char* kNetworkGroup = "Netværksparametre";
 inline constexpr const char* kKeyGroup = "Krypteringsnøgle";
 inline constexpr const char* kPasswordGroup = "Adgangskode";
+inline constexpr const char* kMacLabel = "MAC-adresse:"; // the program's own: which gateway this is
 inline constexpr const char* kDescriptionLabel = "&Beskrivelse:";
 inline constexpr const char* kDescriptionNote = "(Max 32 tegn)";
 inline constexpr const char* kIpLabel = "&IP-adresse:";

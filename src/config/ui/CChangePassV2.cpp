@@ -1,10 +1,12 @@
 #include "config/ui/CChangePassV2.h"
 
-#include "config/ui/DialogWidgets.h"
 #include "config/core/ParamsVer2Rules.h"
 #include "config/core/ParamsVer2Texts.h"
-#include "protocol/SecretWipe.h"
+#include "config/core/SecretRules.h"
+#include "config/ui/DialogWidgets.h"
+#include "config/ui/V1Widgets.h"
 #include "discovery/core/Prompter.h"
+#include "protocol/SecretWipe.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -60,10 +62,23 @@ void CChangePassV2::showEvent(QShowEvent* event)
 
 void CChangePassV2::accept()
 {
-    std::string password = TrimTrailingSpace(ToWire(m_password->text()));
-    std::string confirmation = TrimTrailingSpace(ToWire(m_confirmation->text()));
-    const bool same = password == confirmation;
-    SecretWipe(confirmation);
+    std::optional<std::string> typed = SecretText(m_password);
+    if (!IsStorableSecret(typed, m_prompter)) {
+        m_password->clear();
+        m_confirmation->clear();
+        m_password->setFocus();
+        return;
+    }
+    std::string password = TrimTrailingSpace(std::move(*typed));
+    std::optional<std::string> confirmation = SecretText(m_confirmation);
+    if (confirmation) {
+        *confirmation = TrimTrailingSpace(std::move(*confirmation));
+    }
+    // A confirmation that cannot be stored cannot equal a password that can.
+    const bool same = confirmation && *confirmation == password;
+    if (confirmation) {
+        SecretWipe(*confirmation);
+    }
     if (same && password.empty() && !ConfirmRemoval()) {
         m_password->setFocus();
         return;

@@ -10,7 +10,8 @@ namespace quarnel {
 class Prompter;
 
 // Asks for a new gateway password twice. OK closes only when both fields agree once trailing white
-// space is removed; otherwise it says so, empties both and starts over in the first field. Two
+// space is removed and every character has a Windows-1252 form; otherwise it says so, empties
+// both and starts over in the first field. Two
 // empty fields remove the password and reset the key, so OK then asks first (No by default).
 class CChangePassV2 final : public QDialog
 {

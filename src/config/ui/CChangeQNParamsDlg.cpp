@@ -1,5 +1,7 @@
 #include "config/ui/CChangeQNParamsDlg.h"
 
+#include "config/core/FieldRules.h"
+#include "config/core/V1Texts.h"
 #include "config/ui/ConfigIcons.h"
 #include "config/core/V1Texts.h"
 #include "config/ui/DialogWidgets.h"
@@ -37,7 +39,7 @@ CChangeQNParamsDlg::CChangeQNParamsDlg(V1DialogEnvironment environment, ChangeQN
     setWindowTitle(QString::fromUtf8(v1texts::kParamsCaption));
 
     auto* left = new QVBoxLayout;
-    left->addWidget(BuildIdentification());
+    left->addWidget(BuildIdentification(input.macText));
     left->addWidget(BuildKey());
     left->addWidget(BuildPassword());
     left->addStretch(1);
@@ -89,23 +91,34 @@ CChangeQNParamsDlg::~CChangeQNParamsDlg()
     SetLogic(nullptr);
 }
 
-QGroupBox* CChangeQNParamsDlg::BuildIdentification()
+QGroupBox* CChangeQNParamsDlg::BuildIdentification(const std::string& macText)
 {
     auto* group = new QGroupBox(QString::fromUtf8(v1texts::kIdentificationGroup), this);
     auto* layout = new QVBoxLayout(group);
-    auto* row = new QHBoxLayout;
+    auto* grid = new QGridLayout;
+    // The list may have changed under the pointer before the double-click opened this dialog:
+    // the gateway's MAC address says which one it is.
+    QLabel* macLabel = Caption(v1texts::kMacLabel, group);
+    m_mac = LabelledEdit("mac", macLabel, group);
+    MakeReadOnlyText(m_mac);
+    m_mac->setText(QString::fromStdString(macText));
+    grid->addWidget(macLabel, 0, 0);
+    grid->addWidget(m_mac, 0, 1, 1, 2);
+
     QLabel* label = Caption(v1texts::kDescriptionLabel, group);
     m_description = LabelledEdit("description", label, group);
     m_description->setMaxLength(DESCRIPTION_LIMIT);
     QLabel* note = Caption(v1texts::kDescriptionNote, group);
     m_description->setAccessibleDescription(note->text());
     // Room for 32 characters of the default font, so a full description shows whole.
-    m_description->setMinimumWidth(fontMetrics().horizontalAdvance(QString(DESCRIPTION_LIMIT, QLatin1Char('x'))) +
-                                   fontMetrics().averageCharWidth() * 2);
-    row->addWidget(label);
-    row->addWidget(m_description, 1);
-    row->addWidget(note);
-    layout->addLayout(row);
+    m_description->setMinimumWidth(
+        fontMetrics().horizontalAdvance(QString(DESCRIPTION_LIMIT, QLatin1Char('x'))) +
+        fontMetrics().averageCharWidth() * 2);
+    grid->addWidget(label, 1, 0);
+    grid->addWidget(m_description, 1, 1);
+    grid->addWidget(note, 1, 2);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
     layout->addWidget(WrappedText(v1texts::kDescriptionText, group));
     return group;
 }
@@ -190,8 +203,11 @@ void CChangeQNParamsDlg::accept()
 
 V1ParameterFields CChangeQNParamsDlg::ReadFields() const
 {
-    return {ToWire(m_description->text()), ToWire(m_ip->text()), ToWire(m_netmask->text()),
-            ToWire(m_gateway->text()), ToWire(m_port->text())};
+    TypedText description = ToTypedText(m_description->text());
+    V1ParameterFields fields{std::move(description.wire), ToWire(m_ip->text()), ToWire(m_netmask->text()),
+                             ToWire(m_gateway->text()), ToWire(m_port->text())};
+    fields.descriptionExact = description.exact;
+    return fields;
 }
 
 void CChangeQNParamsDlg::ShowFields(const V1ParameterFields& fields)
@@ -212,7 +228,23 @@ void CChangeQNParamsDlg::SetAddressTexts(const std::string& ip, const std::strin
 
 void CChangeQNParamsDlg::FocusField(Field field)
 {
-    QLineEdit* edit = field == Field::Description ? m_description : m_port;
+    QLineEdit* edit = m_port;
+    switch (field) {
+    case Field::Description:
+        edit = m_description;
+        break;
+    case Field::Ip:
+        edit = m_ip;
+        break;
+    case Field::Netmask:
+        edit = m_netmask;
+        break;
+    case Field::Gateway:
+        edit = m_gateway;
+        break;
+    case Field::Port:
+        break;
+    }
     edit->setFocus();
     edit->selectAll();
 }

@@ -33,7 +33,7 @@ public:
     void Finish(bool accepted) override { FinishDialog(accepted); }
 
 private:
-    QGroupBox* BuildIdentification();
+    QGroupBox* BuildIdentification(const std::string& macText);
     QGroupBox* BuildNetwork();
     QGroupBox* BuildKey();
     QGroupBox* BuildPassword();
@@ -41,6 +41,7 @@ private:
     std::unique_ptr<V1Dialogs> m_ownDialogs;
     std::unique_ptr<ChangeQNParamsLogic> m_logic;
 
+    QLineEdit* m_mac = nullptr;
     QLineEdit* m_description = nullptr;
     QLineEdit* m_ip = nullptr;
     QLineEdit* m_netmask = nullptr;

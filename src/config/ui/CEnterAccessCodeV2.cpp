@@ -1,7 +1,9 @@
 #include "config/ui/CEnterAccessCodeV2.h"
 
-#include "config/ui/DialogWidgets.h"
 #include "config/core/ParamsVer2Texts.h"
+#include "config/core/SecretRules.h"
+#include "config/ui/DialogWidgets.h"
+#include "config/ui/V1Widgets.h"
 #include "protocol/SecretWipe.h"
 
 #include <QDialogButtonBox>
@@ -13,7 +15,8 @@
 
 namespace quarnel {
 
-CEnterAccessCodeV2::CEnterAccessCodeV2(QWidget* parent) : QDialog(parent)
+CEnterAccessCodeV2::CEnterAccessCodeV2(Prompter& prompter, QWidget* parent)
+    : QDialog(parent), m_prompter(prompter)
 {
     setWindowTitle(QString::fromUtf8(texts::kAccessCodeCaption));
     setObjectName(QStringLiteral("enterAccessCode"));
@@ -52,8 +55,14 @@ CEnterAccessCodeV2::~CEnterAccessCodeV2()
 
 void CEnterAccessCodeV2::accept()
 {
+    std::optional<std::string> code = SecretText(m_code);
+    if (!IsStorableSecret(code, m_prompter)) {
+        m_code->clear();
+        m_code->setFocus();
+        return;
+    }
     SecretWipe(m_accepted);
-    m_accepted = ToWire(m_code->text());
+    m_accepted = std::move(*code);
     m_code->clear();
     QDialog::accept();
 }

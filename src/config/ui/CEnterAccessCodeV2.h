@@ -7,12 +7,14 @@ class QLineEdit;
 
 namespace quarnel {
 
-// Asks for the access code of a gateway that reports a password. OK takes the text as it stands;
-// whether it is right is for the caller to find out.
+class Prompter;
+
+// Asks for the access code of a gateway that reports a password. OK takes the text as it stands,
+// unless a character has no Windows-1252 form; whether it is right is for the caller to find out.
 class CEnterAccessCodeV2 final : public QDialog
 {
 public:
-    explicit CEnterAccessCodeV2(QWidget* parent = nullptr);
+    explicit CEnterAccessCodeV2(Prompter& prompter, QWidget* parent = nullptr);
     ~CEnterAccessCodeV2() override;
 
     // The code typed (Windows-1252 bytes), once OK closed the dialog; the dialog forgets it.
@@ -22,6 +24,7 @@ public:
     void accept() override;
 
 private:
+    Prompter& m_prompter;
     QLineEdit* m_code = nullptr;
     std::string m_accepted;
 };

@@ -1,10 +1,14 @@
 #include "config/ui/CParamsSetupVer2.h"
 
+#include "config/core/FieldRules.h"
+#include "config/core/ParamsSetupVer2Logic.h"
+#include "config/core/ParamsVer2Texts.h"
 #include "config/ui/DialogWidgets.h"
 #include "config/ui/ModalParamsSetupVer2Dialogs.h"
 #include "config/core/ParamsSetupVer2Logic.h"
 #include "config/core/ParamsVer2Texts.h"
 #include "device/ComServerVer2.h"
+#include "device/ParameterElements.h"
 
 #include <algorithm>
 #include <QButtonGroup>
@@ -123,10 +127,14 @@ void CParamsSetupVer2::OnV1Frame(const QByteArray& /*frame*/)
 ParamsVer2Fields CParamsSetupVer2::ReadFields() const
 {
     ParamsVer2Fields fields;
-    fields.description = ToWire(m_description->text());
+    TypedText description = ToTypedText(m_description->text());
+    fields.description = std::move(description.wire);
+    fields.descriptionExact = description.exact;
     fields.hostname = ToWire(m_hostname->text());
     fields.domain = ToWire(m_domain->text());
-    fields.regAddress = ToWire(m_regAddress->text());
+    TypedText regAddress = ToTypedText(m_regAddress->text());
+    fields.regAddress = std::move(regAddress.wire);
+    fields.regAddressExact = regAddress.exact;
     fields.port = ToWire(m_port->text());
     fields.ip = ToWire(m_ip->text());
     fields.netmask = ToWire(m_netmask->text());
@@ -140,8 +148,10 @@ ParamsVer2Fields CParamsSetupVer2::ReadFields() const
 
 void CParamsSetupVer2::ShowFields(const ParamsVer2Fields& fields)
 {
-    m_description->setText(FromWire(fields.description));
-    // The typing limit must not cut a longer name the gateway reports; OK refuses it instead.
+    // The typing limits must not cut a longer text the gateway reports; OK refuses it instead.
+    const QString description = FromWire(fields.description);
+    m_description->setMaxLength(std::max<int>(V2_DESCRIPTION_MAX, static_cast<int>(description.size())));
+    m_description->setText(description);
     const QString hostname = FromWire(fields.hostname);
     m_hostname->setMaxLength(std::max<int>(HOSTNAME_MAX_LENGTH, static_cast<int>(hostname.size())));
     m_hostname->setText(hostname);

@@ -80,6 +80,7 @@ private:
     bool m_registered = false;
     DialogFrameSink* m_previousDialog = nullptr;
 
+    QLineEdit* m_mac = nullptr;
     QLineEdit* m_description = nullptr;
     QLineEdit* m_hostname = nullptr;
     QLineEdit* m_hostnameHint = nullptr;

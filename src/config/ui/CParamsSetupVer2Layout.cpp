@@ -4,6 +4,8 @@
 #include "config/ui/CParamsSetupVer2.h"
 #include "config/ui/DialogWidgets.h"
 #include "config/core/ParamsVer2Texts.h"
+#include "device/ComServerVer2.h"
+#include "device/ParameterElements.h"
 
 #include <algorithm>
 #include <QButtonGroup>
@@ -153,7 +155,15 @@ QWidget* CParamsSetupVer2::BuildIdentification()
         layout->addLayout(row);
     };
 
+    // The list may have changed under the pointer before the double-click opened this dialog:
+    // the gateway's MAC address says which one it is.
+    m_mac = Edit(group, "mac", QStringLiteral("MAC-adresse"));
+    MakeReadOnlyText(m_mac);
+    m_mac->setText(QString::fromStdString(m_record.GetMacText()));
+    addRow("MAC-adresse:", m_mac, nullptr);
+
     m_description = Edit(group, "description", QStringLiteral("Beskrivelse"));
+    m_description->setMaxLength(static_cast<int>(V2_DESCRIPTION_MAX));
     // Room for a whole description of 32 characters, capitals included; the line edit's own
     // margins are what its size hint adds to its text width.
     const QFontMetrics metrics = m_description->fontMetrics();

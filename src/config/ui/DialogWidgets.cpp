@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 
 namespace quarnel {
@@ -46,6 +47,16 @@ void MakeSecretField(QLineEdit* edit)
                               Qt::ImhNoAutoUppercase);
     edit->setContextMenuPolicy(Qt::NoContextMenu);
     edit->setDragEnabled(false);
+}
+
+void MakeReadOnlyText(QLineEdit* edit)
+{
+    edit->setReadOnly(true);
+    edit->setFrame(false);
+    edit->setFocusPolicy(Qt::ClickFocus);
+    QPalette flat = edit->palette();
+    flat.setColor(QPalette::Base, Qt::transparent);
+    edit->setPalette(flat);
 }
 
 void SetEnterButton(QDialog* dialog, QPushButton* defaultButton)

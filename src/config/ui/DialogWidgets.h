@@ -30,6 +30,10 @@ void SizeForWrappedText(QWidget* window, int width);
 // and prediction, no copying out of it.
 void MakeSecretField(QLineEdit* edit);
 
+// A field that shows a value the dialog does not change (the gateway's MAC address): read-only,
+// drawn without a frame like a label, selectable and copyable with the mouse, no Tab stop.
+void MakeReadOnlyText(QLineEdit* edit);
+
 // Makes `defaultButton` the one button Enter presses, wherever the focus is. Every dialog of the
 // program calls this once all its buttons exist, the dialogs added later included: a push button
 // that merely has the focus never becomes the Enter target, so Enter can never start a

@@ -7,7 +7,7 @@ namespace quarnel {
 
 std::optional<std::string> ModalParamsSetupVer2Dialogs::EnterAccessCode()
 {
-    CEnterAccessCodeV2 dialog(m_parent);
+    CEnterAccessCodeV2 dialog(m_prompter, m_parent);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }

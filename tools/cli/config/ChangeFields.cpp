@@ -1,50 +1,13 @@
 #include "ChangeFields.h"
 
-#include "config/core/ChangeQNParamsLogic.h"
+#include "config/core/FieldRules.h"
 #include "config/core/ParamsSetupVer2Logic.h"
-#include "config/core/V1Secrets.h"
-#include "config/core/V1Texts.h"
 #include "device/ComServerVer2.h"
-#include "device/ParameterElements.h"
+#include "device/Ipv4Address.h"
 #include "device/WireText.h"
-
-#include <QRegularExpression>
 
 namespace quarnel {
 namespace {
-
-// The dialogs' address fields only take four numbers; a typed option may hold anything.
-bool IsDottedAddress(const QString& text)
-{
-    static const QRegularExpression dotted(
-        QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
-    const QRegularExpressionMatch match = dotted.match(text);
-    if (!match.hasMatch()) {
-        return false;
-    }
-    for (int part = 1; part <= 4; ++part) {
-        if (match.captured(part).toInt() > 255) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void CheckAddress(const std::optional<QString>& text, const char* option, bool mayBeEmpty,
-                  QStringList& problems)
-{
-    if (text && !(mayBeEmpty && text->isEmpty()) && !IsDottedAddress(*text)) {
-        problems << QStringLiteral("%1: '%2' er ikke en IPv4-adresse (fx 192.168.1.10)").arg(option, *text);
-    }
-}
-
-// A text the gateway keeps in Windows-1252 must reach it unchanged.
-void CheckCharacters(const std::optional<QString>& text, const char* option, QStringList& problems)
-{
-    if (text && !Utf8ToCp1252Exact(text->toStdString())) {
-        problems << QStringLiteral("%1: teksten har tegn, som gatewayen ikke kan gemme").arg(option);
-    }
-}
 
 std::string Wire(const QString& text)
 {
@@ -60,8 +23,8 @@ QString PortText(const QString& typed)
 
 QString AddressText(const QString& typed)
 {
-    return IsDottedAddress(typed) ? QString::fromStdString(DottedText(ParseIpv4Text(typed.toStdString())))
-                                  : typed;
+    const std::optional<uint32_t> address = ParseIpv4Address(typed.toStdString());
+    return address ? QString::fromStdString(Ipv4Text(*address)) : typed;
 }
 
 void Compare(QStringList& mismatches, const char* option, const std::optional<QString>& wanted,
@@ -98,10 +61,18 @@ ParamsVer2Fields ChangedV2Fields(const ParamsVer2Fields& shown, const GatewayCha
             field = Wire(*text);
         }
     };
-    put(fields.description, change.description);
+    if (change.description) {
+        TypedText typed = ToTypedText(*change.description);
+        fields.description = std::move(typed.wire);
+        fields.descriptionExact = typed.exact;
+    }
     put(fields.hostname, change.hostname);
     put(fields.domain, change.domain);
-    put(fields.regAddress, change.regAddress);
+    if (change.regAddress) {
+        TypedText typed = ToTypedText(*change.regAddress);
+        fields.regAddress = std::move(typed.wire);
+        fields.regAddressExact = typed.exact;
+    }
     put(fields.port, change.port);
     put(fields.ip, change.ip);
     put(fields.netmask, change.netmask);
@@ -133,7 +104,11 @@ V1ParameterFields ChangedV1Fields(const V1ParameterFields& shown, const GatewayC
             field = Wire(*text);
         }
     };
-    put(fields.description, change.description);
+    if (change.description) {
+        TypedText typed = ToTypedText(*change.description);
+        fields.description = std::move(typed.wire);
+        fields.descriptionExact = typed.exact;
+    }
     put(fields.ip, change.ip);
     put(fields.netmask, change.netmask);
     put(fields.gateway, change.gateway);
@@ -151,14 +126,6 @@ V1ParameterFields V1FieldsWithChange(const ComServerVer1& current, const Gateway
 QStringList ValidateChange(const ComServerVer1& current, const GatewayChange& change)
 {
     QStringList problems;
-    CheckCharacters(change.description, "--description", problems);
-    CheckCharacters(change.hostname, "--hostname", problems);
-    CheckCharacters(change.domain, "--domain", problems);
-    CheckCharacters(change.regAddress, "--reg-address", problems);
-    CheckAddress(change.ip, "--ip", false, problems);
-    CheckAddress(change.netmask, "--netmask", false, problems);
-    CheckAddress(change.gateway, "--gateway", false, problems);
-
     const auto* v2 = dynamic_cast<const ComServerVer2*>(&current);
     if (v2 == nullptr) {
         const std::pair<bool, const char*> v2Only[] = {
@@ -174,30 +141,13 @@ QStringList ValidateChange(const ComServerVer1& current, const GatewayChange& ch
         if (!problems.isEmpty()) {
             return problems;
         }
-        // The v1 dialog's own checks, in its order.
-        const V1ParameterFields fields = V1FieldsWithChange(current, change);
-        if (fields.description.size() > ChangeQNParamsLogic::DESCRIPTION_MAX) {
-            problems << QString::fromUtf8(v1texts::kDescriptionTooLong);
-        }
-        bool number = false;
-        const uint port = QString::fromStdString(fields.port).trimmed().toUInt(&number);
-        if (!number || port < ChangeQNParamsLogic::PORT_MIN || port > 0xFFFF) {
-            problems << QString::fromUtf8(v1texts::kPortRange);
+        // The v1 dialog's own checks, every one that fails.
+        for (const V1FieldProblem& problem : V1ParameterProblems(V1FieldsWithChange(current, change))) {
+            problems << QString::fromUtf8(problem.text);
         }
         return problems;
     }
-
-    CheckAddress(change.dns1, "--dns", false, problems);
-    CheckAddress(change.dns2, "--dns", true, problems);
-    if (!problems.isEmpty()) {
-        return problems;
-    }
-    const ParamsVer2Fields fields = V2FieldsWithChange(*v2, change);
-    // The dialog's field holds 32 characters; the parameter set would cut a longer text.
-    if (fields.description.size() > 32) {
-        problems << QStringLiteral("Beskrivelsen kan højst være på 32 tegn.");
-    }
-    for (const char* problem : SaveProblems(fields)) {
+    for (const char* problem : SaveProblems(V2FieldsWithChange(*v2, change))) {
         problems << QString::fromUtf8(problem);
     }
     return problems;

@@ -1,7 +1,7 @@
 #include "PlanDiff.h"
 
 #include "device/ComServerVer2.h"
-#include "device/V1Messages.h"
+#include "device/Ipv4Address.h"
 #include "device/WireText.h"
 #include "report/ReportText.h"
 
@@ -26,7 +26,7 @@ bool SameText(const PlanCell& cell, const QString& current)
 
 std::optional<uint32_t> ParseAddress(const QString& text)
 {
-    return ParseInetAddrText(text.toStdString());
+    return ParseIpv4Address(text.toStdString());
 }
 
 class RowDiff
