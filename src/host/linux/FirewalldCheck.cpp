@@ -167,13 +167,16 @@ PolkitAnswer FirewalldCheck::AskPolkitToRead()
     return ReadPolkitReply(m_bus.call(message, QDBus::Block, m_askTimeoutMs));
 }
 
-FirewalldCheck::Finding FirewalldCheck::Examine(const QString& interfaceName)
+FirewalldCheck::Finding FirewalldCheck::Examine(const QString& interfaceName, bool mayPrompt)
 {
-    const auto call = [this](const QString& path, const QString& interface, const QString& method,
-                             const QVariantList& arguments) {
+    // Where the user may be asked for a password, the answer waits for the user.
+    const int timeoutMs = mayPrompt ? m_repairTimeoutMs : m_askTimeoutMs;
+    const auto call = [this, mayPrompt, timeoutMs](const QString& path, const QString& interface,
+                                                   const QString& method, const QVariantList& arguments) {
         QDBusMessage message = QDBusMessage::createMethodCall(SERVICE, path, interface, method);
         message.setArguments(arguments);
-        return m_bus.call(message, QDBus::Block, m_askTimeoutMs);
+        message.setInteractiveAuthorizationAllowed(mayPrompt);
+        return m_bus.call(message, QDBus::Block, timeoutMs);
     };
     Finding finding;
     // An interface that no zone claims falls to the default zone.
@@ -259,21 +262,26 @@ FirewallVerdict FirewalldCheck::Verdict(const Finding& finding, const QString& i
 
 FirewallVerdict FirewalldCheck::Check(const std::string& adapterName)
 {
-    if (!IsRunning()) {
-        return {FirewallState::Allowed, "firewalld kører ikke; der er ingen firewall at åbne.", {}};
-    }
-    const QString interfaceName = QString::fromStdString(adapterName);
-    return Verdict(Examine(interfaceName), interfaceName);
+    return Read(adapterName, true);
 }
 
 FirewallVerdict FirewalldCheck::CheckWithoutPrompt(const std::string& adapterName)
 {
-    if (!IsRunning() || !ReadingNeedsPassword(m_isRoot(), [this] { return AskPolkitToRead(); })) {
-        return Check(adapterName);
+    return Read(adapterName, false);
+}
+
+FirewallVerdict FirewalldCheck::Read(const std::string& adapterName, bool mayPrompt)
+{
+    if (!IsRunning()) {
+        return {FirewallState::Allowed, "firewalld kører ikke; der er ingen firewall at åbne.", {}};
     }
-    Finding unasked;
-    unasked.state = FirewallState::NotChecked;
-    return Verdict(unasked, QString::fromStdString(adapterName));
+    const QString interfaceName = QString::fromStdString(adapterName);
+    if (!mayPrompt && ReadingNeedsPassword(m_isRoot(), [this] { return AskPolkitToRead(); })) {
+        Finding unasked;
+        unasked.state = FirewallState::NotChecked;
+        return Verdict(unasked, interfaceName);
+    }
+    return Verdict(Examine(interfaceName, mayPrompt), interfaceName);
 }
 
 FirewallVerdict FirewalldCheck::Open(const std::string& adapterName)
@@ -284,7 +292,7 @@ FirewallVerdict FirewalldCheck::Open(const std::string& adapterName)
     const QString interfaceName = QString::fromStdString(adapterName);
     // Only a zone known to be closed is changed: when its settings could not be read (the user
     // declined polkit's prompt, say) nothing is known that a change would mend.
-    const Finding before = Examine(interfaceName);
+    const Finding before = Examine(interfaceName, true);
     if (before.state != FirewallState::NotAllowed) {
         return Verdict(before, interfaceName);
     }
@@ -296,7 +304,7 @@ FirewallVerdict FirewalldCheck::Open(const std::string& adapterName)
         refused.reason = QStringLiteral("porten kunne ikke åbnes (%1)").arg(refusal);
         return Verdict(refused, interfaceName);
     }
-    Finding after = Examine(interfaceName);
+    Finding after = Examine(interfaceName, true);
     if (after.state == FirewallState::Allowed) {
         after.reason = permanentAdded ? QStringLiteral("porten er nu åbnet i zonen, straks og permanent")
                                       : QStringLiteral("porten er nu åbnet i zonen, men kun til firewalld "

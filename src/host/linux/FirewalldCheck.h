@@ -38,16 +38,17 @@ bool RunsAsRoot();
 // firewalld's verdict on the gateways' replies: UDP to port 7273 arriving through the chosen
 // adapter, which firewalld judges by the zone of that adapter's interface. The zone lets them in
 // by the port itself, by a service that holds it, by letting all UDP in, or by accepting
-// everything. The repair adds the port to that zone, at once and permanently; firewalld asks
-// polkit whether the user may.
+// everything. The repair adds the port to that zone, at once and permanently. firewalld asks
+// polkit whether the user may read and change, and polkit may ask the user for a password.
 //
 // Where firewalld does not run there is no firewall to open and the program counts as allowed.
 // firewalld is never started by asking it: a name that nobody owns on the bus is not called.
 class FirewalldCheck final : public FirewallCheck
 {
 public:
-    // `bus` is the system bus in the program; the tests hand in a private one. A repair may wait
-    // for the user to answer polkit's password prompt, hence its own, long timeout.
+    // `bus` is the system bus in the program; the tests hand in a private one. A check on request
+    // (Check) and a repair may wait for the user to answer polkit's password prompt, hence their
+    // own, long timeout.
     // `isRoot` tells whether the program runs as root (the tests run as root and play a user).
     explicit FirewalldCheck(QDBusConnection bus, int askTimeoutMs = 5000, int repairTimeoutMs = 120000,
                             bool (*isRoot)() = &RunsAsRoot);
@@ -61,7 +62,9 @@ public:
 
 private:
     struct Finding;
-    Finding Examine(const QString& interfaceName);
+    // Reads the zone's settings; `mayPrompt` lets polkit ask the user for a password meanwhile.
+    Finding Examine(const QString& interfaceName, bool mayPrompt);
+    FirewallVerdict Read(const std::string& adapterName, bool mayPrompt);
     FirewallVerdict Verdict(const Finding& finding, const QString& interfaceName) const;
     bool IsRunning();
     PolkitAnswer AskPolkitToRead();
