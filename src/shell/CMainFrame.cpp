@@ -32,6 +32,11 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
                            QStringLiteral("Gem som PDF"));
     m_export = MakeAction(QStringLiteral("&Eksporter liste..."),
                           QStringLiteral("Gem listen som en CSV- eller JSON-fil"), QStringLiteral("Eksporter liste"));
+    m_checkFirewall =
+        MakeAction(QStringLiteral("&Kontroller firewall..."),
+                   QStringLiteral("Kontroller, om firewallen lader gatewayenes svar komme igennem, "
+                                  "og åbn den om nødvendigt (kan kræve en administrators adgangskode)"),
+                   QStringLiteral("Kontroller firewall"));
     m_exit =
         MakeAction(QStringLiteral("&Afslut"), QStringLiteral("Afslut programmet"), QStringLiteral("Afslut"));
     m_exit->setMenuRole(QAction::QuitRole);
@@ -73,6 +78,8 @@ void CMainFrame::BuildMenus()
     file->addAction(m_savePdf);
     file->addAction(m_export);
     file->addSeparator();
+    file->addAction(m_checkFirewall);
+    file->addSeparator();
     file->addAction(m_exit);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("Editer"));
@@ -105,6 +112,11 @@ void CMainFrame::BuildStatusBar()
     m_num = new QLabel(bar);
     m_caps->setAccessibleName(QStringLiteral("CAP"));
     m_num->setAccessibleName(QStringLiteral("NUM"));
+    m_firewallNotice = new QLabel(QStringLiteral("Firewall ikke kontrolleret"), bar);
+    m_firewallNotice->setToolTip(
+        QStringLiteral("Vælg Filer > Kontroller firewall... for at kontrollere den"));
+    bar->addPermanentWidget(m_firewallNotice);
+    m_firewallNotice->setVisible(false);
     bar->addPermanentWidget(m_caps);
     bar->addPermanentWidget(m_num);
     auto* indicators = new LockKeyIndicators(m_caps, m_num, this);
@@ -117,6 +129,11 @@ void CMainFrame::BuildStatusBar()
         }
     });
     bar->showMessage(IDLE_PROMPT);
+}
+
+void CMainFrame::ShowFirewallUnchecked(bool unchecked)
+{
+    m_firewallNotice->setVisible(unchecked);
 }
 
 void CMainFrame::FixMinimumSize()

@@ -19,6 +19,7 @@ public:
     QAction* PrintPreviewAction() const { return m_printPreview; }
     QAction* SavePdfAction() const { return m_savePdf; }
     QAction* ExportAction() const { return m_export; }
+    QAction* CheckFirewallAction() const { return m_checkFirewall; }
     QAction* ExitAction() const { return m_exit; }
     QAction* EditAction() const { return m_edit; }
     QAction* SearchAction() const { return m_search; }
@@ -27,6 +28,10 @@ public:
     QToolBar* ToolBar() const { return m_toolBar; }
     QLabel* CapsIndicator() const { return m_caps; }
     QLabel* NumIndicator() const { return m_num; }
+    QLabel* FirewallNotice() const { return m_firewallNotice; }
+
+    // The status bar says the firewall was not checked, and how to check it, while `unchecked`.
+    void ShowFirewallUnchecked(bool unchecked);
 
     // The window may never become smaller than it is now; called once it is first shown.
     void FixMinimumSize();
@@ -43,6 +48,7 @@ private:
     QAction* m_printPreview = nullptr;
     QAction* m_savePdf = nullptr;
     QAction* m_export = nullptr;
+    QAction* m_checkFirewall = nullptr;
     QAction* m_exit = nullptr;
     QAction* m_edit = nullptr;
     QAction* m_search = nullptr;
@@ -51,6 +57,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     QLabel* m_caps = nullptr;
     QLabel* m_num = nullptr;
+    QLabel* m_firewallNotice = nullptr;
 };
 
 } // namespace quarnel

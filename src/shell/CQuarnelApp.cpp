@@ -99,6 +99,7 @@ bool CQuarnelApp::InitInstance()
     connect(m_frame->EditAction(), &QAction::triggered, this, &CQuarnelApp::EditCommand);
     connect(m_frame->AboutAction(), &QAction::triggered, this, &CQuarnelApp::AboutCommand);
     connect(m_frame->RevisionLogAction(), &QAction::triggered, this, &CQuarnelApp::RevisionLogCommand);
+    connect(m_frame->CheckFirewallAction(), &QAction::triggered, this, &CQuarnelApp::CheckFirewallCommand);
     ConnectPrintCommands();
     ConnectExportCommand();
     // Where the firewall judges by adapter (firewalld's zones), another adapter needs its own check.
@@ -214,17 +215,35 @@ std::string CQuarnelApp::ChosenAdapterName() const
     return adapter != m_view->Adapters().end() ? adapter->second.name : std::string();
 }
 
-void CQuarnelApp::CheckFirewall()
+void CQuarnelApp::CheckFirewall(bool onRequest)
 {
     const std::string adapter = ChosenAdapterName();
     m_checkedAdapter = adapter;
-    FirewallVerdict verdict = m_seams.firewall->Check(adapter);
-    if (verdict.state != FirewallState::Allowed) {
+    FirewallVerdict verdict =
+        onRequest ? m_seams.firewall->Check(adapter) : m_seams.firewall->CheckWithoutPrompt(adapter);
+    // A firewall that was not looked at is not known to be closed: nothing to repair yet.
+    if (verdict.state != FirewallState::Allowed && verdict.state != FirewallState::NotChecked) {
         verdict = m_seams.firewall->Open(adapter);
+    }
+    const bool unchecked = FirewallUnchecked(verdict.state);
+    m_frame->ShowFirewallUnchecked(unchecked);
+    m_view->SetFirewallUnchecked(unchecked);
+    if (verdict.state == FirewallState::NotChecked) {
+        return;
     }
     if (verdict.state != FirewallState::Allowed && !verdict.warning.empty()) {
         m_seams.prompter->Show(
             {QString::fromStdString(verdict.warning), QString(), PromptIcon::Warning, PromptButtons::Ok});
+    } else if (verdict.state == FirewallState::Allowed && onRequest) {
+        m_seams.prompter->Show({QString::fromStdString(verdict.summary), QStringLiteral("Firewall"),
+                                PromptIcon::Information, PromptButtons::Ok});
+    }
+}
+
+void CQuarnelApp::CheckFirewallCommand()
+{
+    if (m_view != nullptr) {
+        CheckFirewall(true);
     }
 }
 

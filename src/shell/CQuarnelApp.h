@@ -66,6 +66,8 @@ public:
     void EditCommand();
     void AboutCommand();
     void RevisionLogCommand();
+    // "Kontroller firewall...": the check that may ask for an administrator's password, and the repair.
+    void CheckFirewallCommand();
 
     CMainFrame* MainFrame() const { return m_frame; }
     QuarnelForm* Form() const { return m_form; }
@@ -75,8 +77,10 @@ private:
     void ViewStartUp();
     void ConnectPrintCommands();
     void ConnectExportCommand();
-    // Asks the firewall about the chosen adapter, opens it when it is closed and warns when that fails.
-    void CheckFirewall();
+    // Asks the firewall about the chosen adapter, opens it when it is closed and warns when that
+    // fails. Unless `onRequest`, no password is asked for: where reading the firewall needs one, it
+    // stays unchecked until the user asks for the check.
+    void CheckFirewall(bool onRequest = false);
     std::string ChosenAdapterName() const;
     bool RunSearchPrompt(QWidget* parent);
     void FitFrameToForm();

@@ -36,6 +36,7 @@ struct AppliedLog
     std::map<QString, QList<bool>> dhcp; // v2 parameter sets only
     int dropped = 0;
     int sets = 0;
+    int searches = 0; // v2 status requests received
 };
 
 AppliedLog ReadAppliedLog(const QString& path)
@@ -54,6 +55,9 @@ AppliedLog ReadAppliedLog(const QString& path)
         if (record["dir"] == "in" && command.endsWith("SET_PARAMETERS")) {
             ++log.sets;
         }
+        if (record["dir"] == "in" && command == "V2_REQUEST" && record["request"] == "status") {
+            ++log.searches;
+        }
         const QJsonObject applied = record["applied"].toObject();
         if (record["dir"] != "in" || !applied.contains("description")) {
             continue;
@@ -67,6 +71,44 @@ AppliedLog ReadAppliedLog(const QString& path)
     return log;
 }
 
+// The site exported by scan, every description edited, and a code file with the password for each
+// gateway: what an installer hands to apply.
+struct SitePlan
+{
+    QString plan;
+    QString codes;
+    std::map<QString, QString> descriptions; // MAC text: the planned description
+};
+
+void ExportEditedPlan(const QStringList& search, int gateways, SitePlan& site)
+{
+    const QString dir = qEnvironmentVariable("QUARNEL_NETNS_DIR");
+    const CliRun exported =
+        RunCli(QStringList{"scan", "--format", "csv", "--csv-separator", ";"} + search, 30000);
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    QStringList lines = exported.out.split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), gateways + 1);
+    const QStringList header = lines[0].split(';');
+    const qsizetype macColumn = header.indexOf("MAC adresse");
+    const qsizetype descriptionColumn = header.indexOf("Beskrivelse");
+    ASSERT_GE(macColumn, 0);
+    QString codes = QStringLiteral("# adgangskoder\n");
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QStringList cells = lines[i].split(';');
+        ASSERT_EQ(cells.size(), header.size()) << lines[i].toStdString();
+        const QString mac = cells[macColumn];
+        cells[descriptionColumn] = QStringLiteral("Døren %1").arg(mac.right(5));
+        site.descriptions[mac] = cells[descriptionColumn];
+        lines[i] = cells.join(';');
+        codes += mac + QLatin1Char(' ') + PASSWORD + QLatin1Char('\n');
+    }
+    site.plan = dir + "/site.csv";
+    site.codes = dir + "/codes.txt";
+    ASSERT_TRUE(
+        WriteFile(site.plan, lines.join("\r\n") + "\r\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(WriteFile(site.codes, codes, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+}
+
 // Gateway side: quarnel-gatewaysim --v2 50 --password Hemmelig7 --loss 0.2 --seed 11
 //   --log $QUARNEL_NETNS_DIR/sim.log (v2 only: a v1 gateway's lost answer costs 3 s, and v1 is
 //   covered by the set tests)
@@ -78,7 +120,6 @@ AppliedLog ReadAppliedLog(const QString& path)
 // appears nowhere.
 TEST(CliApplyNetns, ApplyCommissionsFiftyGatewaysOverALossyLink)
 {
-    const QString dir = qEnvironmentVariable("QUARNEL_NETNS_DIR");
     const QStringList search{"--repeat", "8", "--wait", "500"};
     const CliRun before = RunCli(QStringList{"scan", "--format", "json"} + search, 30000);
     ASSERT_EQ(before.exitCode, 0) << before.err.toStdString();
@@ -91,29 +132,11 @@ TEST(CliApplyNetns, ApplyCommissionsFiftyGatewaysOverALossyLink)
     }
     ASSERT_EQ(dhcpBefore.size(), 50u);
 
-    const CliRun exported = RunCli(QStringList{"scan", "--format", "csv", "--csv-separator", ";"} + search, 30000);
-    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
-    QStringList lines = exported.out.split("\r\n", Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 51);
-    const QStringList header = lines[0].split(';');
-    const qsizetype macColumn = header.indexOf("MAC adresse");
-    const qsizetype descriptionColumn = header.indexOf("Beskrivelse");
-    ASSERT_GE(macColumn, 0);
-    std::map<QString, QString> planned;
-    QString codes = QStringLiteral("# adgangskoder\n");
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        QStringList cells = lines[i].split(';');
-        ASSERT_EQ(cells.size(), header.size()) << lines[i].toStdString();
-        const QString mac = cells[macColumn];
-        cells[descriptionColumn] = QStringLiteral("Døren %1").arg(mac.right(5));
-        planned[mac] = cells[descriptionColumn];
-        lines[i] = cells.join(';');
-        codes += mac + QLatin1Char(' ') + PASSWORD + QLatin1Char('\n');
-    }
-    const QString plan = dir + "/site.csv";
-    const QString codeFile = dir + "/codes.txt";
-    ASSERT_TRUE(WriteFile(plan, lines.join("\r\n") + "\r\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    ASSERT_TRUE(WriteFile(codeFile, codes, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    SitePlan site;
+    ASSERT_NO_FATAL_FAILURE(ExportEditedPlan(search, 50, site));
+    const QString& plan = site.plan;
+    const QString& codeFile = site.codes;
+    const std::map<QString, QString>& planned = site.descriptions;
 
     // A dry run checks every row and sends nothing but its searches.
     const CliRun dry = RunCli(QStringList{"apply", plan, "--dry-run", "--password-file", codeFile} + search, 30000);
@@ -148,6 +171,30 @@ TEST(CliApplyNetns, ApplyCommissionsFiftyGatewaysOverALossyLink)
     QFile simLog(SimulatorLogPath());
     ASSERT_TRUE(simLog.open(QIODevice::ReadOnly));
     EXPECT_FALSE(simLog.readAll().contains(PASSWORD.toUtf8()));
+}
+
+// Gateway side: quarnel-gatewaysim --v2 40 --password Hemmelig7 --loss 0.2 --seed 2
+//   --log $QUARNEL_NETNS_DIR/sim.log
+// apply searches without --repeat here (the adapter's search and its own): at a fifth of the
+// replies lost, those miss three of the forty gateways with this seed, and --retries 3 must search
+// again for them before any row reads "intet svar".
+TEST(CliApplyNetns, ApplySearchesAgainForTheGatewaysTheFirstSearchMissed)
+{
+    SitePlan site;
+    ASSERT_NO_FATAL_FAILURE(ExportEditedPlan({"--repeat", "8", "--wait", "500"}, 40, site));
+    const int searchesBefore = ReadAppliedLog(SimulatorLogPath()).searches;
+    const CliRun run = RunCli({"apply", site.plan, "--password-file", site.codes, "--retries", "3", "--wait",
+                               "1000", "--format", "json"},
+                              120000);
+    const QJsonObject summary = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(summary["done"].toInt(), 40) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(summary["noAnswer"].toInt(), 0);
+    EXPECT_EQ(run.exitCode, 0);
+    const AppliedLog log = ReadAppliedLog(SimulatorLogPath());
+    EXPECT_GT(log.dropped, 0);
+    EXPECT_EQ(log.descriptions.size(), 40u);
+    // The case is the one it is meant to be: apply's own two searches missed some gateway.
+    EXPECT_GE(log.searches - searchesBefore, 3);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
-#include "device/ComServerVer2.h"
 #include "plan/PlanRunner.h"
+
+#include "device/ComServerVer2.h"
 
 #include <gtest/gtest.h>
 #include <map>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <set>
+#include <string>
 
 namespace quarnel {
 namespace {
@@ -126,6 +129,63 @@ TEST_F(PlanRun, ADryRunChecksEveryRowAndSendsNothing)
     EXPECT_FALSE(results[0].sent);
     EXPECT_EQ(FormatPlanTotals(results, true).toStdString(), "4 klar, 0 afvist, 2 ugyldige, 1 uden svar\n");
     EXPECT_EQ(PlanExitCode(results), 3);
+}
+
+// The searches before a plan runs: a gateway the first search missed is searched for again, up to
+// the retry count, and only while some planned gateway is missing. Gateways are named by the last
+// byte of their MAC address; the plan is for 1, 2 and 3 (row "zz" names none).
+TEST(PlanSearch, SearchesAgainForThePlannedGatewaysStillMissing)
+{
+    struct Case
+    {
+        const char* name;
+        int retries;
+        std::vector<std::set<uint8_t>> answers; // who answers each round
+        std::vector<std::set<uint8_t>> asked;   // the missing ones each round was called with
+        std::set<uint8_t> found;
+    };
+    const Case cases[] = {
+        {"all answer the first search", 3, {{1, 2, 3, 7}}, {{1, 2, 3}}, {1, 2, 3, 7}},
+        {"two missed, found in later rounds", 3, {{1, 7}, {2}, {3}}, {{1, 2, 3}, {2, 3}, {3}}, {1, 2, 3, 7}},
+        {"a planned gateway that never answers", 2, {{1, 2}, {1}, {}}, {{1, 2, 3}, {3}, {3}}, {1, 2}},
+        {"no retries: the first search decides", 0, {{1}}, {{1, 2, 3}}, {1}},
+        {"an unplanned gateway missing calls for no search", 3, {{1, 2, 3}}, {{1, 2, 3}}, {1, 2, 3}},
+    };
+    const Plan plan = ReadPlan("MAC adresse,Beskrivelse\n"
+                               "00:11:22:33:44:01,a\n"
+                               "zz,b\n"
+                               "00:11:22:33:44:02,c\n"
+                               "00:11:22:33:44:03,d\n");
+    const auto mac = [](uint8_t last) { return MacAddress{0x00, 0x11, 0x22, 0x33, 0x44, last}; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::set<uint8_t>> asked;
+        const auto found =
+            SearchPlannedGateways(plan, c.retries, [&](const std::set<MacAddress>& missing, int round) {
+                EXPECT_EQ(round, static_cast<int>(asked.size()));
+                std::set<uint8_t> missingLast;
+                for (const MacAddress& m : missing) {
+                    missingLast.insert(m[5]);
+                }
+                asked.push_back(missingLast);
+                std::vector<std::unique_ptr<ComServerVer1>> records;
+                if (asked.size() <= c.answers.size()) {
+                    for (const uint8_t last : c.answers[asked.size() - 1]) {
+                        auto record = std::make_unique<ComServerVer2>();
+                        record->m_mac = mac(last);
+                        record->m_description = "runde " + std::to_string(round);
+                        records.push_back(std::move(record));
+                    }
+                }
+                return records;
+            });
+        EXPECT_EQ(asked, c.asked);
+        std::set<uint8_t> foundLast;
+        for (const auto& record : found) {
+            foundLast.insert(record->m_mac[5]);
+        }
+        EXPECT_EQ(foundLast, c.found);
+    }
 }
 
 } // namespace

@@ -218,6 +218,65 @@ TEST_F(FirewalldCheckTest, UnreadableZoneCannotBeToldAndIsLeftAlone)
     EXPECT_FALSE(RuntimePortOpen(QStringLiteral("public")));
 }
 
+// The questions polkit was asked since the last call: "ACTION FLAGS ANSWER" lines.
+QStringList TakePolkitCalls()
+{
+    const std::string path = Env("QUARNEL_POLKIT_CALLS");
+    std::ifstream file(path);
+    QStringList calls;
+    for (std::string line; std::getline(file, line);) {
+        calls << QString::fromStdString(line);
+    }
+    std::ofstream(path, std::ios::trunc);
+    return calls;
+}
+
+bool RunsAsUser()
+{
+    return false;
+}
+
+// The check nobody asked for (start-up) as an ordinary user, under each policy for reading the
+// settings. Where polkit wants a password it asks polkit itself, without interaction, and leaves
+// firewalld alone, because firewalld would ask polkit with interaction and the user would see a
+// password prompt. The check on request then reads (the stand-in user types the password).
+TEST_F(FirewalldCheckTest, StartUpCheckNeverPromptsForAPassword)
+{
+    struct Case
+    {
+        const char* name;
+        QString readPolicy; // the line in the stand-in polkit's answers for reading
+        FirewallState unasked;
+        QString ownQuestion; // the program's own question to polkit, without interaction
+        bool firewalldAsked; // firewalld read the settings (it asks polkit with interaction)
+    };
+    const Case cases[] = {
+        {"reading allowed", INFO, FirewallState::NotAllowed, INFO + " 0 granted", true},
+        {"reading wants a password", INFO + "=challenge", FirewallState::NotChecked, INFO + " 0 challenge",
+         false},
+        {"reading refused", QStringLiteral("none"), FirewallState::Unknown, INFO + " 0 refused", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grant({c.readPolicy});
+        TakePolkitCalls();
+        FirewalldCheck check(m_bus, 5000, 120000, &RunsAsUser);
+        const FirewallVerdict verdict = check.CheckWithoutPrompt(m_interface);
+        EXPECT_EQ(verdict.state, c.unasked) << verdict.summary;
+        const QStringList calls = TakePolkitCalls().filter(INFO + " ");
+        ASSERT_FALSE(calls.isEmpty());
+        EXPECT_EQ(calls.first().toStdString(), c.ownQuestion.toStdString());
+        EXPECT_EQ(calls.size() > 1, c.firewalldAsked) << calls.join(", ").toStdString();
+        if (c.unasked == FirewallState::NotChecked) {
+            EXPECT_TRUE(verdict.warning.empty());
+            EXPECT_NE(verdict.summary.find("ikke kontrolleret"), std::string::npos) << verdict.summary;
+            // "Kontroller firewall...": firewalld asks, the user answers the prompt, the zone is read.
+            EXPECT_EQ(check.Check(m_interface).state, FirewallState::NotAllowed);
+            EXPECT_TRUE(TakePolkitCalls().contains(INFO + " 1 granted"));
+        }
+    }
+}
+
 TEST_F(FirewalldCheckTest, WithoutFirewalldTheProgramIsAllowed)
 {
     const QDBusConnection empty = QDBusConnection::connectToBus(

@@ -1,7 +1,7 @@
 // Takes pictures of the real windows for review and for the documentation: the main window
-// with the gateways that answered, the progress dialog, the context menu, the about box and
-// the revision log. It opens the application's real sockets, so it runs only inside the
-// private test network (tests/netns/netns-run --gui ...).
+// with the gateways that answered, the progress dialog, the context menu, the file menu, the
+// about box and the revision log. It opens the application's real sockets, so it runs only
+// inside the private test network (tests/netns/netns-run --gui ...).
 //
 //   quarnel-ui-screenshots OUTPUT_DIR
 #include "discovery/ui/CListCtrlEx.h"
@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <string>
 
@@ -95,6 +96,12 @@ int main(int argc, char* argv[])
     Wait(100);
     Save(form->ContextMenu(), directory, "context-menu.png");
     form->ContextMenu()->hide();
+
+    QMenu* fileMenu = frame->menuBar()->actions().front()->menu();
+    fileMenu->popup(frame->mapToGlobal(QPoint(0, frame->menuBar()->height())));
+    Wait(100);
+    Save(fileMenu, directory, "file-menu.png");
+    fileMenu->hide();
 
     form->List().SortByColumn(COLUMN_IP);
     form->List().SortByColumn(COLUMN_IP);

@@ -21,7 +21,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 using namespace quarnel;
@@ -34,17 +37,42 @@ class RecordingFirewall final : public FirewallCheck
 public:
     FirewallVerdict Check(const std::string& adapter) override
     {
-        log->append(QStringLiteral("firewall"));
-        checked.append(QString::fromStdString(adapter));
-        return Verdict(allowed, adapter);
+        ++mayPrompt;
+        return Read(adapter);
     }
-    FirewallVerdict Open(const std::string& adapter) override { return Verdict(addable, adapter); }
+    // Reading needs a password where `needsPassword` says so: then nothing is read.
+    FirewallVerdict CheckWithoutPrompt(const std::string& adapter) override
+    {
+        if (needsPassword) {
+            log->append(QStringLiteral("firewall"));
+            checked.append(QString::fromStdString(adapter));
+            return {FirewallState::NotChecked, "ikke kontrolleret", {}};
+        }
+        return Read(adapter);
+    }
+    FirewallVerdict Open(const std::string& adapter) override
+    {
+        ++mayPrompt;
+        if (unreadable) {
+            return {FirewallState::Unknown, {}, FirewalldUnknownWarning(adapter, "public")};
+        }
+        return Verdict(addable, adapter);
+    }
     bool DependsOnAdapter() const override { return byAdapter; }
 
+    FirewallVerdict Read(const std::string& adapter)
+    {
+        log->append(QStringLiteral("firewall"));
+        checked.append(QString::fromStdString(adapter));
+        if (unreadable) {
+            return {FirewallState::Unknown, {}, FirewalldUnknownWarning(adapter, "public")};
+        }
+        return Verdict(allowed, adapter);
+    }
     static FirewallVerdict Verdict(bool open, const std::string& adapter)
     {
         if (open) {
-            return {FirewallState::Allowed, {}, {}};
+            return {FirewallState::Allowed, "firewalld: UDP-port 7273 er åben.", {}};
         }
         return {FirewallState::NotAllowed, {}, FirewalldClosedWarning(adapter, "public")};
     }
@@ -54,6 +82,9 @@ public:
     bool allowed = true;
     bool addable = true;
     bool byAdapter = false;
+    bool needsPassword = false;
+    bool unreadable = false;
+    int mayPrompt = 0; // calls that may make the user type a password (Check, Open)
 };
 
 struct Harness
@@ -262,6 +293,76 @@ private slots:
         h.firewall.addable = addable;
         QVERIFY(h.app->InitInstance());
         QVERIFY(h.prompter.Shown().empty());
+    }
+
+    // Start-up never makes the user type a password: where reading the firewall would need one, it
+    // is left unchecked, and the status bar and the no-answer message say so.
+    void startUpLeavesAFirewallThatWantsAPasswordUnchecked_data()
+    {
+        QTest::addColumn<bool>("needsPassword");
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<bool>("unchecked");
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<int>("mayPrompt");
+        QTest::newRow("reading wants a password") << true << false << true << 0 << 0;
+        QTest::newRow("readable and open") << false << false << false << 0 << 0;
+        QTest::newRow("unreadable without a prompt") << false << true << true << 1 << 1;
+    }
+    void startUpLeavesAFirewallThatWantsAPasswordUnchecked()
+    {
+        QFETCH(bool, needsPassword);
+        QFETCH(bool, unreadable);
+        QFETCH(bool, unchecked);
+        QFETCH(int, messages);
+        QFETCH(int, mayPrompt);
+        Harness h;
+        h.firewall.byAdapter = true;
+        h.firewall.needsPassword = needsPassword;
+        h.firewall.unreadable = unreadable;
+        QVERIFY(h.app->InitInstance());
+        QCOMPARE(h.firewall.mayPrompt, mayPrompt); // unreadable: Open gets its chance, as before
+        QCOMPARE(int(h.prompter.Shown().size()), messages);
+        QCOMPARE(h.app->MainFrame()->FirewallNotice()->isVisibleTo(h.app->MainFrame()), unchecked);
+        QCOMPARE(h.app->MainFrame()->FirewallNotice()->text(), QStringLiteral("Firewall ikke kontrolleret"));
+
+        h.prompter.Clear();
+        h.view().OnNoAnswerTimeout();
+        QCOMPARE(h.prompter.Shown().size(), size_t(1));
+        QCOMPARE(h.prompter.Shown().front().text.contains(QStringLiteral("\"Kontroller firewall...\"")),
+                 unchecked);
+    }
+
+    // "Kontroller firewall..." in the file menu, reached by keyboard, runs the check that may ask
+    // for a password and the repair; afterwards the firewall counts as checked.
+    void checkFirewallCommandChecksAndRepairs()
+    {
+        Harness h;
+        h.firewall.needsPassword = true;
+        h.firewall.allowed = false;
+        QVERIFY(h.app->InitInstance());
+        CMainFrame* frame = h.app->MainFrame();
+        QAction* command = frame->CheckFirewallAction();
+        QCOMPARE(command->text(), QStringLiteral("&Kontroller firewall..."));
+        QMenu* fileMenu = frame->menuBar()->actions().front()->menu();
+        QVERIFY(fileMenu->title().startsWith(QLatin1Char('&')));
+        QVERIFY(fileMenu->actions().contains(command));
+        QCOMPARE(h.firewall.mayPrompt, 0);
+
+        command->trigger();
+        QCOMPARE(h.firewall.mayPrompt, 2); // read, then opened
+        QVERIFY(!frame->FirewallNotice()->isVisibleTo(frame));
+        QVERIFY(!h.view().IsFirewallUnchecked());
+        QCOMPARE(h.prompter.Shown().size(), size_t(1));
+        QCOMPARE(h.prompter.Shown().front().icon, PromptIcon::Information);
+
+        // Still closed after the repair: the warning with the commands, as at start-up before.
+        h.prompter.Clear();
+        h.firewall.addable = false;
+        command->trigger();
+        QCOMPARE(h.prompter.Shown().size(), size_t(1));
+        QCOMPARE(h.prompter.Shown().front().text,
+                 QString::fromStdString(FirewalldClosedWarning("veth0", "public")));
+        QVERIFY(!frame->FirewallNotice()->isVisibleTo(frame));
     }
 
     void zoneFirewallIsAskedAgainForEveryOtherAdapter()

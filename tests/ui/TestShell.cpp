@@ -334,7 +334,7 @@ private slots:
         }
         QCOMPARE(entries,
                  (QStringList{"&Filer", "  &Udskriv...\tCtrl+P", "  &Vis udskrift", "  Gem som &PDF...",
-                              "  &Eksporter liste...", "-",
+                              "  &Eksporter liste...", "-", "  &Kontroller firewall...", "-",
                               "  &Afslut", "Editer", "  Ret i Gateway", "&Hjælp", "  &Om Quarnel...",
                               "  Revisionslog"}));
         QVERIFY(frame.PrintAction()->isEnabled());

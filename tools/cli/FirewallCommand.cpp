@@ -18,6 +18,7 @@ FirewallReport RunFirewallCheck(FirewallCheck& firewall, const std::string& adap
         report.exitCode = EXIT_FIREWALL_NOT_ALLOWED;
         break;
     case FirewallState::Unknown:
+    case FirewallState::NotChecked:
         report.exitCode = EXIT_FIREWALL_UNKNOWN;
         break;
     }

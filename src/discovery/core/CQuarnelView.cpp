@@ -35,6 +35,10 @@ constexpr const char* NO_ANSWER_TEXT =
     "Enheder der skal opsættes via Quarnel, skal sidde på samme subnet som denne computer.\r\n\r\n"
     "Vær sikker på, der er valgt det rigtige netkort i drop-down listen på forsiden.\r\n"
     "Tjek også, at der er åbnet i firewallen for indgående data via UDP-protokollen.";
+// Added to the no-answer message while the firewall has not been checked.
+constexpr const char* FIREWALL_UNCHECKED_HINT =
+    "\r\n\r\nFirewallen er ikke kontrolleret. Vælg \"Kontroller firewall...\" i menuen Filer for at "
+    "kontrollere den og om nødvendigt åbne den.";
 constexpr const char* UNKNOWN_NAME = "<--Navn ukendt-->";
 
 } // namespace
@@ -445,7 +449,11 @@ void CQuarnelView::OnNoAnswerTimeout()
 {
     m_noAnswerTimer.stop();
     m_loginDeadline.reset();
-    Prompt(QString::fromUtf8(NO_ANSWER_TEXT), QString::fromUtf8(NO_ANSWER_CAPTION), PromptIcon::Warning);
+    QString text = QString::fromUtf8(NO_ANSWER_TEXT);
+    if (m_firewallUnchecked) {
+        text += QString::fromUtf8(FIREWALL_UNCHECKED_HINT);
+    }
+    Prompt(text, QString::fromUtf8(NO_ANSWER_CAPTION), PromptIcon::Warning);
 }
 
 void CQuarnelView::Prompt(const QString& text, const QString& caption, PromptIcon icon)

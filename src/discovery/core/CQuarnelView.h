@@ -143,6 +143,11 @@ public:
     // What the list was last told about the reception (see GatewayListPort::SetReceiveNotice).
     const QString& ReceiveNotice() const { return m_receiveNotice; }
 
+    // --- The firewall could not be checked (see FirewallUnchecked): the no-answer message then
+    // points to the command that checks it.
+    void SetFirewallUnchecked(bool unchecked) { m_firewallUnchecked = unchecked; }
+    bool IsFirewallUnchecked() const { return m_firewallUnchecked; }
+
     // --- Dialog hand-over. While set, every frame goes to the dialog and the table does not change.
     DialogFrameSink* ActiveDialogWindow() const { return m_activeDialog; }
     void SetActiveDialogWindow(DialogFrameSink* dialog) { m_activeDialog = dialog; }
@@ -196,6 +201,7 @@ private:
     std::pmr::unordered_map<uint32_t, uint64_t> m_deviceRevisions{&m_tableNodes};
     uint64_t m_lastRevision = 0;
     uint64_t m_dropsAtSearch = 0;
+    bool m_firewallUnchecked = false;
     QString m_receiveNotice;
     // The small-buffer warning is given once: in the first search it applies to, and no other.
     bool m_smallBufferSaid = false;

@@ -6,8 +6,10 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QStringList>
 #include <QVariantMap>
+#include <unistd.h>
 
 namespace quarnel {
 
@@ -20,6 +22,11 @@ const QString MAIN_INTERFACE = QStringLiteral("org.fedoraproject.FirewallD1");
 const QString ZONE_INTERFACE = QStringLiteral("org.fedoraproject.FirewallD1.zone");
 const QString CONFIG_INTERFACE = QStringLiteral("org.fedoraproject.FirewallD1.config");
 const QString CONFIG_ZONE_INTERFACE = QStringLiteral("org.fedoraproject.FirewallD1.config.zone");
+const QString POLKIT_SERVICE = QStringLiteral("org.freedesktop.PolicyKit1");
+const QString POLKIT_PATH = QStringLiteral("/org/freedesktop/PolicyKit1/Authority");
+const QString POLKIT_INTERFACE = QStringLiteral("org.freedesktop.PolicyKit1.Authority");
+// CheckAuthorization's flags: none, so polkit never starts an authentication dialog.
+constexpr uint POLKIT_NO_INTERACTION = 0;
 // firewalld's answer when a port is added that is already there.
 const QString ALREADY_ENABLED = QStringLiteral("ALREADY_ENABLED");
 
@@ -87,6 +94,38 @@ bool IsError(const QDBusMessage& reply)
 
 } // namespace
 
+bool RunsAsRoot()
+{
+    return geteuid() == 0;
+}
+
+bool ReadingNeedsPassword(bool root, const std::function<PolkitAnswer()>& ask)
+{
+    return !root && ask() == PolkitAnswer::Challenge;
+}
+
+PolkitAnswer ReadPolkitReply(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty() ||
+        !reply.arguments().constFirst().canConvert<QDBusArgument>()) {
+        return PolkitAnswer::Unavailable;
+    }
+    const QDBusArgument result = reply.arguments().constFirst().value<QDBusArgument>();
+    if (result.currentSignature() != QLatin1String("(bba{ss})")) {
+        return PolkitAnswer::Unavailable;
+    }
+    bool authorized = false;
+    bool challenge = false;
+    QMap<QString, QString> details;
+    result.beginStructure();
+    result >> authorized >> challenge >> details;
+    result.endStructure();
+    if (authorized) {
+        return PolkitAnswer::Authorized;
+    }
+    return challenge ? PolkitAnswer::Challenge : PolkitAnswer::NotAuthorized;
+}
+
 // What firewalld said about the zone of one interface.
 struct FirewalldCheck::Finding
 {
@@ -95,8 +134,9 @@ struct FirewalldCheck::Finding
     QString reason; // what lets the port in, or why nothing could be said
 };
 
-FirewalldCheck::FirewalldCheck(QDBusConnection bus, int askTimeoutMs, int repairTimeoutMs)
-    : m_bus(std::move(bus)), m_askTimeoutMs(askTimeoutMs), m_repairTimeoutMs(repairTimeoutMs)
+FirewalldCheck::FirewalldCheck(QDBusConnection bus, int askTimeoutMs, int repairTimeoutMs, bool (*isRoot)())
+    : m_bus(std::move(bus)), m_askTimeoutMs(askTimeoutMs), m_repairTimeoutMs(repairTimeoutMs),
+      m_isRoot(isRoot)
 {}
 
 bool FirewalldCheck::IsRunning()
@@ -105,13 +145,38 @@ bool FirewalldCheck::IsRunning()
            m_bus.interface()->isServiceRegistered(SERVICE);
 }
 
-FirewalldCheck::Finding FirewalldCheck::Examine(const QString& interfaceName)
+// polkit is asked about this program's own connection, the subject firewalld will name.
+PolkitAnswer FirewalldCheck::AskPolkitToRead()
 {
-    const auto call = [this](const QString& path, const QString& interface, const QString& method,
-                             const QVariantList& arguments) {
+    QDBusArgument subject;
+    subject.beginStructure();
+    subject << QStringLiteral("system-bus-name");
+    subject.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QDBusVariant>());
+    subject.beginMapEntry();
+    subject << QStringLiteral("name") << QDBusVariant(m_bus.baseService());
+    subject.endMapEntry();
+    subject.endMap();
+    subject.endStructure();
+    QDBusArgument details;
+    details.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QString>());
+    details.endMap();
+    QDBusMessage message = QDBusMessage::createMethodCall(POLKIT_SERVICE, POLKIT_PATH, POLKIT_INTERFACE,
+                                                          QStringLiteral("CheckAuthorization"));
+    message.setArguments({QVariant::fromValue(subject), QString::fromLatin1(FIREWALLD_READ_ACTION),
+                          QVariant::fromValue(details), POLKIT_NO_INTERACTION, QString()});
+    return ReadPolkitReply(m_bus.call(message, QDBus::Block, m_askTimeoutMs));
+}
+
+FirewalldCheck::Finding FirewalldCheck::Examine(const QString& interfaceName, bool mayPrompt)
+{
+    // Where the user may be asked for a password, the answer waits for the user.
+    const int timeoutMs = mayPrompt ? m_repairTimeoutMs : m_askTimeoutMs;
+    const auto call = [this, mayPrompt, timeoutMs](const QString& path, const QString& interface,
+                                                   const QString& method, const QVariantList& arguments) {
         QDBusMessage message = QDBusMessage::createMethodCall(SERVICE, path, interface, method);
         message.setArguments(arguments);
-        return m_bus.call(message, QDBus::Block, m_askTimeoutMs);
+        message.setInteractiveAuthorizationAllowed(mayPrompt);
+        return m_bus.call(message, QDBus::Block, timeoutMs);
     };
     Finding finding;
     // An interface that no zone claims falls to the default zone.
@@ -180,6 +245,12 @@ FirewallVerdict FirewalldCheck::Verdict(const Finding& finding, const QString& i
         return {FirewallState::NotAllowed,
                 Utf8(QStringLiteral("firewalld: %1 er lukket for %2: %3.").arg(port, where, finding.reason)),
                 FirewalldClosedWarning(Utf8(interfaceName), Utf8(finding.zone))};
+    case FirewallState::NotChecked:
+        return {FirewallState::NotChecked,
+                Utf8(QStringLiteral("firewalld: det er ikke kontrolleret, om %1 er åben for netkortet '%2': "
+                                    "at læse firewallens indstillinger kræver en administrators adgangskode.")
+                         .arg(port, interfaceName)),
+                {}};
     case FirewallState::Unknown:
         break;
     }
@@ -191,11 +262,26 @@ FirewallVerdict FirewalldCheck::Verdict(const Finding& finding, const QString& i
 
 FirewallVerdict FirewalldCheck::Check(const std::string& adapterName)
 {
+    return Read(adapterName, true);
+}
+
+FirewallVerdict FirewalldCheck::CheckWithoutPrompt(const std::string& adapterName)
+{
+    return Read(adapterName, false);
+}
+
+FirewallVerdict FirewalldCheck::Read(const std::string& adapterName, bool mayPrompt)
+{
     if (!IsRunning()) {
         return {FirewallState::Allowed, "firewalld kører ikke; der er ingen firewall at åbne.", {}};
     }
     const QString interfaceName = QString::fromStdString(adapterName);
-    return Verdict(Examine(interfaceName), interfaceName);
+    if (!mayPrompt && ReadingNeedsPassword(m_isRoot(), [this] { return AskPolkitToRead(); })) {
+        Finding unasked;
+        unasked.state = FirewallState::NotChecked;
+        return Verdict(unasked, interfaceName);
+    }
+    return Verdict(Examine(interfaceName, mayPrompt), interfaceName);
 }
 
 FirewallVerdict FirewalldCheck::Open(const std::string& adapterName)
@@ -206,7 +292,7 @@ FirewallVerdict FirewalldCheck::Open(const std::string& adapterName)
     const QString interfaceName = QString::fromStdString(adapterName);
     // Only a zone known to be closed is changed: when its settings could not be read (the user
     // declined polkit's prompt, say) nothing is known that a change would mend.
-    const Finding before = Examine(interfaceName);
+    const Finding before = Examine(interfaceName, true);
     if (before.state != FirewallState::NotAllowed) {
         return Verdict(before, interfaceName);
     }
@@ -218,7 +304,7 @@ FirewallVerdict FirewalldCheck::Open(const std::string& adapterName)
         refused.reason = QStringLiteral("porten kunne ikke åbnes (%1)").arg(refusal);
         return Verdict(refused, interfaceName);
     }
-    Finding after = Examine(interfaceName);
+    Finding after = Examine(interfaceName, true);
     if (after.state == FirewallState::Allowed) {
         after.reason = permanentAdded ? QStringLiteral("porten er nu åbnet i zonen, straks og permanent")
                                       : QStringLiteral("porten er nu åbnet i zonen, men kun til firewalld "

@@ -3,6 +3,10 @@
 # call whether the caller may; it grants what the real policy grants everyone (the basic
 # information) and, beyond that, the actions listed one a line in the file named by
 # QUARNEL_POLKIT_ANSWER, so a test can grant or refuse reading the settings and changing them.
+# A line "ACTION=challenge" plays the stock policy that wants an administrator's password: asked
+# without interaction, polkit answers "challenge"; asked with it, the user types the password and
+# the action is granted. Every question is written to QUARNEL_POLKIT_CALLS as a line
+# "ACTION FLAGS ANSWER", so a test can tell whether anything would have prompted.
 import os
 import sys
 
@@ -12,6 +16,8 @@ from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
 
 ANSWER_FILE = os.environ["QUARNEL_POLKIT_ANSWER"]
+CALLS_FILE = os.environ.get("QUARNEL_POLKIT_CALLS")
+ALLOW_USER_INTERACTION = 1
 
 
 class Authority(dbus.service.Object):
@@ -24,8 +30,16 @@ class Authority(dbus.service.Object):
         except OSError:
             listed = []
         granted = action_id == "org.fedoraproject.FirewallD1.info" or action_id in listed
-        print(f"{action_id}: {'granted' if granted else 'refused'}", file=sys.stderr, flush=True)
-        return (granted, False, {})
+        challenge = False
+        if not granted and f"{action_id}=challenge" in listed:
+            granted = bool(flags & ALLOW_USER_INTERACTION)
+            challenge = not granted
+        answer = "granted" if granted else "challenge" if challenge else "refused"
+        print(f"{action_id} (flags {flags}): {answer}", file=sys.stderr, flush=True)
+        if CALLS_FILE:
+            with open(CALLS_FILE, "a", encoding="ascii") as calls:
+                calls.write(f"{action_id} {int(flags)} {answer}\n")
+        return (granted, challenge, {})
 
 
 DBusGMainLoop(set_as_default=True)

@@ -7,7 +7,8 @@
 #   run-private-firewalld.sh COMMAND [ARGS...]     (inside tests/netns/netns-run)
 #
 # The command sees DBUS_SYSTEM_BUS_ADDRESS (firewalld's bus), QUARNEL_EMPTY_BUS_ADDRESS (a bus
-# without firewalld), QUARNEL_POLKIT_ANSWER (write "yes" to grant changes) and
+# without firewalld), QUARNEL_POLKIT_ANSWER (the polkit actions granted; see fake-polkit.py),
+# QUARNEL_POLKIT_CALLS (the questions polkit was asked) and
 # QUARNEL_FIREWALLD_IF (the interface to judge). Exit: the command's; 77 when firewalld or
 # dbus-daemon is missing; 125 when this is not a private network namespace or firewalld fails.
 set -u
@@ -87,6 +88,7 @@ start_bus empty
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/firewalld.socket"
 export QUARNEL_EMPTY_BUS_ADDRESS="unix:path=$work/empty.socket"
 export QUARNEL_POLKIT_ANSWER="$work/polkit-answer"
+export QUARNEL_POLKIT_CALLS="$work/polkit-calls"
 export QUARNEL_FIREWALLD_IF="${QUARNEL_TOOL_IF1:-lo}"
 # Reading firewalld's state takes the configuration right; the command sets its own answers.
 printf '%s\n' org.fedoraproject.FirewallD1.config >"$QUARNEL_POLKIT_ANSWER"

@@ -8,6 +8,7 @@
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayListPort.h"
 
+#include <algorithm>
 #include <map>
 #include <QCoreApplication>
 
@@ -109,6 +110,26 @@ std::unique_ptr<ComServerVer1> GatewayConfigurator::Find(const MacAddress& mac, 
         }
     }
     return nullptr;
+}
+
+std::vector<std::unique_ptr<ComServerVer1>> GatewayConfigurator::SearchFor(const std::set<MacAddress>& wanted,
+                                                                           int waitMs)
+{
+    CliPrompter::Capture quiet(m_prompter, [](const PromptMessage&) { return PromptAnswer::Ok; });
+    const auto allAnswered = [this, &wanted]() {
+        return std::all_of(wanted.begin(), wanted.end(), [this](const MacAddress& mac) {
+            const auto found = m_view.Devices().find(DeviceKey(mac));
+            return found != m_view.Devices().end() && found->second->m_mac == mac;
+        });
+    };
+    m_list->Take();
+    m_view.StartSearch();
+    configrun::Waiter waiter;
+    QTimer poll; // replies are stored by the view's dispatch, which tells no one
+    poll.callOnTimeout([&waiter] { waiter.Wake(); });
+    poll.start(20);
+    waiter.WaitFor(allAnswered, waitMs);
+    return m_list->Take();
 }
 
 namespace {

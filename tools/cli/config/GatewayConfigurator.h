@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <QStringList>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ public:
     // Searches for one gateway until it has answered or `waitMs` has passed, sending the search
     // `repeat` times spread over that time; its record, or none.
     std::unique_ptr<ComServerVer1> Find(const MacAddress& mac, int waitMs, int repeat = 1);
+    // Searches once and waits until every gateway in `wanted` has answered or `waitMs` has passed;
+    // the gateways that answered, as Search gives them.
+    std::vector<std::unique_ptr<ComServerVer1>> SearchFor(const std::set<MacAddress>& wanted, int waitMs);
 
     // Runs one change to its end: acknowledged, refused, invalid (nothing sent), or no answer after
     // the retries. A retried set carries the same fields every time.

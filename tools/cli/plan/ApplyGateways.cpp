@@ -67,7 +67,13 @@ int RunApplyOverView(CQuarnelView& view, CliPrompter& prompter, const CliOptions
     };
 
     GatewayConfigurator configurator(view, prompter);
-    const std::vector<std::unique_ptr<ComServerVer1>> found = configurator.Search(options.waitMs, options.repeat);
+    // --repeat shapes the first search as it does scan's; --retries searches again for the rows'
+    // gateways that did not answer it, as set does for its one gateway.
+    const std::vector<std::unique_ptr<ComServerVer1>> found =
+        SearchPlannedGateways(plan, options.retries, [&](const std::set<MacAddress>& missing, int round) {
+            return round == 0 ? configurator.Search(options.waitMs, options.repeat)
+                              : configurator.SearchFor(missing, options.waitMs);
+        });
     std::vector<const ComServerVer1*> records;
     records.reserve(found.size());
     for (const auto& record : found) {

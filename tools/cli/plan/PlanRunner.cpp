@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -68,6 +69,33 @@ QString Printable(const QString& text)
 }
 
 } // namespace
+
+std::vector<std::unique_ptr<ComServerVer1>> SearchPlannedGateways(const Plan& plan, int retries,
+                                                                  const PlanSearch& search)
+{
+    std::set<MacAddress> missing;
+    for (const PlanRow& row : plan.rows) {
+        if (row.error.isEmpty() && row.mac) {
+            missing.insert(*row.mac);
+        }
+    }
+    std::map<MacAddress, std::unique_ptr<ComServerVer1>> found;
+    for (int round = 0; round == 0 || (round <= retries && !missing.empty()); ++round) {
+        for (std::unique_ptr<ComServerVer1>& record : search(missing, round)) {
+            if (record && found.count(record->m_mac) == 0) {
+                missing.erase(record->m_mac);
+                const MacAddress mac = record->m_mac;
+                found.emplace(mac, std::move(record));
+            }
+        }
+    }
+    std::vector<std::unique_ptr<ComServerVer1>> records;
+    records.reserve(found.size());
+    for (auto& entry : found) {
+        records.push_back(std::move(entry.second));
+    }
+    return records;
+}
 
 std::vector<PlanRowResult> RunPlan(const Plan& plan, const PlanSeams& seams,
                                    const std::function<void(const PlanRowResult&)>& finished)

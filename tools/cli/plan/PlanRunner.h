@@ -5,8 +5,10 @@
 #include "report/ReportFormat.h"
 
 #include <functional>
+#include <memory>
 #include <QString>
 #include <QStringList>
+#include <set>
 #include <vector>
 
 namespace quarnel {
@@ -33,6 +35,17 @@ struct PlanRowResult
     bool sent = false;    // false also when the row asked for nothing new
     QStringList messages;
 };
+
+// Searches for the gateways of the plan's rows. `search` gets the MAC addresses still missing and
+// the round (0 for the first search) and returns the gateways that answered it. After the first
+// round it is called again, up to `retries` times, while a planned gateway is missing: on a link
+// that loses replies, a gateway the first search missed is not yet one that does not answer.
+// Returns every gateway found, in MAC order; a gateway keeps the record of the first round it
+// answered.
+using PlanSearch = std::function<std::vector<std::unique_ptr<ComServerVer1>>(
+    const std::set<MacAddress>& missing, int round)>;
+std::vector<std::unique_ptr<ComServerVer1>> SearchPlannedGateways(const Plan& plan, int retries,
+                                                                  const PlanSearch& search);
 
 // Runs the rows one after another; a row that fails is reported and the next one runs.
 // `finished` hears of each row as soon as it is done (may be empty).
