@@ -127,6 +127,7 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
     const bool apply = options.command == CliOptions::Command::Apply;
     const bool searches = scan || apply;
     const bool adapters = options.command == CliOptions::Command::Adapters;
+    bool waitGiven = false;
     for (qsizetype at = 1; at < arguments.size(); ++at) {
         QString name = arguments[at];
         QString value;
@@ -208,6 +209,7 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
                 return result;
             }
             options.waitMs = wait;
+            waitGiven = true;
         } else if (searches && name == "--repeat") {
             if (!takeValue()) {
                 return result;
@@ -247,6 +249,10 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
             result.error = QStringLiteral("ukendt tilvalg '%1' til %2").arg(arguments[at], command);
             return result;
         }
+    }
+    if (adapters && waitGiven && !options.search) {
+        result.error = QStringLiteral("--wait hører til --search: uden søgning er der intet at vente på");
+        return result;
     }
     if (apply && options.command == CliOptions::Command::Apply && options.planPath.isEmpty()) {
         result.error = QStringLiteral("apply mangler planens fil");
