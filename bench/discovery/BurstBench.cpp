@@ -68,8 +68,8 @@ Round Search(CQuarnelView& view, int receiveBuffer, size_t expected)
     round.granted = socket.ReceiveBufferBytes();
     QElapsedTimer clock;
     qint64 lastNs = 0;
-    socket.SetHandler([&](const uint8_t* data, size_t length) {
-        view.OnSocketData(data, length);
+    socket.SetHandler([&](const uint8_t* data, size_t length, uint32_t interfaceIndex) {
+        view.OnSocketData(data, length, interfaceIndex);
         ++round.datagrams;
         lastNs = clock.nsecsElapsed();
     });

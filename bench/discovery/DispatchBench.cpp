@@ -111,8 +111,10 @@ void BM_OnSocketDataV2ToDialog(benchmark::State& state)
 }
 
 // A burst as a search meets it: every reply from a gateway not yet in the table, in no particular
-// order of keys, half v1 and half v2. Per reply: decode, the record, and the table's insert.
-void BM_OnSocketDataNewGateways(benchmark::State& state)
+// order of keys, half v1 and half v2. Per reply: decode, the record, and the table's insert. With
+// `adapters` adapters on the PC, the replies arrive spread over them, and every tenth gateway
+// answers on a second adapter too (a bridged network): that reply is one more to take in.
+void NewGateways(benchmark::State& state, int adapters)
 {
     constexpr int gateways = 5000;
     std::vector<quarnel::test::Bytes> replies;
@@ -124,6 +126,15 @@ void BM_OnSocketDataNewGateways(benchmark::State& state)
         replies.push_back(n % 2 == 0 ? quarnel::test::V1StatusReply(mac, name)
                                      : quarnel::test::V2StatusReply(mac, name));
     }
+    // (reply, adapter it arrives on): interface numbers 1, 2, 3.
+    std::vector<std::pair<size_t, uint32_t>> arrivals;
+    for (size_t n = 0; n < replies.size(); ++n) {
+        const auto adapter = static_cast<uint32_t>(1 + n % static_cast<size_t>(adapters));
+        arrivals.emplace_back(n, adapter);
+        if (adapters > 1 && n % 10 == 0) {
+            arrivals.emplace_back(n, 1 + adapter % static_cast<uint32_t>(adapters));
+        }
+    }
     SilentList list;
     // The real clock: the fixed one works out its seconds from a local date, dear enough to
     // distort a reply's cost.
@@ -131,19 +142,35 @@ void BM_OnSocketDataNewGateways(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         quarnel::test::QuietSeams seams;
+        for (int a = 1; a <= adapters; ++a) {
+            quarnel::NetworkAdapter adapter = quarnel::test::FakeNetworkInformation::Adapter(
+                "eth" + std::to_string(a), "10." + std::to_string(a) + ".0.1");
+            adapter.info.interfaceIndex = static_cast<uint32_t>(a);
+            seams.network.adapters.adapters.push_back(adapter);
+        }
         auto view = std::make_unique<quarnel::CQuarnelView>(
             quarnel::ViewSeams{seams.sender, seams.receiveSource, clock, seams.network, seams.prompter});
         view->SetGatewayList(&list);
+        view->ReadPcInformation();
         state.ResumeTiming();
-        for (const auto& reply : replies) {
-            view->OnSocketData(reply.data(), reply.size());
+        for (const auto& [reply, adapter] : arrivals) {
+            view->OnSocketData(replies[reply].data(), replies[reply].size(), adapter);
         }
         benchmark::DoNotOptimize(view->Devices().size());
         state.PauseTiming();
         view.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * gateways);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(arrivals.size()));
+}
+
+void BM_OnSocketDataNewGateways(benchmark::State& state)
+{
+    NewGateways(state, 1);
+}
+void BM_OnSocketDataNewGateways3Adapters(benchmark::State& state)
+{
+    NewGateways(state, 3);
 }
 
 BENCHMARK(BM_ReadAndCopyV2);
@@ -152,6 +179,7 @@ BENCHMARK(BM_OnSocketDataV2);
 BENCHMARK(BM_OnSocketDataV1);
 BENCHMARK(BM_OnSocketDataV2ToDialog);
 BENCHMARK(BM_OnSocketDataNewGateways)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnSocketDataNewGateways3Adapters)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -191,13 +191,29 @@ std::unique_ptr<ComServerVer1> MakeRecord(int n)
     return record;
 }
 
+// Gateways on an adapter other than the chosen one are numbered from here on.
+constexpr int OTHER_ADAPTER_GATEWAYS = 1 << 20;
+
 // The real list: view, form and table as the application builds them, on screen (offscreen).
+// With several adapters, the chosen one's `rows` gateways are listed, every other adapter has as
+// many of its own, and every tenth listed gateway answers on the second adapter too (bridged).
 struct RealList
 {
-    explicit RealList(int rows) : form(view, prompter, browser)
+    explicit RealList(int rows, int adapters = 1)
+        : form(view, prompter, browser), m_rows(rows), m_adapters(adapters)
     {
+        for (int a = 0; a < adapters; ++a) {
+            NetworkAdapter adapter = test::FakeNetworkInformation::Adapter(
+                "eth" + std::to_string(a), "10." + std::to_string(a) + ".0.1");
+            adapter.info.interfaceIndex = static_cast<uint32_t>(a + 1);
+            seams.network.adapters.adapters.push_back(adapter);
+        }
         view.SetGatewayList(&form.List());
         view.SetPause([](int) {});
+        if (adapters > 1) {
+            view.ReadPcInformation();
+            view.StartSearch();
+        }
         form.resize(1400, 700);
         form.show();
         form.List().SortByColumn(COLUMN_UPTIME);
@@ -210,19 +226,32 @@ struct RealList
     void Fill(int first, int last)
     {
         for (int n = first; n <= last; ++n) {
-            view.AddOrReplaceDevice(MakeRecord(n));
+            if (m_adapters == 1) {
+                view.AddOrReplaceDevice(MakeRecord(n));
+                continue;
+            }
+            view.AddOrReplaceDevice(MakeRecord(n), 0);
+            if (n % 10 == 0) {
+                view.AddOrReplaceDevice(MakeRecord(n), 1);
+            }
+            for (int other = 1; other < m_adapters; ++other) {
+                view.AddOrReplaceDevice(MakeRecord(other * OTHER_ADAPTER_GATEWAYS + n), other);
+            }
         }
     }
     // `count` gateways, spread over the list, answer again some seconds older.
     void Answer(int count)
     {
-        const int rows = static_cast<int>(view.Devices().size());
         for (int i = 0; i < count; ++i) {
             // In 64 bits: a fast tick runs for many iterations, and the product outgrows an int.
-            const int n = 1 + static_cast<int>((static_cast<int64_t>(m_next++) * 7919) % rows);
+            const int n = 1 + static_cast<int>((static_cast<int64_t>(m_next++) * 7919) % m_rows);
             auto record = MakeRecord(n);
             record->m_uptime += static_cast<uint32_t>(m_next);
-            view.AddOrReplaceDevice(std::move(record));
+            view.AddOrReplaceDevice(std::move(record), m_adapters > 1 ? std::optional<int>(0) : std::nullopt);
+            // The other adapters' gateways answer again as often.
+            for (int other = 1; other < m_adapters; ++other) {
+                view.AddOrReplaceDevice(MakeRecord(other * OTHER_ADAPTER_GATEWAYS + n), other);
+            }
         }
     }
     // What a refresh tick does, and the layout and painting it causes; the longest block of it.
@@ -237,6 +266,8 @@ struct RealList
     SilentPrompter prompter;
     NoBrowser browser;
     QuarnelForm form;
+    int m_rows = 0;
+    int m_adapters = 1;
     int m_next = 0;
 };
 
@@ -349,9 +380,9 @@ struct ResetList
 // Between two ticks one gateway in a hundred answered again.
 constexpr int ANSWERING_SHARE = 100;
 
-void Tick(benchmark::State& state)
+void TickWith(benchmark::State& state, int adapters)
 {
-    RealList list(static_cast<int>(state.range(0)));
+    RealList list(static_cast<int>(state.range(0)), adapters);
     LongestBlocks blocks;
     for (auto _ : state) {
         state.PauseTiming();
@@ -361,6 +392,17 @@ void Tick(benchmark::State& state)
     }
     state.counters["rows"] = static_cast<double>(list.form.List().Model().rowCount());
     blocks.Report(state);
+}
+
+void Tick(benchmark::State& state)
+{
+    TickWith(state, 1);
+}
+
+// The same tick on a PC with three adapters, each with as many gateways as the list shows.
+void Tick3Adapters(benchmark::State& state)
+{
+    TickWith(state, 3);
 }
 
 // A baseline tick: the same answers as in Tick, shown by one of the reset approaches.
@@ -451,6 +493,7 @@ void HeaderClickSort(benchmark::State& state)
 
 #define SIZES Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(Tick)->SIZES;
+BENCHMARK(Tick3Adapters)->SIZES;
 BENCHMARK(FullResetTick)->SIZES;
 BENCHMARK(PlainResetTick)->SIZES;
 BENCHMARK(BurstTick)->SIZES->Iterations(8);

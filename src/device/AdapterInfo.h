@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace quarnel {
@@ -12,6 +13,9 @@ struct AdapterInfo
     std::string gateway;
     std::string netmask;
     std::string description;
+    // The system's number for the adapter (0: not known). A broadcast is sent out of this adapter
+    // even where the routes would take it elsewhere, and a reply's arrival is told by it.
+    uint32_t interfaceIndex = 0;
 
     bool operator==(const AdapterInfo&) const = default;
 };

@@ -13,14 +13,15 @@ inline constexpr uint16_t REPLY_PORT = 7273;
 // Largest datagram built or read; longer datagrams are cut to this length when read.
 inline constexpr size_t DATAGRAM_BUFFER_SIZE = 1500;
 
-// Delivers received datagrams, one call per datagram, on the thread of the event loop. The bytes
+// Delivers received datagrams, one call per datagram, on the thread of the event loop, each with
+// the system's number of the adapter it arrived on (0 where the system does not say). The bytes
 // belong to that one call: a handler that keeps them copies them. A handler may run a nested event
 // loop (a modal dialog); further datagrams are then delivered from inside it, each from a buffer
 // of its own, so the outer call's bytes stay untouched.
 class DatagramSource
 {
 public:
-    using Handler = std::function<void(const uint8_t* data, size_t length)>;
+    using Handler = std::function<void(const uint8_t* data, size_t length, uint32_t interfaceIndex)>;
 
     virtual ~DatagramSource() = default;
     virtual void SetHandler(Handler handler) = 0;

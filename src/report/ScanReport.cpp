@@ -96,19 +96,26 @@ void AppendCsvStart(std::string& out, CsvStyle csv)
     }
 }
 
-Row GatewayHeaders()
+// The header of the adapter column in csv and table, the list's own word for an adapter.
+constexpr const char* ADAPTER_HEADER = "Netværkskort";
+
+Row GatewayHeaders(bool adapterColumn)
 {
     Row headers;
     for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
         headers.push_back(GatewayColumnHeader(column).toStdString());
     }
+    if (adapterColumn) {
+        headers.emplace_back(ADAPTER_HEADER);
+    }
     return headers;
 }
 
-const Row& Headers()
+const Row& Headers(bool adapterColumn = false)
 {
-    static const Row headers = GatewayHeaders();
-    return headers;
+    static const Row headers = GatewayHeaders(false);
+    static const Row withAdapter = GatewayHeaders(true);
+    return adapterColumn ? withAdapter : headers;
 }
 
 // The members of one JSON object, written straight into the report.
@@ -255,32 +262,35 @@ void AppendRecordFields(std::string& out, const ComServerVer1& record,
 
 } // namespace
 
-GatewayReportWriter::GatewayReportWriter(OutputFormat format, Sink sink, CsvStyle csv)
-    : m_format(format), m_csv(csv), m_sink(std::move(sink))
+GatewayReportWriter::GatewayReportWriter(OutputFormat format, Sink sink, CsvStyle csv, bool adapterColumn)
+    : m_format(format), m_csv(csv), m_adapterColumn(adapterColumn), m_sink(std::move(sink))
 {
     m_buffer.reserve(FLUSH_BYTES + FLUSH_BYTES / 4);
     if (m_format == OutputFormat::Json) {
         m_buffer += "{\"gateways\":[";
     } else if (m_format == OutputFormat::Csv) {
         AppendCsvStart(m_buffer, m_csv);
-        AppendCsvLine(m_buffer, Headers(), m_csv.separator);
+        AppendCsvLine(m_buffer, Headers(m_adapterColumn), m_csv.separator);
     }
 }
 
-void GatewayReportWriter::Add(const ComServerVer1& record)
+void GatewayReportWriter::Add(const ComServerVer1& record, std::string_view adapter)
 {
     switch (m_format) {
     case OutputFormat::Json:
-        AddJson(record);
+        AddJson(record, adapter);
         break;
     case OutputFormat::Csv:
-        AddCsv(record);
+        AddCsv(record, adapter);
         break;
     case OutputFormat::Table: {
         Row row;
-        row.reserve(GATEWAY_COLUMN_COUNT);
+        row.reserve(GATEWAY_COLUMN_COUNT + 1);
         for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
             row.push_back(WithoutControlCharacters(GatewayColumnUtf8(record, column)));
+        }
+        if (m_adapterColumn) {
+            row.push_back(WithoutControlCharacters(adapter));
         }
         m_tableRows.push_back(std::move(row));
         break;
@@ -289,7 +299,7 @@ void GatewayReportWriter::Add(const ComServerVer1& record)
     FlushIfFull();
 }
 
-void GatewayReportWriter::AddJson(const ComServerVer1& record)
+void GatewayReportWriter::AddJson(const ComServerVer1& record, std::string_view adapter)
 {
     m_buffer += m_first ? "\n" : ",\n";
     m_first = false;
@@ -305,15 +315,22 @@ void GatewayReportWriter::AddJson(const ComServerVer1& record)
         }
     }
     AppendRecordFields(gateway.Member("record"), record, texts);
+    if (m_adapterColumn) {
+        gateway.Text("adapter", adapter);
+    }
 }
 
-void GatewayReportWriter::AddCsv(const ComServerVer1& record)
+void GatewayReportWriter::AddCsv(const ComServerVer1& record, std::string_view adapter)
 {
     for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
         if (column > 0) {
             m_buffer += m_csv.separator;
         }
         AppendCsvCell(m_buffer, GatewayColumnUtf8(record, column), m_csv.separator);
+    }
+    if (m_adapterColumn) {
+        m_buffer += m_csv.separator;
+        AppendCsvCell(m_buffer, adapter, m_csv.separator);
     }
     m_buffer += "\r\n";
 }
@@ -330,7 +347,7 @@ void GatewayReportWriter::Finish(const std::optional<ReceiveHealth>& reception)
         }
         m_buffer += "}\n";
     } else if (m_format == OutputFormat::Table) {
-        AppendTable(m_buffer, Headers(), m_tableRows);
+        AppendTable(m_buffer, Headers(m_adapterColumn), m_tableRows);
         m_tableRows.clear();
     }
     if (!m_buffer.empty()) {
@@ -359,29 +376,40 @@ QString FormatGateways(const std::vector<const ComServerVer1*>& records, OutputF
     return QString::fromStdString(text);
 }
 
-QString FormatAdapters(const AdapterTable& adapters, OutputFormat format, CsvStyle csv)
+QString FormatAdapters(const AdapterTable& adapters, OutputFormat format, CsvStyle csv,
+                       const std::optional<std::vector<size_t>>& gatewayCounts)
 {
     // The system's texts, made valid UTF-8 on the way.
     const auto text = [](const std::string& bytes) { return QString::fromStdString(bytes).toStdString(); };
-    const Row headers{"Nr", "Navn", "IP adresse", "Netmaske", "Gateway", "Beskrivelse"};
+    Row headers{"Nr", "Navn", "IP adresse", "Netmaske", "Gateway", "Beskrivelse"};
+    if (gatewayCounts) {
+        headers.emplace_back("Gateways");
+    }
     std::vector<Row> rows;
     for (const auto& [number, adapter] : adapters) {
         rows.push_back(Row{std::to_string(number), text(adapter.name), text(adapter.info.address),
                            text(adapter.info.netmask), text(adapter.info.gateway),
                            text(adapter.info.description)});
+        if (gatewayCounts) {
+            const auto at = static_cast<size_t>(number);
+            rows.back().push_back(std::to_string(at < gatewayCounts->size() ? (*gatewayCounts)[at] : 0));
+        }
     }
     std::string out;
     switch (format) {
     case OutputFormat::Json: {
-        static constexpr std::array<std::string_view, 6> KEYS{"number",  "name",    "address",
-                                                              "netmask", "gateway", "description"};
+        static constexpr std::array<std::string_view, 7> KEYS{"number",  "name",        "address", "netmask",
+                                                              "gateway", "description", "gateways"};
         out += "{\"adapters\":[";
         for (size_t i = 0; i < rows.size(); ++i) {
             out += i == 0 ? "\n" : ",\n";
             JsonObject adapter(out);
             adapter.Member(KEYS[0]) += rows[i][0];
-            for (size_t field = 1; field < KEYS.size(); ++field) {
+            for (size_t field = 1; field < 6; ++field) {
                 adapter.Text(KEYS[field], rows[i][field]);
+            }
+            if (gatewayCounts) {
+                adapter.Member(KEYS[6]) += rows[i][6];
             }
         }
         out += rows.empty() ? "]}\n" : "\n]}\n";

@@ -23,6 +23,8 @@ class ComServerVer1;
 //   one gateway per line, then the reception figures of the search;
 // - table: the column texts aligned under their headers (held until Finish, which knows the
 //   widths).
+// With the adapter column, each gateway also carries the adapter it answered on: a last column
+// "Netværkskort" in csv and table, an "adapter" member in json.
 // CSV and JSON go to the sink in pieces as they are written, so a long list costs no more memory
 // than one piece. Texts from the network follow the rule in ReportText.h.
 class GatewayReportWriter
@@ -31,21 +33,23 @@ public:
     using Sink = std::function<void(std::string_view bytes)>;
 
     // `csv` matters only to the CSV format.
-    GatewayReportWriter(OutputFormat format, Sink sink, CsvStyle csv = {});
+    GatewayReportWriter(OutputFormat format, Sink sink, CsvStyle csv = {}, bool adapterColumn = false);
     GatewayReportWriter(const GatewayReportWriter&) = delete;
     GatewayReportWriter& operator=(const GatewayReportWriter&) = delete;
 
-    void Add(const ComServerVer1& record);
+    // `adapter`: the name of the adapter the gateway answered on (used with the adapter column).
+    void Add(const ComServerVer1& record, std::string_view adapter = {});
     // Ends the report. JSON closes with the reception figures when they are given.
     void Finish(const std::optional<ReceiveHealth>& reception = std::nullopt);
 
 private:
-    void AddJson(const ComServerVer1& record);
-    void AddCsv(const ComServerVer1& record);
+    void AddJson(const ComServerVer1& record, std::string_view adapter);
+    void AddCsv(const ComServerVer1& record, std::string_view adapter);
     void FlushIfFull();
 
     OutputFormat m_format;
     CsvStyle m_csv;
+    bool m_adapterColumn = false;
     Sink m_sink;
     std::string m_buffer;
     std::vector<std::vector<std::string>> m_tableRows;
@@ -56,8 +60,10 @@ private:
 QString FormatGateways(const std::vector<const ComServerVer1*>& records, OutputFormat format,
                        const std::optional<ReceiveHealth>& reception = std::nullopt, CsvStyle csv = {});
 
-// The usable adapters with their number, name, address, netmask, gateway and description.
-QString FormatAdapters(const AdapterTable& adapters, OutputFormat format, CsvStyle csv = {});
+// The usable adapters with their number, name, address, netmask, gateway and description; with
+// `gatewayCounts`, also how many gateways answered on each (by adapter number).
+QString FormatAdapters(const AdapterTable& adapters, OutputFormat format, CsvStyle csv = {},
+                       const std::optional<std::vector<size_t>>& gatewayCounts = std::nullopt);
 
 // The adapter whose name or IPv4 address is `nameOrAddress`.
 std::optional<int> FindAdapter(const AdapterTable& adapters, const QString& nameOrAddress);

@@ -134,6 +134,9 @@ void CQuarnelApp::ViewStartUp()
     m_form->List().SortByColumn(COLUMN_UPTIME);
     if (m_view->ChosenAdapterIndex() >= 0) {
         m_view->OnAdapterChanged(m_view->ChosenAdapterIndex());
+        // The replies came in while the progress dialog was open: where the first adapter found
+        // nothing and exactly one other found gateways, the installer surely wants that one.
+        m_view->ApplyStartUpChoice();
     }
 }
 
@@ -156,6 +159,10 @@ void CQuarnelApp::ConnectExportCommand()
     ListExportSeams seams;
     seams.records = [this]() { return ShownRecords(m_view->Devices(), *m_form->Table()->model()); };
     seams.reception = [this]() { return std::optional<ReceiveHealth>(m_view->SearchReceiveHealth()); };
+    seams.adapterOf = [this](const ComServerVer1& record) {
+        const auto adapter = m_view->Adapters().find(m_view->AnswerAdapter(DeviceKey(record)).value_or(-1));
+        return adapter != m_view->Adapters().end() ? adapter->second.name : std::string();
+    };
     seams.prompter = m_seams.prompter;
     m_export = std::make_unique<GatewayListExport>(std::move(seams));
     connect(m_frame->ExportAction(), &QAction::triggered, this, [this]() { m_export->Export(m_frame); });

@@ -49,9 +49,9 @@ bool GatewayListExport::WriteFile(const QString& path, OutputFormat format)
                 const auto size = static_cast<qint64>(bytes.size());
                 written = written && file.write(bytes.data(), size) == size;
             },
-            SPREADSHEET_CSV);
+            SPREADSHEET_CSV, static_cast<bool>(m_seams.adapterOf));
         for (const ComServerVer1* record : m_seams.records()) {
-            writer.Add(*record);
+            writer.Add(*record, m_seams.adapterOf ? m_seams.adapterOf(*record) : std::string());
         }
         writer.Finish(m_seams.reception ? m_seams.reception() : std::nullopt);
         written = written && file.commit();

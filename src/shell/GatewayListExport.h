@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QAbstractItemModel;
@@ -23,6 +24,9 @@ struct ListExportSeams
     // The search's reception figures, which close a JSON file as they close quarnel-cli's.
     std::function<std::optional<ReceiveHealth>()> reception;
     Prompter* prompter = nullptr; // failures to write the file; none: not reported
+    // The name of the adapter a gateway answered on; when set, the file carries it for every
+    // gateway (a last column, "adapter" in JSON), as quarnel-cli scan --adapter all does.
+    std::function<std::string(const ComServerVer1& record)> adapterOf;
 };
 
 // The "Eksporter liste..." command: the list as a CSV or JSON file, written by quarnel-cli's own

@@ -10,7 +10,7 @@ bool OpenParamsSetupVer2(QWidget* parent, ComServerVer2& record, CQuarnelView& v
                          std::function<void(const QString& address)> openWebAddress)
 {
     MessageBoxPrompter prompter;
-    ParamsSetupVer2Environment environment = ParamsSetupVer2EnvironmentFromView(view);
+    ParamsSetupVer2Environment environment = ParamsSetupVer2EnvironmentFromView(view, &record);
     environment.openWebAddress = [open = std::move(openWebAddress)](const std::string& address) {
         if (open) {
             open(QString::fromStdString(address));

@@ -55,26 +55,74 @@ TEST(CliNetns, ScanWithoutAnswersEndsWithOne)
               "Oppetid;Kryptering\r\n");
 }
 
-// Two adapters; gateway side: quarnel-gatewaysim --v1 1 --v2 2 --log $QUARNEL_NETNS_DIR/sim.log
+// What a request from the tool's adapter `n` looks like in the simulator's log on its link.
+QString RequestOnLink(int n)
+{
+    return qEnvironmentVariable(n == 1 ? "QUARNEL_TOOL_IP1" : "QUARNEL_TOOL_IP2") +
+           QStringLiteral(":7272 on qnlg%1").arg(n);
+}
+
+// Two adapters; gateway side, bridged (one simulator serving both links):
+// quarnel-gatewaysim --v1 1 --v2 2 --log $QUARNEL_NETNS_DIR/sim.log
 TEST(CliNetns, ScanGoesThroughTheNamedAdapter)
 {
     const CliRun byName =
         RunCli({"scan", "--wait", "800", "--adapter", qEnvironmentVariable("QUARNEL_TOOL_IF2")});
     ASSERT_EQ(byName.exitCode, 0) << byName.err.toStdString();
-    EXPECT_EQ(byName.out.count('\n'), 4);
-    const QString second = qEnvironmentVariable("QUARNEL_TOOL_IP2") + ":7272";
-    EXPECT_EQ(RequestSenders(SimulatorLogPath()), (QStringList{second, second}));
+    EXPECT_EQ(byName.out.count('\n'), 4); // every gateway once, though each answered on both
+    // Every search goes out on both links, each from its own adapter.
+    const QStringList oneSearch{RequestOnLink(1), RequestOnLink(2), RequestOnLink(1), RequestOnLink(2)};
+    EXPECT_EQ(ServedRequests(SimulatorLogPath()), oneSearch);
 
     const CliRun byAddress =
         RunCli({"scan", "--wait", "800", "--adapter", qEnvironmentVariable("QUARNEL_TOOL_IP1")});
     ASSERT_EQ(byAddress.exitCode, 0);
-    const QString first = qEnvironmentVariable("QUARNEL_TOOL_IP1") + ":7272";
-    EXPECT_EQ(RequestSenders(SimulatorLogPath()), (QStringList{second, second, first, first}));
+    EXPECT_EQ(byAddress.out.count('\n'), 4);
+    EXPECT_EQ(ServedRequests(SimulatorLogPath()), oneSearch + oneSearch);
 
     const CliRun adapters = RunCli({"adapters"});
     ASSERT_EQ(adapters.exitCode, 0);
     EXPECT_EQ(adapters.out.count('\n'), 3);
     EXPECT_TRUE(adapters.out.contains(qEnvironmentVariable("QUARNEL_TOOL_IF2") + " (Virtuelt netkort)"));
+}
+
+// Two adapters; gateway side: a silent simulator on the first link (sim1.log), one v1 and two v2
+// gateways on the second only (sim2.log).
+TEST(CliNetns, ScanAdapterAllTellsWhereEachGatewayAnswered)
+{
+    const QString second = qEnvironmentVariable("QUARNEL_TOOL_IF2");
+    const CliRun plain = RunCli({"scan", "--wait", "800"});
+    EXPECT_EQ(plain.exitCode, 1); // the first adapter's list is empty
+    EXPECT_TRUE(plain.err.contains("3 gateways svarede på andre netkort (se --adapter all)")) << plain.err.toStdString();
+
+    const CliRun csv = RunCli({"scan", "--wait", "800", "--adapter", "all", "--format", "csv"});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err.toStdString();
+    const QStringList lines = csv.out.split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << csv.out.toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QString::fromUtf8(",Kryptering,Netværkskort")));
+    for (const QString& line : lines.mid(1)) {
+        EXPECT_TRUE(line.endsWith("," + second)) << line.toStdString();
+    }
+
+    const CliRun json = RunCli({"scan", "--wait", "800", "--adapter", "all", "--format", "json"});
+    ASSERT_EQ(json.exitCode, 0);
+    const QJsonArray gateways = QJsonDocument::fromJson(json.out.toUtf8()).object()["gateways"].toArray();
+    ASSERT_EQ(gateways.size(), 3);
+    for (const QJsonValue& gateway : gateways) {
+        EXPECT_EQ(gateway["adapter"].toString(), second);
+    }
+
+    const CliRun adapters = RunCli({"adapters", "--search", "--wait", "800", "--format", "json"});
+    ASSERT_EQ(adapters.exitCode, 0) << adapters.err.toStdString();
+    QStringList counts;
+    for (const QJsonValue& adapter : QJsonDocument::fromJson(adapters.out.toUtf8()).object()["adapters"].toArray()) {
+        counts << QStringLiteral("%1=%2").arg(adapter["name"].toString()).arg(adapter["gateways"].toInt());
+    }
+    EXPECT_EQ(counts, (QStringList{qEnvironmentVariable("QUARNEL_TOOL_IF1") + "=0", second + "=3"}));
+
+    // Four searches, each on both links: the simulator on each link saw its own adapter's requests.
+    EXPECT_EQ(ServedRequests(SimulatorLogPath("sim1")), QStringList(8, RequestOnLink(1)));
+    EXPECT_EQ(ServedRequests(SimulatorLogPath("sim2")), QStringList(8, RequestOnLink(2)));
 }
 
 // As an ordinary user (setpriv); gateway side: quarnel-gatewaysim --v1 2500 --v2 2500. Whatever

@@ -37,6 +37,8 @@ TEST(CliOptions, AcceptedArguments)
         {{"scan", "--format", "csv", "--csv-separator", ";"}, C::Scan, "", 3000, OutputFormat::Csv, 1, ';'},
         {{"scan", "--csv-separator=tab", "--format=csv"}, C::Scan, "", 3000, OutputFormat::Csv, 1, '\t'},
         {{"adapters", "--format", "csv", "--csv-separator", ","}, C::Adapters, "", 3000, OutputFormat::Csv},
+        {{"adapters", "--wait", "800", "--search"}, C::Adapters, "", 800, OutputFormat::Table},
+        {{"scan", "--adapter", "all"}, C::Scan, "all", 3000, OutputFormat::Table},
         {{"scan", "--help"}, C::Help, "", 3000, OutputFormat::Table},
         {{"--help"}, C::Help, "", 3000, OutputFormat::Table},
     };
@@ -67,7 +69,11 @@ TEST(CliOptions, RefusedArgumentsSayWhatIsWrong)
         {{"scan", "--adapter", ""}, "--adapter"},
         {{"scan", "extra"}, "extra"},
         {{"adapters", "--adapter", "eth0"}, "--adapter"},
-        {{"adapters", "--wait", "10"}, "--wait"},
+        {{"adapters", "--wait", "10"}, "--wait"}, // nothing to wait for without --search
+        {{"adapters", "--search=yes"}, "--search"},
+        {{"scan", "--search"}, "--search"},
+        {{"firewall", "--adapter", "all"}, "all"},
+        {{"apply", "a.csv", "--adapter", "all"}, "all"},
         {{"scan", "--repeat", "0"}, "--repeat"},
         {{"scan", "--repeat", "101"}, "101"},
         {{"scan", "--repeat", "3x"}, "3x"},

@@ -259,5 +259,39 @@ TEST(ScanReport, AdapterIsFoundByNameOrAddress)
               QString::fromUtf8("1,wlan0,198.51.100.1,255.255.255.0,0.0.0.0,wlan0 (Trådløst netværk)"));
 }
 
+TEST(ScanReport, EveryAdaptersReportSaysWhereEachGatewayAnsweredAndHowManyPerAdapter)
+{
+    const auto record = V1Record("Dør");
+    const auto report = [&](OutputFormat format) {
+        std::string text;
+        GatewayReportWriter writer(format, [&](std::string_view bytes) { text += bytes; }, {}, true);
+        writer.Add(*record, "eth1");
+        writer.Finish();
+        return QString::fromStdString(text);
+    };
+    const QStringList csv = report(OutputFormat::Csv).split("\r\n");
+    EXPECT_TRUE(csv[0].endsWith(QString::fromUtf8(",Kryptering,Netværkskort")));
+    EXPECT_TRUE(csv[1].endsWith(",eth1"));
+    const QStringList table = report(OutputFormat::Table).split('\n');
+    EXPECT_TRUE(table[0].endsWith(QString::fromUtf8("Netværkskort")));
+    EXPECT_TRUE(table[1].endsWith("eth1"));
+    const QJsonObject json = QJsonDocument::fromJson(report(OutputFormat::Json).toUtf8()).object();
+    EXPECT_EQ(json["gateways"][0]["adapter"].toString(), "eth1");
+
+    AdapterTable adapters;
+    adapters[0] = NetworkAdapter{"eth0", {"192.0.2.1", "0.0.0.0", "255.255.255.0", "eth0 (Ethernet)"}};
+    adapters[1] = NetworkAdapter{"eth1", {"198.51.100.1", "0.0.0.0", "255.255.255.0", "eth1 (Ethernet)"}};
+    const std::vector<size_t> counts{0, 12};
+    const QStringList withCounts = FormatAdapters(adapters, OutputFormat::Csv, {}, counts).split("\r\n");
+    EXPECT_EQ(withCounts[0], "Nr,Navn,IP adresse,Netmaske,Gateway,Beskrivelse,Gateways");
+    EXPECT_TRUE(withCounts[2].endsWith("eth1 (Ethernet),12"));
+    const QJsonArray list =
+        QJsonDocument::fromJson(FormatAdapters(adapters, OutputFormat::Json, {}, counts).toUtf8())
+            .object()["adapters"]
+            .toArray();
+    EXPECT_EQ(list[0]["gateways"].toInt(), 0);
+    EXPECT_EQ(list[1]["gateways"].toInt(), 12);
+}
+
 } // namespace
 } // namespace quarnel

@@ -123,8 +123,16 @@ TEST_F(DiscoveryNetns, ReplyAfterTheNoAnswerMessageIsStillListed)
     EXPECT_EQ(prompter.Shown().size(), 1u);
 }
 
-// Two adapters; gateway side: quarnel-gatewaysim --v1 1 --v2 1 --log $QUARNEL_NETNS_DIR/sim.log
-TEST_F(DiscoveryNetns, ChoosingTheOtherAdapterSearchesThroughIt)
+// What a request from the tool's adapter `n` looks like in the simulator's log on its link.
+QString RequestOnLink(int n)
+{
+    return qEnvironmentVariable(n == 1 ? "QUARNEL_TOOL_IP1" : "QUARNEL_TOOL_IP2") +
+           QStringLiteral(":7272 on qnlg%1").arg(n);
+}
+
+// Two adapters; gateway side, bridged: one simulator serving both links,
+// quarnel-gatewaysim --v1 1 --v2 1 --log $QUARNEL_NETNS_DIR/sim.log
+TEST_F(DiscoveryNetns, SearchGoesOutOnBothLinksAndABridgedGatewayIsListedOnce)
 {
     ASSERT_EQ(view.Adapters().size(), 2u);
     const QString second = qEnvironmentVariable("QUARNEL_TOOL_IP2");
@@ -132,10 +140,54 @@ TEST_F(DiscoveryNetns, ChoosingTheOtherAdapterSearchesThroughIt)
 
     view.OnAdapterChanged(1);
     EXPECT_EQ(view.ShownAdapter().address, second.toStdString());
-    ASSERT_TRUE(WaitUntil([&] { return view.Devices().size() == 2; }, 3000));
-    const QString from = second + QStringLiteral(":7272");
-    ASSERT_TRUE(WaitUntil([&] { return RequestSenders(SimulatorLogPath()).size() == 2; }, 2000));
-    EXPECT_EQ(RequestSenders(SimulatorLogPath()), (QStringList{from, from}));
+    ASSERT_TRUE(WaitUntil([&] { return view.GatewayCount(0) == 2 && view.GatewayCount(1) == 2; }, 3000));
+    EXPECT_EQ(view.Devices().size(), 2u);
+    for (const auto& [key, record] : view.Devices()) {
+        EXPECT_TRUE(view.IsOnChosenAdapter(key));
+        EXPECT_EQ(view.AnswerAdapter(key), 1);
+    }
+    // Each request left on its own adapter's link, from that adapter's address: v2, then v1.
+    ASSERT_TRUE(WaitUntil([&] { return ServedRequests(SimulatorLogPath()).size() == 4; }, 2000));
+    EXPECT_EQ(ServedRequests(SimulatorLogPath()),
+              (QStringList{RequestOnLink(1), RequestOnLink(2), RequestOnLink(1), RequestOnLink(2)}));
+}
+
+// Two adapters; gateway side: a silent simulator on the first link (sim1.log), one v1 and one v2
+// gateway on the second only (sim2.log).
+TEST_F(DiscoveryNetns, GatewaysBehindTheSecondLinkAreOfferedAndChosenAtStartUp)
+{
+    ASSERT_EQ(view.Adapters().size(), 2u);
+    view.OnAdapterChanged(0);
+    ASSERT_TRUE(WaitUntil([&] { return view.GatewayCount(1) == 2; }, 3000));
+    EXPECT_EQ(view.GatewayCount(0), 0u);
+    EXPECT_EQ(view.AdapterOffer(), 1);
+    for (const auto& [key, record] : view.Devices()) {
+        EXPECT_FALSE(view.IsOnChosenAdapter(key));
+        EXPECT_EQ(view.AnswerAdapter(key), 1);
+    }
+    EXPECT_TRUE(view.ApplyStartUpChoice());
+    EXPECT_EQ(view.ChosenAdapterIndex(), 1);
+    EXPECT_TRUE(view.ChosenAdapterHasAll());
+    // The requests went out on both links, each seen by the simulator on that link.
+    ASSERT_TRUE(WaitUntil([&] { return ServedRequests(SimulatorLogPath("sim1")).size() == 2; }, 2000));
+    EXPECT_EQ(ServedRequests(SimulatorLogPath("sim1")), (QStringList{RequestOnLink(1), RequestOnLink(1)}));
+    EXPECT_EQ(ServedRequests(SimulatorLogPath("sim2")), (QStringList{RequestOnLink(2), RequestOnLink(2)}));
+}
+
+// Two adapters; gateway side: a v1 gateway on the first link, two v2 gateways on the second.
+TEST_F(DiscoveryNetns, GatewaysOnBothLinksAreEachAttributedToTheirOwnAdapter)
+{
+    view.OnAdapterChanged(0);
+    ASSERT_TRUE(WaitUntil([&] { return view.Devices().size() == 3; }, 3000));
+    // Nothing more comes: no gateway is heard on the other link.
+    EXPECT_FALSE(WaitUntil([&] { return view.Devices().size() > 3; }, 300));
+    EXPECT_EQ(view.GatewayCount(0), 1u);
+    EXPECT_EQ(view.GatewayCount(1), 2u);
+    for (const auto& [key, record] : view.Devices()) {
+        EXPECT_EQ(view.AnswerAdapter(key), record->m_generation == 0 ? 0 : 1) << record->GetMacText();
+    }
+    EXPECT_FALSE(view.AdapterOffer());
+    EXPECT_FALSE(view.ApplyStartUpChoice());
 }
 
 // Gateway side: none. A burst of datagrams sent to the reply port arrives whole and in order,
@@ -148,7 +200,7 @@ TEST_F(DiscoveryNetns, ReceiveSocketDeliversEveryDatagramOfABurstFromItsOwnBuffe
     std::vector<QByteArray> delivered;
     int depth = 0;
     int deepest = 0;
-    receiver.SetHandler([&](const uint8_t* data, size_t length) {
+    receiver.SetHandler([&](const uint8_t* data, size_t length, uint32_t) {
         const QByteArray mine(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
         ++depth;
         deepest = std::max(deepest, depth);
@@ -187,9 +239,9 @@ TEST_F(DiscoveryNetns, ReceiveSocketKeepsAReplacedHandlerAliveUntilItReturns)
     auto token = std::make_shared<int>(0);
     const std::weak_ptr<int> watch = token;
     bool aliveAfterReplacing = false;
-    receiver.SetHandler([&, token](const uint8_t* data, size_t length) {
+    receiver.SetHandler([&, token](const uint8_t* data, size_t length, uint32_t) {
         first.emplace_back(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
-        receiver.SetHandler([&](const uint8_t* next, size_t size) {
+        receiver.SetHandler([&](const uint8_t* next, size_t size, uint32_t) {
             second.emplace_back(reinterpret_cast<const char*>(next), static_cast<qsizetype>(size));
         });
         aliveAfterReplacing = !watch.expired();
@@ -221,7 +273,7 @@ TEST_F(DiscoveryNetns, ReceiveSocketKeepsABurstLargerThanTheSystemQueueWhileTheL
     };
     ASSERT_GT(count * payload(0).size(), 2 * receiver.ReceiveBufferBytes());
     std::vector<QByteArray> delivered;
-    receiver.SetHandler([&](const uint8_t* data, size_t length) {
+    receiver.SetHandler([&](const uint8_t* data, size_t length, uint32_t) {
         delivered.emplace_back(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
     });
 
@@ -250,7 +302,7 @@ TEST_F(DiscoveryNetns, ReceiveSocketStopsItsReaderWhenDestroyed)
     auto receiver = std::make_unique<CQNReceiveSocket>();
     ASSERT_TRUE(receiver->Open(0));
     const uint16_t port = receiver->LocalPort();
-    receiver->SetHandler([&](const uint8_t*, size_t) { ++handled; });
+    receiver->SetHandler([&](const uint8_t*, size_t, uint32_t) { ++handled; });
     QUdpSocket sender;
     for (int i = 0; i < 200; ++i) {
         sender.writeDatagram(QByteArray(100, 'x'), QHostAddress(QHostAddress::LocalHost), port);

@@ -39,9 +39,11 @@ TEST_F(ViewFixture, ChoosingAnotherAdapterShowsItAndSearchesThroughIt)
     EXPECT_EQ(progress, 1);
     EXPECT_EQ(view.ShownAdapter().address, "198.51.100.1");
     EXPECT_EQ(view.ShownAdapter().gateway, "198.51.100.254");
-    ASSERT_EQ(sender.sent.size(), 2u);
-    EXPECT_EQ(sender.sent[0].adapter.address, "198.51.100.1");
+    // Every search goes out on both adapters; the new choice decides what the list shows.
+    ASSERT_EQ(sender.sent.size(), 4u);
     EXPECT_EQ(sender.sent[1].adapter.address, "198.51.100.1");
+    EXPECT_EQ(sender.sent[3].adapter.address, "198.51.100.1");
+    EXPECT_EQ(view.ChosenAdapterIndex(), 1);
 }
 
 TEST_F(ViewFixture, ChoosingNoAdapterDoesNothing)
@@ -200,6 +202,7 @@ TEST(LinuxNetworkInformation, ListsNoLoopbackAndEveryAdapterHasItsTexts)
         EXPECT_FALSE(adapter.info.netmask.empty());
         EXPECT_FALSE(adapter.info.gateway.empty());
         EXPECT_EQ(adapter.info.description.rfind(adapter.name + " (", 0), 0u);
+        EXPECT_NE(adapter.info.interfaceIndex, 0u) << adapter.name;
     }
 }
 

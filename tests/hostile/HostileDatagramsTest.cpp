@@ -374,7 +374,9 @@ private:
         Wait(200);
         QTextDocument shown;
         shown.setHtml(QToolTip::text());
-        Check(QToolTip::isVisible() && shown.toPlainText() == HTML_DESCRIPTION,
+        // The description as sent, then the line naming the adapter the gateway answered on.
+        Check(QToolTip::isVisible() &&
+                  shown.toPlainText().startsWith(HTML_DESCRIPTION + QStringLiteral("\nSvarede på: ")),
               QStringLiteral("the tooltip shows '%1'").arg(shown.toPlainText()));
         QToolTip::hideText();
 

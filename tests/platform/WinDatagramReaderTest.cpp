@@ -30,6 +30,7 @@ protected:
         ASSERT_EQ(::bind(m_receiver, reinterpret_cast<sockaddr*>(&m_address), sizeof m_address), 0);
         int length = sizeof m_address;
         ASSERT_EQ(::getsockname(m_receiver, reinterpret_cast<sockaddr*>(&m_address), &length), 0);
+        AskForArrivalAdapter(m_receiver);
     }
 
     void TearDown() override
@@ -46,8 +47,9 @@ protected:
                   static_cast<int>(bytes.size()));
     }
 
-    // Waits and reads until `count` datagrams are in, or a few seconds have passed.
-    std::vector<std::string> Receive(size_t count)
+    // Waits and reads until `count` datagrams are in, or a few seconds have passed; `adapters`
+    // gets the adapter each one arrived on.
+    std::vector<std::string> Receive(size_t count, std::vector<uint32_t>* adapters = nullptr)
     {
         std::vector<std::string> received;
         std::atomic<bool> stop{false};
@@ -57,8 +59,12 @@ protected:
             if (!WaitForDatagram(m_receiver, stop)) {
                 break;
             }
-            for (std::ptrdiff_t read; (read = ReadWaitingDatagram(m_receiver, buffer, sizeof buffer)) >= 0;) {
+            uint32_t adapter = 0;
+            for (std::ptrdiff_t read; (read = ReadWaitingDatagram(m_receiver, buffer, sizeof buffer, &adapter)) >= 0;) {
                 received.emplace_back(buffer, static_cast<size_t>(read));
+                if (adapters != nullptr) {
+                    adapters->push_back(adapter);
+                }
             }
         }
         return received;
@@ -77,7 +83,15 @@ TEST_F(WinDatagramReaderTest, ReadsEveryDatagramInOrderAndCutsLongOnesToTheBuffe
     Send(""); // an empty datagram is one datagram, not an empty queue
     Send("last");
 
-    EXPECT_EQ(Receive(4), (std::vector<std::string>{"first", longOne.substr(0, BUFFER_SIZE), "", "last"}));
+    std::vector<uint32_t> adapters;
+    EXPECT_EQ(Receive(4, &adapters),
+              (std::vector<std::string>{"first", longOne.substr(0, BUFFER_SIZE), "", "last"}));
+    // Every one, the cut one too, says the adapter it came in on: here the loopback adapter.
+    ASSERT_EQ(adapters.size(), 4u);
+    for (const uint32_t adapter : adapters) {
+        EXPECT_NE(adapter, 0u);
+        EXPECT_EQ(adapter, adapters.front());
+    }
 
     // Nothing left: reading returns at once instead of waiting.
     char buffer[BUFFER_SIZE];

@@ -14,13 +14,16 @@ namespace {
 class AdapterListBuilder
 {
 public:
+    // Numbered 1, 2, ... in the order added.
     AdapterListBuilder& Adapter(const wchar_t* friendlyName, const wchar_t* description,
-                                IFTYPE type = IF_TYPE_ETHERNET_CSMACD)
+                                IFTYPE type = IF_TYPE_ETHERNET_CSMACD, IF_OPER_STATUS status = IfOperStatusUp)
     {
         IP_ADAPTER_ADDRESSES& node = m_adapters.emplace_back();
         node.FriendlyName = const_cast<wchar_t*>(friendlyName);
         node.Description = const_cast<wchar_t*>(description);
         node.IfType = type;
+        node.OperStatus = status;
+        node.IfIndex = static_cast<IF_INDEX>(m_adapters.size());
         if (m_adapters.size() > 1) {
             m_adapters[m_adapters.size() - 2].Next = &node;
         }
@@ -85,9 +88,9 @@ private:
 };
 
 NetworkAdapter Expected(const char* name, const char* address, const char* netmask, const char* gateway,
-                        const char* description)
+                        const char* description, uint32_t index, bool canBroadcast = true)
 {
-    return {name, {address, gateway, netmask, description}};
+    return {name, {address, gateway, netmask, description, index}, canBroadcast};
 }
 
 TEST(WindowsAdapterList, TakesFirstIpv4AddressItsNetmaskAndFirstIpv4GatewayInTheSystemsOrder)
@@ -102,18 +105,19 @@ TEST(WindowsAdapterList, TakesFirstIpv4AddressItsNetmaskAndFirstIpv4GatewayInThe
         .Gateway("fe80::ff")
         .Gateway("192.168.1.1")
         .Gateway("192.168.1.254");
-    list.Adapter(L"Wi-Fi", L"Trådløs netværksforbindelse", IF_TYPE_IEEE80211);
+    list.Adapter(L"Wi-Fi", L"Trådløs netværksforbindelse", IF_TYPE_IEEE80211, IfOperStatusDown);
     list.Adapter(L"Ethernet 2", L"USB-forbindelse").Unicast("172.16.9.3", 32);
-    list.Adapter(L"VPN", L"Tunnel").Unicast("10.0.0.7", 0);
+    list.Adapter(L"VPN", L"Tunnel", IF_TYPE_TUNNEL).Unicast("10.0.0.7", 0);
 
     EXPECT_EQ(AdaptersFrom(list.First()),
               (std::vector<NetworkAdapter>{
                   Expected("Ethernet", "192.168.1.20", "255.255.255.0", "192.168.1.1",
-                           "Intel(R) Ethernet Connection I219-V"),
-                  // No IPv4 address: the view leaves such an adapter out.
-                  Expected("Wi-Fi", "0.0.0.0", "0.0.0.0", "0.0.0.0", "Trådløs netværksforbindelse"),
-                  Expected("Ethernet 2", "172.16.9.3", "255.255.255.255", "0.0.0.0", "USB-forbindelse"),
-                  Expected("VPN", "10.0.0.7", "0.0.0.0", "0.0.0.0", "Tunnel"),
+                           "Intel(R) Ethernet Connection I219-V", 2),
+                  // No IPv4 address: the view leaves such an adapter out. Down: not searched.
+                  Expected("Wi-Fi", "0.0.0.0", "0.0.0.0", "0.0.0.0", "Trådløs netværksforbindelse", 3, false),
+                  Expected("Ethernet 2", "172.16.9.3", "255.255.255.255", "0.0.0.0", "USB-forbindelse", 4),
+                  // A tunnel's link carries no broadcast.
+                  Expected("VPN", "10.0.0.7", "0.0.0.0", "0.0.0.0", "Tunnel", 5, false),
               }));
     EXPECT_TRUE(AdaptersFrom(nullptr).empty());
 }

@@ -15,10 +15,11 @@ public:
     void SetHandler(Handler handler) override { m_handler = std::move(handler); }
     bool HasHandler() const { return static_cast<bool>(m_handler); }
 
-    void Deliver(const std::vector<uint8_t>& datagram) const
+    // `interfaceIndex`: the adapter it arrived on, as the system numbers it (0: not said).
+    void Deliver(const std::vector<uint8_t>& datagram, uint32_t interfaceIndex = 0) const
     {
         if (m_handler) {
-            m_handler(datagram.data(), datagram.size());
+            m_handler(datagram.data(), datagram.size(), interfaceIndex);
         }
     }
 

@@ -25,10 +25,30 @@ inline QStringList RequestSenders(const QString& logPath)
     return senders;
 }
 
-// Where the gateway command of a test writes its log: the harness's temporary directory.
-inline QString SimulatorLogPath()
+// The requests the simulator served (not those it ignored for arriving on an adapter it does not
+// serve), each as "from-address:port on interface", in order.
+inline QStringList ServedRequests(const QString& logPath)
 {
-    return qEnvironmentVariable("QUARNEL_NETNS_DIR") + QStringLiteral("/sim.log");
+    QStringList served;
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return served;
+    }
+    while (!file.atEnd()) {
+        const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
+        if (record.value("from").isString() && !record.contains("ignored")) {
+            served << record.value("from").toString() + QStringLiteral(" on ") +
+                          record.value("interface").toString();
+        }
+    }
+    return served;
+}
+
+// Where the gateway command of a test writes its log: the harness's temporary directory. `name`
+// tells apart the logs of a gateway side with one simulator per link.
+inline QString SimulatorLogPath(const QString& name = QStringLiteral("sim"))
+{
+    return qEnvironmentVariable("QUARNEL_NETNS_DIR") + QLatin1Char('/') + name + QStringLiteral(".log");
 }
 
 } // namespace quarnel::test

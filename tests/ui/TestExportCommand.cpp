@@ -141,8 +141,9 @@ private slots:
         QCOMPARE(lines.size(), shown.size() + 2); // header, rows, nothing after the last line end
         for (int row = 0; row < shown.size(); ++row) {
             const QStringList cells = lines[row + 1].split(';');
-            QCOMPARE(cells.size(), GATEWAY_COLUMN_COUNT);
+            QCOMPARE(cells.size(), GATEWAY_COLUMN_COUNT + 1);
             QCOMPARE(cells[COLUMN_MAC], shown[row]);
+            QCOMPARE(cells.back(), QString::fromStdString(TestAdapter().name)); // where it answered
         }
         QVERIFY(lines.join('\n').contains(QStringLiteral("Dør 1"))); // UTF-8, not the wire's 1252
         QVERIFY(h.prompter.Shown().empty());
@@ -172,6 +173,8 @@ private slots:
                          .toObject()[QStringLiteral("MAC adresse")]
                          .toString(),
                      shown[row]);
+            QCOMPARE(gateways[row].toObject()[QStringLiteral("adapter")].toString(),
+                     QString::fromStdString(TestAdapter().name));
         }
     }
 
@@ -183,7 +186,8 @@ private slots:
         GatewayListExport exporter(
             {[&h]() { return ShownRecords(h.app->View().Devices(), *h.app->Form()->Table()->model()); },
              {},
-             &h.prompter});
+             &h.prompter,
+             {}});
         QVERIFY(!exporter.WriteFile(path, OutputFormat::Csv));
         QCOMPARE(h.prompter.Shown().size(), size_t(1));
         QCOMPARE(h.prompter.Shown()[0].text, QStringLiteral("Listen kunne ikke eksporteres til filen '%1'.")

@@ -13,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -587,18 +588,21 @@ private slots:
             return shown.toPlainText();
         };
         QCOMPARE(IconImage(f.model().data(cell("00:20:4a:00:00:02", COLUMN_IP), Qt::DecorationRole)), globe);
-        QCOMPARE(tip(cell("00:20:4a:00:00:02", COLUMN_IP)), QStringLiteral("http://192.0.2.2"));
+        // Every tooltip ends with the adapter the gateway answered on.
+        const QString answered = QString::fromUtf8("\nSvarede på: Testnet (veth0)");
+        QCOMPARE(tip(cell("00:20:4a:00:00:02", COLUMN_IP)), QStringLiteral("http://192.0.2.2") + answered);
         QCOMPARE(IconImage(f.model().data(cell("00:20:4a:00:00:03", COLUMN_IP), Qt::DecorationRole)), warning);
         QCOMPARE(tip(cell("00:20:4a:00:00:03", COLUMN_IP)),
                  QString::fromUtf8("http://10.0.0.9\nIkke på denne pc's subnet: gatewayen kan konfigureres, "
-                                   "men ikke nås via IP"));
+                                   "men ikke nås via IP") +
+                     answered);
         QCOMPARE(IconImage(f.model().data(cell("00:20:4a:00:00:04", COLUMN_IP), Qt::DecorationRole)), warning);
         QCOMPARE(tip(cell("00:20:4a:00:00:04", COLUMN_IP)),
-                 QStringLiteral("http://192.0.2.1\nSamme IP-adresse som denne pc"));
+                 QStringLiteral("http://192.0.2.1\nSamme IP-adresse som denne pc") + answered);
         // The flag lives in the icon and the tooltip: the texts and the other cells stay as they were.
         QCOMPARE(f.model().data(cell("00:20:4a:00:00:03", COLUMN_IP)).toString(), QStringLiteral("10.0.0.9"));
         QVERIFY(!f.model().data(cell("00:20:4a:00:00:03", COLUMN_MAC), Qt::DecorationRole).isValid());
-        QCOMPARE(tip(cell("00:20:4a:00:00:03", COLUMN_MAC)), QStringLiteral("00:20:4a:00:00:03"));
+        QCOMPARE(tip(cell("00:20:4a:00:00:03", COLUMN_MAC)), QStringLiteral("00:20:4a:00:00:03") + answered);
     }
 
     void linkClickOpensTheRowsWebPage()
@@ -681,6 +685,7 @@ private slots:
                                        form.DomainField(),
                                        static_cast<QWidget*>(form.ShowGatewaysBox()),
                                        static_cast<QWidget*>(form.ShowPt44IpBox()),
+                                       static_cast<QWidget*>(form.AdapterOfferButton()), // when shown
                                        static_cast<QWidget*>(form.Table())};
         QList<QWidget*> chain{expected.first()};
         for (QWidget* next = expected.first()->nextInFocusChain(); chain.size() < expected.size();
@@ -695,8 +700,12 @@ private slots:
             QVERIFY2(!control->accessibleName().isEmpty() || (box != nullptr && !box->text().isEmpty()),
                      control->metaObject()->className());
         }
-        // Each field is named by the label beside it.
+        // Each field is named by the label beside it. The adapter offer's sentence is no field's
+        // label: its button says what it does.
         for (const QLabel* label : form.findChildren<QLabel*>()) {
+            if (label == form.AdapterOfferText()) {
+                continue;
+            }
             QVERIFY2(label->buddy() != nullptr, qPrintable(label->text()));
             QCOMPARE(label->buddy()->accessibleName() + QLatin1Char(':'), label->text());
         }

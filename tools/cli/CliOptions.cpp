@@ -12,9 +12,9 @@ QString CliUsage()
 {
     return QStringLiteral(
         "Brug:\n"
-        "  quarnel-cli scan [--adapter NAVN-ELLER-ADRESSE] [--wait MS] [--repeat N]\n"
+        "  quarnel-cli scan [--adapter NAVN-ELLER-ADRESSE|all] [--wait MS] [--repeat N]\n"
         "                   [--format table|csv|json] [--csv-separator ,|;|tab]\n"
-        "  quarnel-cli adapters [--format table|csv|json] [--csv-separator ,|;|tab]\n"
+        "  quarnel-cli adapters [--search [--wait MS]] [--format table|csv|json] [--csv-separator ,|;|tab]\n"
         "  quarnel-cli firewall [--adapter NAVN-ELLER-ADRESSE] [--fix]\n"
         "  quarnel-cli set MAC [--description TEKST] [--hostname NAVN] [--domain NAVN]\n"
         "                  [--reg-address ADRESSE] [--port N] [--dhcp | --ip A --netmask M --gateway G]\n"
@@ -26,8 +26,10 @@ QString CliUsage()
         "  quarnel-cli apply PLAN.csv [--dry-run] [--password-file FIL] [--retries N]\n"
         "                   [--adapter NAVN-ELLER-ADRESSE] [--wait MS] [--repeat N] [--format text|json]\n"
         "\n"
-        "scan      søger efter gateways gennem netkortet og udskriver listen over dem, der svarede.\n"
-        "          --adapter  netkortets navn (fx eth0) eller IPv4-adresse; uden: det første netkort\n"
+        "scan      søger efter gateways gennem alle netkort og udskriver listen over dem, der svarede\n"
+        "          på det valgte netkort.\n"
+        "          --adapter  netkortets navn (fx eth0) eller IPv4-adresse; uden: det første netkort;\n"
+        "                     all: alle netkorts gateways, med en kolonne for netkortet (json: \"adapter\")\n"
         "          --wait     hvor længe der ventes på svar efter sidste søgning, i millisekunder\n"
         "                     (standard 3000)\n"
         "          --repeat   send søgningen N gange med 300 ms mellemrum og saml svarene efter\n"
@@ -37,6 +39,8 @@ QString CliUsage()
         "                     skilletegnet i csv: , (standard), ; (som et dansk regneark vil have\n"
         "                     det) eller tab\n"
         "adapters  udskriver de netkort, der kan søges gennem.\n"
+        "          --search   søger først og viser, hvor mange gateways der svarede på hvert netkort\n"
+        "          --wait     hvor længe der ventes på svar ved --search (standard 3000 ms)\n"
         "firewall  fortæller, om firewallen lader gatewayenes svar (UDP-port 7273) nå frem gennem "
         "netkortet.\n"
         "          --fix      forsøger at åbne firewallen, når den er lukket\n"
@@ -124,6 +128,8 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
     const bool firewall = options.command == CliOptions::Command::Firewall;
     const bool apply = options.command == CliOptions::Command::Apply;
     const bool searches = scan || apply;
+    const bool adapters = options.command == CliOptions::Command::Adapters;
+    bool waitGiven = false;
     for (qsizetype at = 1; at < arguments.size(); ++at) {
         QString name = arguments[at];
         QString value;
@@ -184,8 +190,14 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
                 result.error = QStringLiteral("--adapter mangler et navn eller en adresse");
                 return result;
             }
+            if (value == ALL_ADAPTERS && !scan) {
+                result.error = QStringLiteral("--adapter all kan kun bruges med scan");
+                return result;
+            }
             options.adapter = value;
-        } else if (searches && name == "--wait") {
+        } else if (adapters && name == "--search" && !inlineValue) {
+            options.search = true;
+        } else if ((searches || adapters) && name == "--wait") {
             if (!takeValue()) {
                 return result;
             }
@@ -199,6 +211,7 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
                 return result;
             }
             options.waitMs = wait;
+            waitGiven = true;
         } else if (searches && name == "--repeat") {
             if (!takeValue()) {
                 return result;
@@ -238,6 +251,10 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
             result.error = QStringLiteral("ukendt tilvalg '%1' til %2").arg(arguments[at], command);
             return result;
         }
+    }
+    if (adapters && waitGiven && !options.search) {
+        result.error = QStringLiteral("--wait hører til --search: uden søgning er der intet at vente på");
+        return result;
     }
     if (apply && options.command == CliOptions::Command::Apply && options.planPath.isEmpty()) {
         result.error = QStringLiteral("apply mangler planens fil");

@@ -20,7 +20,8 @@ struct CliOptions
     };
 
     Command command = Command::Help;
-    QString adapter; // name or IPv4 address; empty: the first usable adapter
+    QString adapter; // name or IPv4 address; empty: the first usable adapter; ALL_ADAPTERS
+    bool search = false; // adapters: search first and show each adapter's gateway count
     int waitMs = 3000;
     int repeat = 1; // searches sent, REPEAT_INTERVAL_MS apart
     OutputFormat format = OutputFormat::Table;
@@ -33,6 +34,9 @@ struct CliOptions
     QString passwordFile;
     int retries = 2;
 };
+
+// `scan --adapter all`: every adapter's gateways, each with its adapter.
+inline constexpr const char* ALL_ADAPTERS = "all";
 
 // Between the searches of `scan --repeat`: the desktop tool's refresh tick.
 inline constexpr int REPEAT_INTERVAL_MS = 300;

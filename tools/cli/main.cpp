@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 #include <QCoreApplication>
@@ -42,10 +44,17 @@ int Fail(const QString& message)
 
 // There are no rows to show or select: the gateways are printed at the end. Every search empties
 // the view's table first, so with several searches the records are taken over just before that
-// and once more at the end, merged by MAC address: a later reply replaces an earlier one.
+// and once more at the end, merged by MAC address: a later reply replaces an earlier one. Like the
+// desktop list, only the chosen adapter's gateways are taken, unless every adapter's are asked for.
 class CollectedGateways final : public GatewayListPort
 {
 public:
+    struct Gateway
+    {
+        std::unique_ptr<ComServerVer1> record;
+        std::string adapter; // the name of the adapter it answered on
+    };
+
     explicit CollectedGateways(const CQuarnelView& view) : m_view(view) {}
 
     void ClearRows() override { TakeOver(); }
@@ -53,27 +62,38 @@ public:
     std::optional<uint32_t> SelectedKey() const override { return std::nullopt; }
     void SetGroupTitle(const QString&) override {}
 
+    void SetEveryAdapter(bool every) { m_everyAdapter = every; }
+
     void TakeOver()
     {
         for (const auto& [key, record] : m_view.Devices()) {
-            m_merged[{key, record->m_mac}] = record->Clone();
+            if (!m_everyAdapter && !m_view.IsOnChosenAdapter(key)) {
+                m_elsewhere.insert(record->m_mac);
+                continue;
+            }
+            const auto adapter = m_view.Adapters().find(m_view.AnswerAdapter(key).value_or(-1));
+            m_merged[{key, record->m_mac}] = {record->Clone(),
+                                              adapter != m_view.Adapters().end() ? adapter->second.name : ""};
         }
     }
 
     // In the order of the view's table (by DeviceKey).
-    std::vector<const ComServerVer1*> Records() const
+    const std::map<std::pair<uint32_t, MacAddress>, Gateway>& Gateways() const { return m_merged; }
+    // Gateways that answered only on other adapters than the chosen one.
+    size_t ElsewhereCount() const
     {
-        std::vector<const ComServerVer1*> records;
-        records.reserve(m_merged.size());
-        for (const auto& entry : m_merged) {
-            records.push_back(entry.second.get());
+        size_t count = 0;
+        for (const MacAddress& mac : m_elsewhere) {
+            count += m_merged.contains({DeviceKey(mac), mac}) ? 0 : 1;
         }
-        return records;
+        return count;
     }
 
 private:
     const CQuarnelView& m_view;
-    std::map<std::pair<uint32_t, MacAddress>, std::unique_ptr<ComServerVer1>> m_merged;
+    bool m_everyAdapter = false;
+    std::map<std::pair<uint32_t, MacAddress>, Gateway> m_merged;
+    std::set<MacAddress> m_elsewhere;
 };
 
 } // namespace
@@ -129,13 +149,15 @@ int main(int argc, char* argv[])
         return Fail(QStringLiteral("netkortene kunne ikke læses"));
     }
 
-    if (options.command == CliOptions::Command::Adapters) {
+    if (options.command == CliOptions::Command::Adapters && !options.search) {
         PrintText(stdout, FormatAdapters(view.Adapters(), options.format, options.csv));
         return EXIT_FOUND;
     }
 
+    const bool everyAdapter = options.adapter == QLatin1String(ALL_ADAPTERS);
+    list.SetEveryAdapter(everyAdapter);
     int adapter = view.Adapters().empty() ? -1 : 0;
-    if (!options.adapter.isEmpty()) {
+    if (!options.adapter.isEmpty() && !everyAdapter) {
         const auto found = FindAdapter(view.Adapters(), options.adapter);
         if (!found) {
             return Fail(QStringLiteral(
@@ -160,6 +182,20 @@ int main(int argc, char* argv[])
     if (!receiveSocket.Open(REPLY_PORT)) {
         return Fail(QStringLiteral("UDP-port %1 kan ikke åbnes til svarene (kører Quarnel allerede?)")
                         .arg(REPLY_PORT));
+    }
+
+    if (options.command == CliOptions::Command::Adapters) {
+        // One search goes out on every adapter; the counts are what answered on each.
+        view.OnAdapterChanged(adapter);
+        QTimer::singleShot(options.waitMs, &app, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        std::vector<size_t> counts;
+        for (const auto& [number, entry] : view.Adapters()) {
+            counts.resize(static_cast<size_t>(number) + 1);
+            counts[static_cast<size_t>(number)] = view.GatewayCount(number);
+        }
+        PrintText(stdout, FormatAdapters(view.Adapters(), options.format, options.csv, counts));
+        return EXIT_FOUND;
     }
 
     if (configure) {
@@ -196,11 +232,10 @@ int main(int argc, char* argv[])
     const ReceiveHealth reception = view.SearchReceiveHealth();
     GatewayReportWriter report(
         options.format, [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); },
-        options.csv);
+        options.csv, everyAdapter);
     list.TakeOver();
-    const std::vector<const ComServerVer1*> records = list.Records();
-    for (const ComServerVer1* record : records) {
-        report.Add(*record);
+    for (const auto& [key, gateway] : list.Gateways()) {
+        report.Add(*gateway.record, gateway.adapter);
     }
     report.Finish(reception);
     std::fflush(stdout);
@@ -210,7 +245,12 @@ int main(int argc, char* argv[])
     } else if (const QString small = SmallBufferText(reception); !small.isEmpty()) {
         PrintText(stderr, QStringLiteral("quarnel-cli: %1\n").arg(small));
     }
-    if (records.empty()) {
+    if (const size_t elsewhere = list.ElsewhereCount(); elsewhere > 0) {
+        PrintText(stderr, QStringLiteral("quarnel-cli: %1 %2 svarede på andre netkort (se --adapter all)\n")
+                              .arg(elsewhere)
+                              .arg(elsewhere == 1 ? QStringLiteral("gateway") : QStringLiteral("gateways")));
+    }
+    if (list.Gateways().empty()) {
         if (prompter.shown == 0) {
             PrintText(stderr, QStringLiteral("Ingen svar fra gateway.\n"));
         }

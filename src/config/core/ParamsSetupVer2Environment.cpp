@@ -4,12 +4,13 @@
 
 namespace quarnel {
 
-ParamsSetupVer2Environment ParamsSetupVer2EnvironmentFromView(CQuarnelView& view)
+ParamsSetupVer2Environment ParamsSetupVer2EnvironmentFromView(CQuarnelView& view, const ComServerVer1* record)
 {
     ParamsSetupVer2Environment environment;
     environment.protocol = view.Protocol();
     environment.protocol.SetSender(&view.Sender());
-    if (const std::optional<AdapterInfo> adapter = view.GetChosenAdapter()) {
+    if (const std::optional<AdapterInfo> adapter =
+            record != nullptr ? view.AdapterForDevice(DeviceKey(*record)) : view.GetChosenAdapter()) {
         environment.protocol.SetAdapter(*adapter);
         environment.pcNetmask = adapter->netmask;
         environment.pcGateway = adapter->gateway;

@@ -39,9 +39,10 @@ struct ParamsSetupVer2Environment
 };
 
 // What the view hands the v2 parameter logic: a copy of the view's protocol object sending from
-// the chosen adapter, the adapter's netmask and gateway ("0.0.0.0" each without one), the PC's DNS
-// servers, and the view's active-dialog slot. The web opener, the prompter and the sub-dialogs are
-// left for the caller.
-ParamsSetupVer2Environment ParamsSetupVer2EnvironmentFromView(CQuarnelView& view);
+// the adapter `record` answered on (without a record: the chosen adapter), the adapter's netmask
+// and gateway ("0.0.0.0" each without one), the PC's DNS servers, and the view's active-dialog
+// slot. The web opener, the prompter and the sub-dialogs are left for the caller.
+ParamsSetupVer2Environment ParamsSetupVer2EnvironmentFromView(CQuarnelView& view,
+                                                              const ComServerVer1* record = nullptr);
 
 } // namespace quarnel

@@ -28,6 +28,7 @@
 #endif
 #ifdef Q_OS_LINUX
 #include <linux/sock_diag.h>
+#include <netinet/in.h>
 #endif
 
 namespace quarnel {
@@ -174,12 +175,16 @@ struct CQNReceiveSocket::Reader
     }
 
     // Asks the system to count the datagrams it drops for want of queue space, and to tell with
-    // every datagram read.
+    // every datagram read; and to tell the adapter each datagram arrived on, since one socket
+    // takes the replies of every adapter.
     static void CountDrops([[maybe_unused]] NativeSocket socket)
     {
 #ifdef Q_OS_LINUX
         const int on = 1;
         ::setsockopt(socket, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
+        ::setsockopt(socket, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+#elif defined(Q_OS_WIN)
+        AskForArrivalAdapter(socket);
 #endif
     }
 
@@ -222,8 +227,8 @@ struct CQNReceiveSocket::Reader
         } while (count < 0 && errno == EINTR && !stop);
         for (int i = 0; i < count; ++i) {
             msghdr& header = headers[static_cast<size_t>(i)].msg_hdr;
-            read[static_cast<size_t>(i)] = {buffers[static_cast<size_t>(i)].data(),
-                                            headers[static_cast<size_t>(i)].msg_len};
+            ReadDatagram& datagram = read[static_cast<size_t>(i)];
+            datagram = {buffers[static_cast<size_t>(i)].data(), headers[static_cast<size_t>(i)].msg_len};
             // The system's drop count so far rides along once it is not zero.
             for (cmsghdr* c = CMSG_FIRSTHDR(&header); c != nullptr; c = CMSG_NXTHDR(&header, c)) {
                 if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL &&
@@ -231,6 +236,11 @@ struct CQNReceiveSocket::Reader
                     uint32_t dropped = 0;
                     std::memcpy(&dropped, CMSG_DATA(c), sizeof dropped);
                     NoteSystemDrops(dropped);
+                } else if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO &&
+                           c->cmsg_len >= CMSG_LEN(sizeof(in_pktinfo))) {
+                    in_pktinfo info{};
+                    std::memcpy(&info, CMSG_DATA(c), sizeof info);
+                    datagram.interfaceIndex = static_cast<uint32_t>(info.ipi_ifindex);
                 }
             }
         }
@@ -239,8 +249,10 @@ struct CQNReceiveSocket::Reader
         size_t count = 0;
         while (count < READ_BATCH) {
             char* const into = buffers[count].data();
+            uint32_t interfaceIndex = 0;
 #ifdef Q_OS_WIN
-            const std::ptrdiff_t length = ReadWaitingDatagram(socket, into, buffers[count].size());
+            const std::ptrdiff_t length =
+                ReadWaitingDatagram(socket, into, buffers[count].size(), &interfaceIndex);
 #else
             const ssize_t length = ::recv(socket, into, buffers[count].size(), MSG_DONTWAIT);
             if (length < 0 && errno == EINTR) {
@@ -251,7 +263,7 @@ struct CQNReceiveSocket::Reader
                 // Nothing more waiting, or an error the next wait reports again.
                 break;
             }
-            read[count++] = {into, static_cast<size_t>(length)};
+            read[count++] = {into, static_cast<size_t>(length), interfaceIndex};
         }
         return static_cast<int>(count);
 #endif
@@ -309,38 +321,43 @@ struct CQNReceiveSocket::Reader
     std::array<std::array<char, DATAGRAM_BUFFER_SIZE>, READ_BATCH> buffers;
     std::array<ReadDatagram, READ_BATCH> read{};
 #ifdef Q_OS_LINUX
-    std::array<std::array<char, CMSG_SPACE(sizeof(uint32_t))>, READ_BATCH> controls;
+    std::array<std::array<char, CMSG_SPACE(sizeof(uint32_t)) + CMSG_SPACE(sizeof(in_pktinfo))>, READ_BATCH>
+        controls;
 #endif
 };
 
-// Datagrams waiting for hand-over, one after another, each behind its length.
+// Datagrams waiting for hand-over, one after another, each behind its length and the number of
+// the adapter it arrived on.
 struct CQNReceiveSocket::Chunk
 {
     static constexpr size_t BYTES = 64 * 1024;
     using Length = uint16_t;
     static_assert(DATAGRAM_BUFFER_SIZE <= UINT16_MAX);
+    static constexpr size_t HEADER = sizeof(Length) + sizeof(uint32_t);
 
     size_t used = 0;
     size_t datagrams = 0;
     std::array<uint8_t, BYTES> bytes;
 
-    bool Fits(size_t length) const { return used + sizeof(Length) + length <= BYTES; }
+    bool Fits(size_t length) const { return used + HEADER + length <= BYTES; }
     void Append(const ReadDatagram& datagram)
     {
         const auto length = static_cast<Length>(datagram.length);
         std::memcpy(bytes.data() + used, &length, sizeof length);
-        std::memcpy(bytes.data() + used + sizeof length, datagram.data, length);
-        used += sizeof length + length;
+        std::memcpy(bytes.data() + used + sizeof length, &datagram.interfaceIndex, sizeof(uint32_t));
+        std::memcpy(bytes.data() + used + HEADER, datagram.data, length);
+        used += HEADER + length;
         ++datagrams;
     }
     // Copies the datagram at `at` into `into` and returns the offset of the next one.
-    size_t Copy(size_t at, DatagramBuffer& into, size_t& length) const
+    size_t Copy(size_t at, DatagramBuffer& into, size_t& length, uint32_t& interfaceIndex) const
     {
         Length stored = 0;
         std::memcpy(&stored, bytes.data() + at, sizeof stored);
-        std::memcpy(into.data(), bytes.data() + at + sizeof stored, stored);
+        std::memcpy(&interfaceIndex, bytes.data() + at + sizeof stored, sizeof interfaceIndex);
+        std::memcpy(into.data(), bytes.data() + at + HEADER, stored);
         length = stored;
-        return at + sizeof stored + stored;
+        return at + HEADER + stored;
     }
 };
 
@@ -459,7 +476,7 @@ void CQNReceiveSocket::Enqueue(std::span<const ReadDatagram> datagrams)
         if (m_pending.empty() || !m_pending.back()->Fits(length)) {
             m_pending.push_back(SpareChunkLocked());
         }
-        m_pending.back()->Append({datagram.data, length});
+        m_pending.back()->Append({datagram.data, length, datagram.interfaceIndex});
         ++m_pendingDatagrams;
     }
     QueueDeliveryLocked();
@@ -485,7 +502,7 @@ void CQNReceiveSocket::QueueDeliveryLocked()
     }
 }
 
-bool CQNReceiveSocket::TakeNext(DatagramBuffer& datagram, size_t& length)
+bool CQNReceiveSocket::TakeNext(DatagramBuffer& datagram, size_t& length, uint32_t& interfaceIndex)
 {
     // One lock per chunk, not per datagram: the chunk taken is the event loop's thread's alone.
     while (!m_handing || m_handingAt == m_handing->used) {
@@ -504,7 +521,7 @@ bool CQNReceiveSocket::TakeNext(DatagramBuffer& datagram, size_t& length)
     }
     // Copied out before the call: a nested delivery inside the handler goes on with the next
     // datagram, and may hand the chunk back for reuse, while this one's bytes stay as they were.
-    m_handingAt = m_handing->Copy(m_handingAt, datagram, length);
+    m_handingAt = m_handing->Copy(m_handingAt, datagram, length, interfaceIndex);
     return true;
 }
 
@@ -516,7 +533,8 @@ void CQNReceiveSocket::DeliverPending()
     }
     DatagramBuffer datagram;
     size_t length = 0;
-    if (!TakeNext(datagram, length)) {
+    uint32_t interfaceIndex = 0;
+    if (!TakeNext(datagram, length, interfaceIndex)) {
         return;
     }
     // Datagrams still waiting must reach a nested event loop the handler may run (a modal dialog
@@ -536,9 +554,9 @@ void CQNReceiveSocket::DeliverPending()
             handler = m_handler;
         }
         if (handler && *handler) {
-            (*handler)(datagram.data(), length);
+            (*handler)(datagram.data(), length, interfaceIndex);
         }
-    } while (alive && TakeNext(datagram, length));
+    } while (alive && TakeNext(datagram, length, interfaceIndex));
     if (!alive) {
         return;
     }

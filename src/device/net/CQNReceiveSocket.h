@@ -17,7 +17,8 @@
 namespace quarnel {
 
 // The long-lived socket on which the gateways' answers arrive: UDP, bound to the reply port on
-// all local addresses.
+// all local addresses, so it takes the answers of every adapter; each datagram is handed over
+// with the adapter it arrived on, as the system's packet information tells it.
 //
 // A thread of its own reads the socket, so a burst of replies is taken out of the system's queue
 // while the event loop is busy dispatching: an ordinary user cannot raise that queue far enough
@@ -76,6 +77,7 @@ private:
     {
         const char* data = nullptr;
         size_t length = 0;
+        uint32_t interfaceIndex = 0; // the adapter it arrived on; 0: not known
     };
     using DatagramBuffer = std::array<uint8_t, DATAGRAM_BUFFER_SIZE>;
 
@@ -86,7 +88,7 @@ private:
     std::unique_ptr<Chunk> SpareChunkLocked();
     void DeliverPending();
     // Copies the next datagram into `datagram`; false when none is waiting.
-    bool TakeNext(DatagramBuffer& datagram, size_t& length);
+    bool TakeNext(DatagramBuffer& datagram, size_t& length, uint32_t& interfaceIndex);
 
     std::unique_ptr<Reader> m_reader;
     // Shared, so a handler that replaces the handler does not destroy the running one, and a

@@ -1,6 +1,7 @@
 #include "device/net/CQNSocket.h"
 
 #include <QHostAddress>
+#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 #ifdef Q_OS_WIN
@@ -34,8 +35,15 @@ bool CQNSocket::SendBroadcast(const AdapterInfo& adapter, const uint8_t* data, s
     const auto handle = static_cast<int>(socket.socketDescriptor());
 #endif
     ::setsockopt(handle, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on);
-    socket.writeDatagram(reinterpret_cast<const char*>(data), static_cast<qint64>(length),
-                         QHostAddress(QHostAddress::Broadcast), REQUEST_PORT);
+    QNetworkDatagram datagram(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length)),
+                              QHostAddress(QHostAddress::Broadcast), REQUEST_PORT);
+    // The system's choice of link for a limited broadcast follows the routes, which may point
+    // elsewhere; naming the adapter in the packet information (IP_PKTINFO) sends it out of the
+    // adapter's own link, and needs no privilege, unlike binding the socket to the device.
+    if (adapter.interfaceIndex != 0) {
+        datagram.setInterfaceIndex(adapter.interfaceIndex);
+    }
+    socket.writeDatagram(datagram);
     socket.close();
     return true;
 }

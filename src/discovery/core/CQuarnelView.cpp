@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <QMetaObject>
 #include <QPointer>
@@ -59,7 +60,9 @@ CQuarnelView::CQuarnelView(const ViewSeams& seams, QObject* parent)
     m_noAnswerTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_refreshTimer, &QTimer::timeout, this, &CQuarnelView::OnRefreshTick);
     connect(&m_noAnswerTimer, &QTimer::timeout, this, &CQuarnelView::OnNoAnswerTimeout);
-    m_receiveSource.SetHandler([this](const uint8_t* data, size_t length) { OnSocketData(data, length); });
+    m_receiveSource.SetHandler([this](const uint8_t* data, size_t length, uint32_t interfaceIndex) {
+        OnSocketData(data, length, interfaceIndex);
+    });
 
     m_protocol->SetSender(&m_sender);
 }
@@ -88,6 +91,9 @@ void CQuarnelView::SetPause(std::function<void(int)> pause)
 void CQuarnelView::ReadPcInformation()
 {
     m_adapters.clear();
+    m_adapterOfInterface.clear();
+    m_gatewayCounts.clear();
+    m_searched = false;
     m_chosenIndex = -1;
     m_pcName.clear();
     m_domainText.clear();
@@ -114,6 +120,12 @@ void CQuarnelView::ReadPcInformation()
                 m_adapters.emplace(static_cast<int>(m_adapters.size()), adapter);
             }
         }
+        for (const auto& [number, adapter] : m_adapters) {
+            if (adapter.info.interfaceIndex != 0) {
+                m_adapterOfInterface.emplace_back(adapter.info.interfaceIndex, number);
+            }
+        }
+        m_gatewayCounts.assign(m_adapters.size(), 0);
         if (!m_adapters.empty()) {
             m_chosenIndex = 0;
         }
@@ -145,9 +157,96 @@ void CQuarnelView::OnAdapterChanged(int index)
     if (!adapter) {
         return;
     }
-    m_shownAdapter = *adapter;
-    emit AdapterShown();
+    ShowAdapter(index);
     StartSearchWithProgress();
+}
+
+void CQuarnelView::ShowAdapter(int index)
+{
+    m_chosenIndex = index;
+    m_shownAdapter = m_adapters.at(index).info;
+    emit AdapterShown();
+}
+
+void CQuarnelView::SwitchAdapter(int index)
+{
+    if (m_adapters.find(index) == m_adapters.end()) {
+        return;
+    }
+    ShowAdapter(index);
+    // The replies are all in the table already; the list only shows another adapter's share.
+    m_listDirty = true;
+    m_countsChanged = true;
+    OnRefreshTick();
+}
+
+size_t CQuarnelView::GatewayCount(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < m_gatewayCounts.size()
+               ? m_gatewayCounts[static_cast<size_t>(index)]
+               : 0;
+}
+
+std::optional<int> CQuarnelView::AdapterOffer() const
+{
+    if (GatewayCount(m_chosenIndex) > 0) {
+        return std::nullopt;
+    }
+    std::optional<int> best;
+    for (const auto& [number, adapter] : m_adapters) {
+        if (number != m_chosenIndex && GatewayCount(number) > 0 &&
+            (!best || GatewayCount(number) > GatewayCount(*best))) {
+            best = number;
+        }
+    }
+    return best;
+}
+
+bool CQuarnelView::ApplyStartUpChoice()
+{
+    if (m_chosenIndex < 0 || GatewayCount(m_chosenIndex) > 0) {
+        return false;
+    }
+    std::optional<int> only;
+    for (const auto& [number, adapter] : m_adapters) {
+        if (GatewayCount(number) > 0) {
+            if (only) {
+                return false; // several: which one is the installer's is not ours to guess
+            }
+            only = number;
+        }
+    }
+    if (!only) {
+        return false;
+    }
+    SwitchAdapter(*only);
+    return true;
+}
+
+int CQuarnelView::AdapterOfInterface(uint32_t interfaceIndex) const
+{
+    for (const auto& [index, number] : m_adapterOfInterface) {
+        if (index == interfaceIndex) {
+            return number;
+        }
+    }
+    return -1;
+}
+
+std::vector<AdapterInfo> CQuarnelView::SearchedAdapters() const
+{
+    std::vector<AdapterInfo> searched;
+    for (const auto& [number, adapter] : m_adapters) {
+        if (number < MAX_SEARCHED_ADAPTERS && adapter.canBroadcast) {
+            searched.push_back(adapter.info);
+        }
+    }
+    // The chosen adapter is searched whatever the system says of it, as it always was.
+    const auto chosen = GetChosenAdapter();
+    if (chosen && std::find(searched.begin(), searched.end(), *chosen) == searched.end()) {
+        searched.insert(searched.begin(), *chosen);
+    }
+    return searched;
 }
 
 QStringList CQuarnelView::PcDnsServers() const
@@ -170,23 +269,38 @@ void CQuarnelView::StartSearch()
         m_list->ClearRows();
     }
     m_devices.clear();
-    m_deviceRevisions.clear();
+    m_deviceMarks.clear();
+    std::fill(m_gatewayCounts.begin(), m_gatewayCounts.end(), 0);
+    m_unknownAdapterCount = 0;
+    m_searched = true;
+    m_countsChanged = false;
+    emit GatewayCountsChanged();
     m_dropsAtSearch = m_receiveSource.DroppedDatagrams();
     m_smallBufferSaidThisSearch = false;
     UpdateReceiveNotice();
     if (!m_refreshTimer.isActive()) {
         m_refreshTimer.start();
     }
-    if (const auto adapter = GetChosenAdapter()) {
-        m_protocol->SetAdapter(*adapter);
+    // One pair of requests per adapter: every v2 request, the pause, every v1 request.
+    const std::vector<AdapterInfo> adapters = SearchedAdapters();
+    for (const AdapterInfo& adapter : adapters) {
+        m_protocol->SetAdapter(adapter);
         m_protocol->SendStatusRequest();
+    }
+    // The protocol object stays on the chosen adapter: a dialog's copy of it starts from there.
+    if (const auto chosen = GetChosenAdapter()) {
+        m_protocol->SetAdapter(*chosen);
     }
     if (m_pause) {
         m_pause(SEARCH_PAUSE_MS);
     } else {
         QThread::msleep(SEARCH_PAUSE_MS);
     }
-    SendV1Message(V1_STATUS_REQUEST, nullptr, 0, true, true);
+    const std::vector<uint8_t> request = BuildV1Frame(V1_STATUS_REQUEST, BROADCAST_MAC, nullptr, 0);
+    for (const AdapterInfo& adapter : adapters) {
+        Sender().SendBroadcast(adapter, request.data(), request.size());
+    }
+    m_noAnswerTimer.start();
 }
 
 void CQuarnelView::StartSearchWithProgress()
@@ -208,6 +322,7 @@ bool CQuarnelView::SendV1Message(uint16_t code, const uint8_t* payload, uint16_t
         return false;
     }
     MacAddress mac = BROADCAST_MAC;
+    std::optional<AdapterInfo> adapter = GetChosenAdapter();
     if (!broadcast) {
         const auto key = m_list != nullptr ? m_list->SelectedKey() : std::nullopt;
         if (!key) {
@@ -216,8 +331,9 @@ bool CQuarnelView::SendV1Message(uint16_t code, const uint8_t* payload, uint16_t
         }
         const auto found = m_devices.find(*key);
         mac = found != m_devices.end() ? found->second->m_mac : MacAddress{};
+        adapter = AdapterForDevice(*key);
     }
-    if (const auto adapter = GetChosenAdapter()) {
+    if (adapter) {
         std::vector<uint8_t> frame = BuildV1Frame(code, mac, payload, length);
         if (!frame.empty()) {
             Sender().SendBroadcast(*adapter, frame.data(), frame.size());
@@ -254,8 +370,12 @@ bool CQuarnelView::IsLoginQueryOutstanding() const
 // ---------------------------------------------------------------------------------------------
 // Receiving
 
-void CQuarnelView::OnSocketData(const uint8_t* datagram, size_t length)
+void CQuarnelView::OnSocketData(const uint8_t* datagram, size_t length, uint32_t interfaceIndex)
 {
+    // A dialog opened from inside this dispatch runs nested ones; each keeps its own adapter.
+    const int outerArrival = m_arrivalAdapter;
+    const int arrival = interfaceIndex != 0 ? AdapterOfInterface(interfaceIndex) : -1;
+    m_arrivalAdapter = arrival >= 0 ? arrival : m_chosenIndex;
     // Each call scans its own copy: a modal dialog opened from inside this dispatch runs nested
     // calls, which must not touch the bytes this one is still scanning. Every read stays within
     // the bytes copied, so the rest of the buffer is left as it is.
@@ -286,6 +406,7 @@ void CQuarnelView::OnSocketData(const uint8_t* datagram, size_t length)
         at += static_cast<size_t>(std::max(used, 1L));
     }
     m_listDirty = true;
+    m_arrivalAdapter = outerArrival;
 }
 
 long CQuarnelView::DispatchV1(const uint8_t* p, long n)
@@ -372,20 +493,85 @@ void CQuarnelView::StampGroupTitle()
     m_list->SetGroupTitle(m_stampText);
 }
 
-void CQuarnelView::AddOrReplaceDevice(std::unique_ptr<ComServerVer1> record)
+void CQuarnelView::AddOrReplaceDevice(std::unique_ptr<ComServerVer1> record, std::optional<int> answeredOn)
 {
     if (!record) {
         return;
     }
     const uint32_t key = DeviceKey(*record);
     m_devices[key] = std::move(record);
-    m_deviceRevisions[key] = ++m_lastRevision;
+    auto [mark, added] = m_deviceMarks.try_emplace(key);
+    mark->second.revision = ++m_lastRevision;
+    if (!answeredOn && m_arrivalAdapter < 0 && mark->second.adapters != 0) {
+        return; // stored again by hand, not answered: it stays where it answered
+    }
+    const int adapter = answeredOn ? *answeredOn : (m_arrivalAdapter >= 0 ? m_arrivalAdapter : m_chosenIndex);
+    if (adapter < 0 || adapter >= MAX_SEARCHED_ADAPTERS || static_cast<size_t>(adapter) >= m_gatewayCounts.size()) {
+        m_unknownAdapterCount += added ? 1 : 0;
+        return;
+    }
+    const uint64_t bit = uint64_t{1} << adapter;
+    if ((mark->second.adapters & bit) == 0) {
+        if (!added && mark->second.adapters == 0) {
+            --m_unknownAdapterCount;
+        }
+        mark->second.adapters |= bit;
+        ++m_gatewayCounts[static_cast<size_t>(adapter)];
+        m_countsChanged = true;
+    }
 }
 
 uint64_t CQuarnelView::DeviceRevision(uint32_t key) const
 {
-    const auto found = m_deviceRevisions.find(key);
-    return found != m_deviceRevisions.end() ? found->second : 0;
+    const auto found = m_deviceMarks.find(key);
+    return found != m_deviceMarks.end() ? found->second.revision : 0;
+}
+
+CQuarnelView::DeviceMark CQuarnelView::MarkOf(uint32_t key) const
+{
+    const auto found = m_deviceMarks.find(key);
+    return found != m_deviceMarks.end() ? found->second : DeviceMark{};
+}
+
+bool CQuarnelView::IsOnChosenAdapter(uint32_t key) const
+{
+    const auto found = m_deviceMarks.find(key);
+    if (found == m_deviceMarks.end()) {
+        return false;
+    }
+    const uint64_t adapters = found->second.adapters;
+    return adapters == 0 || (m_chosenIndex >= 0 && m_chosenIndex < MAX_SEARCHED_ADAPTERS &&
+                             (adapters & (uint64_t{1} << m_chosenIndex)) != 0);
+}
+
+bool CQuarnelView::ChosenAdapterHasAll() const
+{
+    return GatewayCount(m_chosenIndex) + m_unknownAdapterCount == m_devices.size();
+}
+
+std::optional<int> CQuarnelView::AnswerAdapter(uint32_t key) const
+{
+    const auto found = m_deviceMarks.find(key);
+    if (found == m_deviceMarks.end() || found->second.adapters == 0) {
+        return std::nullopt;
+    }
+    const uint64_t adapters = found->second.adapters;
+    if (m_chosenIndex >= 0 && m_chosenIndex < MAX_SEARCHED_ADAPTERS &&
+        (adapters & (uint64_t{1} << m_chosenIndex)) != 0) {
+        return m_chosenIndex;
+    }
+    return std::countr_zero(adapters);
+}
+
+std::optional<AdapterInfo> CQuarnelView::AdapterForDevice(uint32_t key) const
+{
+    if (const auto adapter = AnswerAdapter(key)) {
+        const auto found = m_adapters.find(*adapter);
+        if (found != m_adapters.end()) {
+            return found->second.info;
+        }
+    }
+    return GetChosenAdapter();
 }
 
 ReceiveHealth CQuarnelView::SearchReceiveHealth() const
@@ -436,6 +622,10 @@ void CQuarnelView::OnRefreshTick()
 {
     // Drops leave no datagram to mark the list dirty, so reception is looked at on every tick.
     UpdateReceiveNotice();
+    if (m_countsChanged) {
+        m_countsChanged = false;
+        emit GatewayCountsChanged();
+    }
     if (!m_listDirty) {
         return;
     }

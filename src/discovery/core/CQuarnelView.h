@@ -16,6 +16,8 @@
 #include <memory_resource>
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -54,6 +56,11 @@ using AdapterTable = std::map<int, NetworkAdapter>;
 // received datagram, the device table, the refresh tick and the no-answer warning. The desktop
 // window and the command-line tool both drive it; everything outside it comes in through seams.
 //
+// A search goes out on every adapter that can broadcast, so gateways are found on whichever adapter
+// they sit. Each reply is stored with the adapter it arrived on, as the receive source tells it;
+// the list shows the chosen adapter's gateways, and the other adapters' counts say where else
+// gateways answered. A gateway that answers on several adapters (a bridged network) is stored once.
+//
 // One thread. Message boxes and the progress dialog run nested event loops, so datagrams and timer
 // ticks are handled while they are open; the search relies on that.
 class CQuarnelView final : public QObject
@@ -64,6 +71,8 @@ public:
     static constexpr int REFRESH_INTERVAL_MS = 300;
     static constexpr int NO_ANSWER_TIMEOUT_MS = 3000;
     static constexpr int SEARCH_PAUSE_MS = 25;
+    // Adapters a search goes out on, at most: a reply's adapters are kept as bits of one number.
+    static constexpr int MAX_SEARCHED_ADAPTERS = 64;
 
     explicit CQuarnelView(const ViewSeams& seams, QObject* parent = nullptr);
     ~CQuarnelView() override;
@@ -93,6 +102,20 @@ public:
     // The user picked adapter `index`: remembers it, shows its texts (AdapterShown) and searches
     // with the progress dialog. With no such adapter nothing else happens.
     void OnAdapterChanged(int index);
+    // Shows adapter `index`'s gateways of the current search without searching again: the list
+    // follows (AdapterShown). With no such adapter nothing happens.
+    void SwitchAdapter(int index);
+    // The start-up rule, once the first search has had its replies: when the chosen adapter found
+    // no gateway and exactly one other adapter did, that one is chosen. True when it switched.
+    bool ApplyStartUpChoice();
+    // The adapter to offer when the chosen adapter found no gateway and others did: the one with
+    // the most gateways (the first of equals). None otherwise.
+    std::optional<int> AdapterOffer() const;
+    // Gateways that answered on adapter `index` since the search started (a bridged gateway counts
+    // on each adapter it answered on).
+    size_t GatewayCount(int index) const;
+    // Whether a search has started since the adapters were read: before it there are no counts.
+    bool HasSearched() const { return m_searched; }
     // Texts of the adapter chosen last by OnAdapterChanged: what the IP, netmask and gateway fields
     // show. Empty texts before the first choice.
     const AdapterInfo& ShownAdapter() const { return m_shownAdapter; }
@@ -104,7 +127,8 @@ public:
     // --- Search and sending.
     void StartSearch();
     void StartSearchWithProgress();
-    // Sends one v1 frame: to every gateway with `broadcast`, else to the selected row's gateway.
+    // Sends one v1 frame: to every gateway with `broadcast` (through the chosen adapter), else to
+    // the selected row's gateway, through the adapter it answered on.
     // `length` above 1488 is refused (nothing is sent, the timer is not armed). False when refused,
     // or when there was no row to address (the user has been told).
     bool SendV1Message(uint16_t code, const uint8_t* payload, uint16_t length, bool broadcast, bool armTimer);
@@ -114,18 +138,42 @@ public:
     bool IsLoginQueryOutstanding() const;
 
     // --- Receiving.
-    // Dispatches one datagram (cut to 1500 bytes) from a private copy of its bytes.
-    void OnSocketData(const uint8_t* datagram, size_t length);
-    // Takes ownership; replaces (and frees) a record stored under the same DeviceKey.
-    void AddOrReplaceDevice(std::unique_ptr<ComServerVer1> record);
+    // Dispatches one datagram (cut to 1500 bytes) from a private copy of its bytes. It arrived on
+    // the adapter the system numbers `interfaceIndex`; one the view does not know (0: the system
+    // did not say) counts as the chosen adapter.
+    void OnSocketData(const uint8_t* datagram, size_t length, uint32_t interfaceIndex = 0);
+    // Takes ownership; replaces (and frees) a record stored under the same DeviceKey. The record
+    // answered on adapter number `adapter`; without one, on the adapter of the datagram being
+    // dispatched (outside a dispatch: where it answered before, else the chosen one).
+    void AddOrReplaceDevice(std::unique_ptr<ComServerVer1> record, std::optional<int> adapter = std::nullopt);
 
     const DeviceTable& Devices() const { return m_devices; }
     // A number that changes whenever the record under `key` is stored or replaced, and is never
     // given out twice, not even across searches; 0 for a key without a record. Lets the list
     // rebuild only the rows whose gateway answered again.
     uint64_t DeviceRevision(uint32_t key) const;
+    // Per stored gateway: its revision, and the adapters it answered on as bits by their number.
+    struct DeviceMark
+    {
+        uint64_t revision = 0;
+        uint64_t adapters = 0;
+    };
+    // The mark of the gateway under `key`; zeros when it has no record.
+    DeviceMark MarkOf(uint32_t key) const;
     // The revision given out last: it changes whenever any record is stored or replaced.
     uint64_t LastDeviceRevision() const { return m_lastRevision; }
+    // Whether the gateway under `key` belongs in the list: it answered on the chosen adapter, or on
+    // no adapter the view knows.
+    bool IsOnChosenAdapter(uint32_t key) const;
+    // True when every stored gateway belongs in the list (the usual case: one adapter found them);
+    // the list then need not ask gateway by gateway.
+    bool ChosenAdapterHasAll() const;
+    // The adapter the gateway under `key` answered on: the chosen one when it answered there, else
+    // the first it answered on. None when it has no record or its adapter is not known.
+    std::optional<int> AnswerAdapter(uint32_t key) const;
+    // Where requests to the gateway under `key` go out: the adapter it answered on, else the
+    // chosen one.
+    std::optional<AdapterInfo> AdapterForDevice(uint32_t key) const;
     // The record of the selected row (or of the only row), or none.
     ComServerVer1* SelectedDevice() const;
     // MAC text of the row that most recently became selected; the list sets it.
@@ -164,8 +212,10 @@ signals:
     // open, 'A' wrong password. At most once per query. Emitted from inside the dispatch; a
     // receiver may open modal dialogs.
     void LoginAnswerReceived(char letter);
-    // OnAdapterChanged showed new adapter texts (ShownAdapter).
+    // OnAdapterChanged or SwitchAdapter showed new adapter texts (ShownAdapter).
     void AdapterShown();
+    // The adapters' gateway counts changed (a new search, or new gateways at a refresh tick).
+    void GatewayCountsChanged();
 
 private:
     // Each returns the bytes its frame consumed, p pointing at the magic and n bytes to the end of
@@ -173,6 +223,11 @@ private:
     long DispatchV1(const uint8_t* p, long n);
     long DispatchV2(const uint8_t* p, long n);
     void HandleLoginAnswer(const V1FrameView& frame);
+    // The number of the adapter the system numbers `interfaceIndex`, or -1.
+    int AdapterOfInterface(uint32_t interfaceIndex) const;
+    // The adapters a search goes out on.
+    std::vector<AdapterInfo> SearchedAdapters() const;
+    void ShowAdapter(int index);
     void StampGroupTitle();
     void UpdateReceiveNotice();
     void Prompt(const QString& text, const QString& caption, PromptIcon icon);
@@ -198,8 +253,17 @@ private:
     // Before the tables that draw on it.
     std::pmr::unsynchronized_pool_resource m_tableNodes;
     DeviceTable m_devices{&m_tableNodes};
-    std::pmr::unordered_map<uint32_t, uint64_t> m_deviceRevisions{&m_tableNodes};
+    std::pmr::unordered_map<uint32_t, DeviceMark> m_deviceMarks{&m_tableNodes};
     uint64_t m_lastRevision = 0;
+    // The system's interface numbers of the adapters, with their adapter numbers.
+    std::vector<std::pair<uint32_t, int>> m_adapterOfInterface;
+    // Gateways per adapter number in the current search, and those whose adapter is not known.
+    std::vector<size_t> m_gatewayCounts;
+    size_t m_unknownAdapterCount = 0;
+    bool m_countsChanged = false;
+    bool m_searched = false;
+    // The adapter of the datagram being dispatched; -1 outside a dispatch.
+    int m_arrivalAdapter = -1;
     uint64_t m_dropsAtSearch = 0;
     bool m_firewallUnchecked = false;
     QString m_receiveNotice;

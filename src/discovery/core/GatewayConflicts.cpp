@@ -45,7 +45,8 @@ std::optional<PcNetwork> PcNetworkOf(const AdapterInfo& adapter)
     return PcNetwork{*address, *netmask};
 }
 
-GatewayConflicts FindGatewayConflicts(const DeviceTable& devices, const std::optional<PcNetwork>& pc)
+GatewayConflicts FindGatewayConflicts(const DeviceTable& devices, const std::optional<PcNetwork>& pc,
+                                      const std::function<bool(uint32_t key)>& onAdapter)
 {
     GatewayConflicts conflicts;
 
@@ -53,7 +54,7 @@ GatewayConflicts FindGatewayConflicts(const DeviceTable& devices, const std::opt
     std::vector<std::pair<uint32_t, uint32_t>> byAddress;
     byAddress.reserve(devices.size());
     for (const auto& [key, record] : devices) {
-        if (record->m_ip != 0) {
+        if (record->m_ip != 0 && (!onAdapter || onAdapter(key))) {
             byAddress.emplace_back(record->m_ip, key);
         }
     }

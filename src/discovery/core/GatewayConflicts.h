@@ -4,6 +4,7 @@
 #include "discovery/core/DeviceTable.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <QString>
 #include <unordered_map>
@@ -47,8 +48,12 @@ using GatewayConflicts = std::unordered_map<uint32_t, GatewayConflict>;
 // lease): it gets no flag and clashes with nobody, since such gateways do not meet on the network
 // and the list already shows 0.0.0.0 for what it is.
 //
+// `onAdapter`, when given, picks the records of the adapter `pc` belongs to: gateways on another
+// adapter's network neither share its addresses nor sit in its subnet.
+//
 // Sorting the addresses once keeps this O(n log n): tens of thousands of gateways cost milliseconds.
-GatewayConflicts FindGatewayConflicts(const DeviceTable& devices, const std::optional<PcNetwork>& pc);
+GatewayConflicts FindGatewayConflicts(const DeviceTable& devices, const std::optional<PcNetwork>& pc,
+                                      const std::function<bool(uint32_t key)>& onAdapter = {});
 
 // The Danish lines that explain a conflict, one per problem, joined by line breaks; empty for none.
 QString GatewayConflictText(const GatewayConflict& conflict);

@@ -13,10 +13,13 @@ namespace quarnel {
 // "0.0.0.0" when it has none; `info.netmask` belongs to that address; `info.gateway` is the
 // adapter's first default gateway ("0.0.0.0" when none); `info.description` is what a person
 // recognises the adapter by. `name` is the system's short name for it (for example eth0).
+// `info.interfaceIndex` is the system's number for it. `canBroadcast`: the adapter is up and its
+// link carries broadcasts; only such adapters are searched.
 struct NetworkAdapter
 {
     std::string name;
     AdapterInfo info;
+    bool canBroadcast = true;
 
     bool operator==(const NetworkAdapter&) const = default;
 };

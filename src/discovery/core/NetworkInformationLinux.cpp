@@ -75,6 +75,7 @@ public:
             struct Entry
             {
                 unsigned index = 0;
+                unsigned flags = 0;
                 std::string address = NO_ADDRESS;
                 std::string netmask = NO_ADDRESS;
             };
@@ -87,6 +88,7 @@ public:
                 if (added) {
                     entry->second.index = if_nametoindex(at->ifa_name);
                 }
+                entry->second.flags |= at->ifa_flags;
                 // The system lists an interface's IPv4 addresses primary first.
                 if (at->ifa_addr != nullptr && at->ifa_addr->sa_family == AF_INET &&
                     entry->second.address == NO_ADDRESS) {
@@ -107,6 +109,8 @@ public:
                 adapter.name = name;
                 adapter.info.address = entry.address;
                 adapter.info.netmask = entry.netmask;
+                adapter.info.interfaceIndex = index;
+                adapter.canBroadcast = (entry.flags & IFF_UP) != 0 && (entry.flags & IFF_BROADCAST) != 0;
                 const auto gateway = gateways.find(name);
                 adapter.info.gateway = gateway != gateways.end() ? gateway->second : NO_ADDRESS;
                 adapter.info.description = AdapterDescription(name, ReadInterfaceTraits(CLASS_NET, name));

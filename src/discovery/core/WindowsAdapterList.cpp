@@ -70,6 +70,9 @@ std::vector<NetworkAdapter> AdaptersFrom(const IP_ADAPTER_ADDRESSES* first)
         adapter.info.netmask = UNSET_ADDRESS;
         adapter.info.gateway = UNSET_ADDRESS;
         adapter.info.description = ToUtf8(at->Description);
+        adapter.info.interfaceIndex = at->IfIndex;
+        // Windows says nothing of broadcast; a tunnel's link has none to carry.
+        adapter.canBroadcast = at->OperStatus == IfOperStatusUp && at->IfType != IF_TYPE_TUNNEL;
         for (const IP_ADAPTER_UNICAST_ADDRESS* unicast = at->FirstUnicastAddress; unicast != nullptr;
              unicast = unicast->Next) {
             if (const sockaddr_in* ipv4 = AsIpv4(unicast->Address)) {

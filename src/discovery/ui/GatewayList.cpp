@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QStringList>
 
 namespace quarnel {
 
@@ -71,6 +72,7 @@ GatewayList::GatewayList(CQuarnelView& view, CListCtrlEx* table, QCheckBox* show
 void GatewayList::ClearRows()
 {
     m_nextSlice.stop();
+    m_adaptersTexts.clear(); // the adapters may have been read again
     if (m_table) {
         m_model->Clear();
         ShowTitle();
@@ -85,7 +87,9 @@ bool GatewayList::IsShown(const ComServerVer1& record) const
 GatewayRow GatewayList::MakeRow(uint32_t key, const ComServerVer1& record, const QFontMetrics& metrics,
                                 const GatewayRow* previous)
 {
-    GatewayRow row = GatewayRow::FromRecord(key, record, m_view.DeviceRevision(key), previous);
+    const CQuarnelView::DeviceMark mark = m_view.MarkOf(key);
+    GatewayRow row = GatewayRow::FromRecord(key, record, mark.revision, previous);
+    row.adapters = AdaptersText(mark.adapters);
     for (size_t column = 0; column < row.widths.size(); ++column) {
         // A text shared with the row before has its width already.
         row.widths[column] = previous != nullptr && row.texts[column].isSharedWith(previous->texts[column])
@@ -93,6 +97,23 @@ GatewayRow GatewayList::MakeRow(uint32_t key, const ComServerVer1& record, const
                                  : TextWidth(metrics, row.texts[column]) + EXTRA_WIDTH[column];
     }
     return row;
+}
+
+const QString& GatewayList::AdaptersText(uint64_t adapters)
+{
+    // Few distinct sets of adapters exist; each text is made once and shared by its rows.
+    auto found = m_adaptersTexts.find(adapters);
+    if (found == m_adaptersTexts.end()) {
+        QStringList names;
+        for (int number = 0; number < CQuarnelView::MAX_SEARCHED_ADAPTERS; ++number) {
+            const auto adapter = m_view.Adapters().find(number);
+            if ((adapters & (uint64_t{1} << number)) != 0 && adapter != m_view.Adapters().end()) {
+                names.append(QString::fromStdString(adapter->second.info.description));
+            }
+        }
+        found = m_adaptersTexts.insert(adapters, names.join(QStringLiteral(", ")));
+    }
+    return *found;
 }
 
 void GatewayList::RebuildList()
@@ -156,8 +177,10 @@ std::optional<std::vector<GatewayList::RowToMake>> GatewayList::RowsToMake() con
     // Gateways without a row get one; rows whose gateway answered again are made again.
     std::vector<RowToMake> found;
     int matched = 0;
+    // The list is the chosen adapter's; usually that is every gateway, and nothing is looked up.
+    const bool everyAdapter = m_view.ChosenAdapterHasAll();
     for (const auto& [key, record] : m_view.Devices()) {
-        if (!IsShown(*record)) {
+        if (!IsShown(*record) || (!everyAdapter && !m_view.IsOnChosenAdapter(key))) {
             continue;
         }
         const std::optional<int> row = m_model->RowOfKey(key);
@@ -183,12 +206,16 @@ void GatewayList::UpdateConflicts()
     // when one of these changed.
     const std::optional<PcNetwork> pc = PcNetworkOf(m_view.ShownAdapter());
     const ConflictInputs inputs{m_view.LastDeviceRevision(), m_view.Devices().size(),
-                                pc ? pc->address : 0, pc ? pc->netmask : 0};
+                                pc ? pc->address : 0, pc ? pc->netmask : 0, m_view.ChosenAdapterIndex()};
     if (inputs == m_conflictInputs) {
         return;
     }
     m_conflictInputs = inputs;
-    m_model->SetConflicts(FindGatewayConflicts(m_view.Devices(), pc));
+    std::function<bool(uint32_t)> onAdapter;
+    if (!m_view.ChosenAdapterHasAll()) {
+        onAdapter = [this](uint32_t key) { return m_view.IsOnChosenAdapter(key); };
+    }
+    m_model->SetConflicts(FindGatewayConflicts(m_view.Devices(), pc, onAdapter));
 }
 
 void GatewayList::WidenColumns()

@@ -16,6 +16,11 @@ QString PlainToolTip(const QString& text)
     return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped());
 }
 
+QString WithAdapters(const QString& text, const GatewayRow& row)
+{
+    return row.adapters.isEmpty() ? text : text + QStringLiteral("\nSvarede på: ") + row.adapters;
+}
+
 } // namespace
 
 GatewayListModel::GatewayListModel(QObject* parent)
@@ -61,14 +66,15 @@ QVariant GatewayListModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         // The link column says where a click leads, and what stands in the way; the others repeat
         // a text a narrow column cuts.
+        // Every cell says which adapter the gateway answered on.
         if (index.column() == COLUMN_IP) {
             QString tip = QStringLiteral("http://%1").arg(text);
             if (const GatewayConflict* found = conflict()) {
                 tip += QLatin1Char('\n') + GatewayConflictText(*found);
             }
-            return PlainToolTip(tip);
+            return PlainToolTip(WithAdapters(tip, row));
         }
-        return PlainToolTip(text);
+        return PlainToolTip(WithAdapters(text, row));
     case Qt::DecorationRole:
         if (index.column() != COLUMN_IP) {
             return {};

@@ -19,6 +19,8 @@ struct GatewayRow
     uint32_t uptime = 0;   // seconds
     uint32_t ip = 0;       // first octet in the most significant byte
     std::array<QString, GATEWAY_COLUMN_COUNT> texts;
+    // The adapters the gateway answered on, as the tooltip names them (the list fills it in).
+    QString adapters;
     // Pixel widths the texts need in their columns, extra width included (the list fills them in).
     std::array<int, GATEWAY_COLUMN_COUNT> widths{};
 

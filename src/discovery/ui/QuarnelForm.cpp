@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace quarnel {
@@ -52,6 +54,24 @@ QuarnelForm::QuarnelForm(CQuarnelView& view, Prompter& prompter, UrlOpener& urlO
     m_table->setAccessibleName(QStringLiteral("Gateways"));
     auto* listLayout = new QVBoxLayout(m_gatewaysGroup);
     listLayout->setContentsMargins(units.X(3), units.Y(4), units.X(3), units.Y(3));
+
+    // Shown only when the chosen adapter found nothing and another adapter found gateways.
+    m_offerLine = new QWidget(m_gatewaysGroup);
+    m_offerText = new QLabel(m_offerLine);
+    m_offerButton = new QPushButton(m_offerLine);
+    auto* offerLayout = new QHBoxLayout(m_offerLine);
+    offerLayout->setContentsMargins(0, 0, 0, 0);
+    offerLayout->addWidget(m_offerText);
+    offerLayout->addWidget(m_offerButton);
+    offerLayout->addStretch(1);
+    m_offerButton->setAccessibleName(QStringLiteral("Skift netkort"));
+    m_offerLine->hide();
+    connect(m_offerButton, &QPushButton::clicked, this, [this]() {
+        if (m_offeredAdapter >= 0) {
+            m_view.SwitchAdapter(m_offeredAdapter);
+        }
+    });
+    listLayout->addWidget(m_offerLine);
     listLayout->addWidget(m_table);
 
     auto* layout = new QVBoxLayout(this);
@@ -86,6 +106,7 @@ QuarnelForm::QuarnelForm(CQuarnelView& view, Prompter& prompter, UrlOpener& urlO
     connect(m_table, &CListCtrlEx::EditRequested, m_actions, &DeviceActions::Edit);
     connect(m_table, &CListCtrlEx::LinkClicked, m_actions, &DeviceActions::WebPage);
     connect(&m_view, &CQuarnelView::AdapterShown, this, &QuarnelForm::ShowChosenAdapter);
+    connect(&m_view, &CQuarnelView::GatewayCountsChanged, this, &QuarnelForm::ShowGatewayCounts);
 
     setTabOrder(m_pcName, m_adapters);
     setTabOrder(m_adapters, m_ip);
@@ -94,7 +115,8 @@ QuarnelForm::QuarnelForm(CQuarnelView& view, Prompter& prompter, UrlOpener& urlO
     setTabOrder(m_gateway, m_domain);
     setTabOrder(m_domain, m_showGateways);
     setTabOrder(m_showGateways, m_showPt44Ip);
-    setTabOrder(m_showPt44Ip, m_table);
+    setTabOrder(m_showPt44Ip, m_offerButton);
+    setTabOrder(m_offerButton, m_table);
 }
 
 QuarnelForm::~QuarnelForm() = default;
@@ -167,7 +189,7 @@ void QuarnelForm::ShowPcInformation()
     disconnect(m_adapters, nullptr, this, nullptr);
     m_adapters->clear();
     for (const auto& [number, adapter] : m_view.Adapters()) {
-        m_adapters->insertItem(m_adapters->count(), QString::fromStdString(adapter.info.description));
+        m_adapters->insertItem(m_adapters->count(), AdapterEntryText(number));
     }
     if (m_adapters->count() > 0) {
         m_adapters->setCurrentIndex(0);
@@ -182,6 +204,53 @@ void QuarnelForm::ShowChosenAdapter()
     m_ip->setText(QString::fromStdString(adapter.address));
     m_netmask->setText(QString::fromStdString(adapter.netmask));
     m_gateway->setText(QString::fromStdString(adapter.gateway));
+    // The view may switch by itself (the offer, the start-up choice); that is no new choice of
+    // the user's and starts no search.
+    if (m_adapters->currentIndex() != m_view.ChosenAdapterIndex()) {
+        const QSignalBlocker quiet(m_adapters);
+        m_adapters->setCurrentIndex(m_view.ChosenAdapterIndex());
+    }
+    ShowGatewayCounts();
+}
+
+QString QuarnelForm::AdapterEntryText(int number) const
+{
+    const auto adapter = m_view.Adapters().find(number);
+    if (adapter == m_view.Adapters().end()) {
+        return {};
+    }
+    QString text = QString::fromStdString(adapter->second.info.description);
+    if (m_view.HasSearched()) {
+        const size_t count = m_view.GatewayCount(number);
+        text += count == 1 ? QStringLiteral(" - 1 gateway") : QStringLiteral(" - %1 gateways").arg(QString::number(count));
+    }
+    return text;
+}
+
+void QuarnelForm::ShowGatewayCounts()
+{
+    for (int entry = 0; entry < m_adapters->count(); ++entry) {
+        const QString text = AdapterEntryText(entry);
+        if (m_adapters->itemText(entry) != text) {
+            m_adapters->setItemText(entry, text);
+        }
+    }
+    const std::optional<int> offer = m_view.AdapterOffer();
+    m_offeredAdapter = offer.value_or(-1);
+    if (!offer) {
+        m_offerLine->hide();
+        return;
+    }
+    const auto adapter = m_view.Adapters().find(*offer);
+    const size_t count = m_view.GatewayCount(*offer);
+    // One call: an adapter's description is the system's text and may hold a %.
+    m_offerText->setText(QStringLiteral("Ingen gateways svarede på dette netkort, men %1 %2 svarede på %3.")
+                             .arg(QString::number(count),
+                                  count == 1 ? QStringLiteral("gateway") : QStringLiteral("gateways"),
+                                  QString::fromStdString(adapter->second.info.description)));
+    m_offerButton->setText(QStringLiteral("Skift til %1").arg(QString::fromStdString(adapter->second.name)));
+    m_offerButton->setAccessibleName(m_offerButton->text());
+    m_offerLine->show();
 }
 
 void QuarnelForm::ShowContextMenu(const QPoint& viewportPos)

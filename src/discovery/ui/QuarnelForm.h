@@ -6,8 +6,10 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
 
 namespace quarnel {
 
@@ -50,6 +52,10 @@ public:
     QCheckBox* ShowPt44IpBox() const { return m_showPt44Ip; }
     QGroupBox* GatewaysGroup() const { return m_gatewaysGroup; }
     QMenu* ContextMenu() const { return m_contextMenu; }
+    // The line above the list that offers another adapter, and its button.
+    QWidget* AdapterOfferLine() const { return m_offerLine; }
+    QLabel* AdapterOfferText() const { return m_offerText; }
+    QPushButton* AdapterOfferButton() const { return m_offerButton; }
 
     // Opens the list's context menu at a point of the list's viewport (what a right-click does).
     void ShowContextMenu(const QPoint& viewportPos);
@@ -57,6 +63,9 @@ public:
 private:
     QWidget* BuildPcGroup();
     void ShowChosenAdapter();
+    // The adapters' entries with their gateway counts, and the offer of another adapter.
+    void ShowGatewayCounts();
+    QString AdapterEntryText(int number) const;
 
     CQuarnelView& m_view;
     QLineEdit* m_pcName = nullptr;
@@ -68,6 +77,10 @@ private:
     QCheckBox* m_showGateways = nullptr;
     QCheckBox* m_showPt44Ip = nullptr;
     QGroupBox* m_gatewaysGroup = nullptr;
+    QWidget* m_offerLine = nullptr;
+    QLabel* m_offerText = nullptr;
+    QPushButton* m_offerButton = nullptr;
+    int m_offeredAdapter = -1;
     CListCtrlEx* m_table = nullptr;
     QMenu* m_contextMenu = nullptr;
     QAction* m_searchCommand = nullptr;

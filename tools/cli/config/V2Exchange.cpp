@@ -105,7 +105,7 @@ private:
 
     ParamsSetupVer2Environment Environment()
     {
-        ParamsSetupVer2Environment environment = ParamsSetupVer2EnvironmentFromView(m_context.view);
+        ParamsSetupVer2Environment environment = ParamsSetupVer2EnvironmentFromView(m_context.view, &m_record);
         environment.prompter = &m_context.prompter;
         environment.dialogs = this;
         return environment;

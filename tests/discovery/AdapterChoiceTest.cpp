@@ -1,0 +1,192 @@
+#include "device/V1Messages.h"
+#include "support/ViewFixture.h"
+
+#include <utility>
+
+namespace quarnel::test {
+namespace {
+
+// The system's numbers of the three adapters the PC of these tests has.
+constexpr uint32_t ETH0 = 2;
+constexpr uint32_t ETH1 = 3;
+constexpr uint32_t ETH2 = 5;
+constexpr uint32_t NOT_AN_ADAPTER = 99;
+
+MacAddress Mac(uint8_t last)
+{
+    return {0x00, 0x1A, 0x58, 0x00, 0x00, last};
+}
+
+NetworkAdapter AdapterWithIndex(const char* name, const char* address, uint32_t index, bool canBroadcast = true)
+{
+    NetworkAdapter adapter = FakeNetworkInformation::Adapter(name, address);
+    adapter.info.interfaceIndex = index;
+    adapter.canBroadcast = canBroadcast;
+    return adapter;
+}
+
+// Three adapters, eth0 chosen as at start-up; replies come in with the adapter they arrived on.
+class AdapterChoice : public ViewFixture
+{
+protected:
+    AdapterChoice()
+    {
+        network.adapters.adapters = {AdapterWithIndex("eth0", "192.0.2.1", ETH0),
+                                     AdapterWithIndex("eth1", "198.51.100.1", ETH1),
+                                     AdapterWithIndex("eth2", "203.0.113.1", ETH2)};
+        view.ReadPcInformation();
+        view.StartSearch();
+    }
+
+    void ReplyOn(uint32_t interfaceIndex, uint8_t gateway)
+    {
+        const Bytes reply = V1StatusReply(Mac(gateway), "gw" + std::to_string(gateway));
+        receiveSource.Deliver(reply, interfaceIndex);
+    }
+
+    std::vector<size_t> Counts() const
+    {
+        return {view.GatewayCount(0), view.GatewayCount(1), view.GatewayCount(2)};
+    }
+};
+
+TEST_F(ViewFixture, SearchGoesOutOnEveryAdapterThatCanBroadcastOncePerRequest)
+{
+    network.adapters.adapters = {AdapterWithIndex("eth0", "192.0.2.1", ETH0),
+                                 AdapterWithIndex("wlan0", "10.1.1.1", 4, false), // down
+                                 AdapterWithIndex("eth1", "198.51.100.1", ETH1),
+                                 FakeNetworkInformation::Adapter("eth2", "0.0.0.0")};
+    view.ReadPcInformation();
+    sender.sent.clear();
+    pauses.clear();
+    view.StartSearch();
+
+    std::vector<std::pair<std::string, uint32_t>> from;
+    for (const auto& sent : sender.sent) {
+        from.emplace_back(sent.adapter.address, sent.adapter.interfaceIndex);
+    }
+    using From = std::vector<std::pair<std::string, uint32_t>>;
+    EXPECT_EQ(from, (From{{"192.0.2.1", ETH0}, {"198.51.100.1", ETH1}, {"192.0.2.1", ETH0}, {"198.51.100.1", ETH1}}));
+    ASSERT_EQ(sender.sent.size(), 4u);
+    EXPECT_EQ(sender.sent[0].bytes, sender.sent[1].bytes); // the v2 request on each adapter
+    EXPECT_EQ(sender.sent[2].bytes, BuildV1Frame(V1_STATUS_REQUEST, BROADCAST_MAC, nullptr, 0));
+    EXPECT_EQ(sender.sent[3].bytes, sender.sent[2].bytes);
+    EXPECT_EQ(pauses, std::vector<int>{25}); // one pause, not one per adapter
+
+    // A down adapter chosen by the user is still searched, as it always was.
+    sender.sent.clear();
+    view.OnAdapterChanged(1);
+    ASSERT_EQ(sender.sent.size(), 6u);
+    EXPECT_EQ(sender.sent[0].adapter.address, "10.1.1.1");
+}
+
+struct ChoiceCase
+{
+    const char* name;
+    std::vector<std::pair<uint32_t, uint8_t>> replies; // (arrival adapter, gateway)
+    std::vector<size_t> counts;                          // gateways per adapter number
+    std::optional<int> offer;                            // with eth0 chosen
+    int afterStartUp;                                    // the adapter chosen by the start-up rule
+};
+
+class StartUpChoice : public AdapterChoice, public ::testing::WithParamInterface<ChoiceCase>
+{
+};
+
+TEST_P(StartUpChoice, OffersAndChoosesByWhereTheGatewaysAnswered)
+{
+    for (const auto& [adapter, gateway] : GetParam().replies) {
+        ReplyOn(adapter, gateway);
+    }
+    EXPECT_EQ(Counts(), GetParam().counts);
+    EXPECT_EQ(view.AdapterOffer(), GetParam().offer);
+
+    const bool switched = view.ApplyStartUpChoice();
+    EXPECT_EQ(view.ChosenAdapterIndex(), GetParam().afterStartUp);
+    EXPECT_EQ(switched, GetParam().afterStartUp != 0);
+    if (switched) {
+        // The list now is the new adapter's, without a new search.
+        EXPECT_EQ(view.ShownAdapter().address, view.Adapters().at(GetParam().afterStartUp).info.address);
+        EXPECT_FALSE(view.AdapterOffer());
+        EXPECT_EQ(list.clears, 1);
+        EXPECT_EQ(list.rebuilds, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartUpChoice,
+    ::testing::Values(
+        ChoiceCase{"ChosenFoundSome", {{ETH0, 1}, {ETH1, 2}, {ETH1, 3}}, {1, 2, 0}, std::nullopt, 0},
+        ChoiceCase{"OnlyTheSecondFoundSome", {{ETH1, 1}, {ETH1, 2}}, {0, 2, 0}, 1, 1},
+        ChoiceCase{"TwoOthersFoundSome", {{ETH1, 1}, {ETH2, 2}, {ETH2, 3}}, {0, 1, 2}, 2, 0},
+        ChoiceCase{"TwoOthersEqual", {{ETH2, 1}, {ETH1, 2}}, {0, 1, 1}, 1, 0},
+        ChoiceCase{"NoneAnywhere", {}, {0, 0, 0}, std::nullopt, 0},
+        // Bridged: one gateway heard on two other adapters is still two adapters with gateways.
+        ChoiceCase{"OneGatewayOnTwoOthers", {{ETH1, 1}, {ETH2, 1}}, {0, 1, 1}, 1, 0},
+        ChoiceCase{"AgainOnTheSameAdapterCountsOnce", {{ETH2, 1}, {ETH2, 1}}, {0, 0, 1}, 2, 2},
+        // The system did not say, or named an adapter the view does not search: the chosen one.
+        ChoiceCase{"UnknownArrivalCountsForTheChosen", {{0, 1}, {NOT_AN_ADAPTER, 2}}, {2, 0, 0}, std::nullopt, 0}),
+    [](const ::testing::TestParamInfo<ChoiceCase>& c) { return std::string(c.param.name); });
+
+TEST_F(AdapterChoice, TheListIsTheChosenAdaptersAndABridgedGatewayIsStoredOnce)
+{
+    ReplyOn(ETH0, 1);
+    ReplyOn(ETH1, 2);
+    ReplyOn(ETH1, 3);
+    ReplyOn(ETH0, 3); // bridged: heard on both
+
+    EXPECT_EQ(view.Devices().size(), 3u);
+    EXPECT_FALSE(view.ChosenAdapterHasAll());
+    const uint32_t one = DeviceKey(Mac(1));
+    const uint32_t two = DeviceKey(Mac(2));
+    const uint32_t bridged = DeviceKey(Mac(3));
+    EXPECT_TRUE(view.IsOnChosenAdapter(one));
+    EXPECT_FALSE(view.IsOnChosenAdapter(two));
+    EXPECT_TRUE(view.IsOnChosenAdapter(bridged));
+    EXPECT_EQ(view.AnswerAdapter(bridged), 0); // under the chosen adapter
+    EXPECT_EQ(view.AnswerAdapter(two), 1);
+
+    view.SwitchAdapter(1);
+    EXPECT_FALSE(view.IsOnChosenAdapter(one));
+    EXPECT_TRUE(view.IsOnChosenAdapter(two));
+    EXPECT_EQ(view.AnswerAdapter(bridged), 1);
+    EXPECT_EQ(view.AnswerAdapter(one), 0);
+
+    // A new search forgets where they were.
+    view.StartSearch();
+    EXPECT_EQ(Counts(), (std::vector<size_t>{0, 0, 0}));
+    EXPECT_TRUE(view.ChosenAdapterHasAll());
+}
+
+TEST_F(AdapterChoice, RequestsToAGatewayGoOutOnTheAdapterItAnsweredOn)
+{
+    ReplyOn(ETH2, 7);
+    list.selectedKey = DeviceKey(Mac(7));
+    sender.sent.clear();
+    const auto query = BuildV1PasswordQuery();
+    view.SendV1Message(V1_PASSWORD, query.data(), static_cast<uint16_t>(query.size()), false, true);
+    ASSERT_EQ(sender.sent.size(), 1u);
+    EXPECT_EQ(sender.sent[0].adapter.address, "203.0.113.1");
+    EXPECT_EQ(sender.sent[0].adapter.interfaceIndex, ETH2);
+
+    // Stored again by hand (as the command line does before it configures), it stays there.
+    view.AddOrReplaceDevice(view.Devices().at(DeviceKey(Mac(7)))->Clone());
+    EXPECT_EQ(view.AnswerAdapter(DeviceKey(Mac(7))), 2);
+}
+
+TEST_F(AdapterChoice, CountsAreToldAtTheRefreshTickAfterTheyChange)
+{
+    int told = 0;
+    QObject::connect(&view, &CQuarnelView::GatewayCountsChanged, [&] { ++told; });
+    ReplyOn(ETH1, 1);
+    ReplyOn(ETH1, 2);
+    EXPECT_EQ(told, 0);
+    view.OnRefreshTick();
+    EXPECT_EQ(told, 1);
+    ReplyOn(ETH1, 2); // again: no new count
+    view.OnRefreshTick();
+    EXPECT_EQ(told, 1);
+}
+
+} // namespace
+} // namespace quarnel::test
