@@ -116,6 +116,8 @@ TEST_F(ViewFixture, PcDnsServersAreReadWhenAskedFor)
 
 // --- The Linux readers
 
+// Linux reads its network data from files; Windows asks IP Helper (tests/platform).
+#ifdef Q_OS_LINUX
 TEST(LinuxNetworkFiles, DefaultGatewayPerInterfaceFromTheRouteTable)
 {
     const char* table =
@@ -202,6 +204,8 @@ TEST(LinuxNetworkInformation, ListsNoLoopbackAndEveryAdapterHasItsTexts)
         EXPECT_EQ(adapter.info.description.rfind(adapter.name + " (", 0), 0u);
     }
 }
+
+#endif // Q_OS_LINUX
 
 } // namespace
 } // namespace quarnel::test
