@@ -11,7 +11,8 @@
 ; need no rights and show no firewall warning. Being elevated anyway, it installs for every user
 ; into Program Files.
 
-Unicode true
+; A 64-bit installer for a 64-bit program: it also starts where only 64-bit wine is installed.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
