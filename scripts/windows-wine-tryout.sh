@@ -83,9 +83,11 @@ if [ -n "$shot" ]; then
     step "picture of the main window: $shot"
 fi
 
-# The v2 parameter dialog: a double click on the open v2 gateway's row (the list's second row
-# when sorted as it starts; the window has no frame on a display without a window manager).
-row=$(grep -n "Lager nord" "$work/scan2.csv" >/dev/null && echo 2)
+# The v2 parameter dialog: a double click on the open v2 gateway's row, the list's second as it
+# starts sorted by uptime (rows 19 pixels apart; no window frame on a display without a window
+# manager). Should the order differ, the protected gateway asks for its password instead and the
+# step fails.
+row=2
 xdotool mousemove --window "$window" 160 $((231 + (row - 1) * 19)) click --repeat 2 --delay 120 1
 dialog=""
 for _ in $(seq 1 20); do
