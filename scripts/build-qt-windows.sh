@@ -82,8 +82,8 @@ else
     src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)
     [ -n "$src" ] || { say "apt-get source left no qt6-base folder in $work"; exit 1; }
 
-    # Qt's own toolchain file names this one, so it stays beside the result. The project's
-    # executables choose their runtime linking themselves (chain-loaded toolchain).
+    # Qt's own qt.toolchain.cmake names the toolchain it was built with, so it stays beside the
+    # result. The project does not load it: its own toolchain file finds this Qt.
     mkdir -p "$prefix/share/quarnel"
     toolchain=$prefix/share/quarnel/mingw-w64-x86_64-qt.cmake
     printf '%s\n' "set(CMAKE_SYSTEM_NAME Windows)" "set(CMAKE_SYSTEM_PROCESSOR x86_64)" \

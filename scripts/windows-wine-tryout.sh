@@ -66,6 +66,11 @@ cli set 02:51:00:00:02:01 --description "Lager nord" --port 7300 --verify --wait
 cli scan --wait 2000 --format csv >"$work/scan2.csv" || fail "second scan ended with $?"
 grep -i "02:51:00:00:02:01" "$work/scan2.csv" | grep -q "Lager nord" || fail "the new description is not listed"
 
+# Wine has no firewall service: the verdict is shown, not judged.
+firewall=0
+cli firewall >"$work/firewall.txt" 2>&1 || firewall=$?
+step "quarnel-cli.exe firewall (exit $firewall): $(tr '\r\n' '  ' <"$work/firewall.txt")"
+
 step "installed quarnel.exe on the virtual display"
 "$wine" "$installed/quarnel.exe" >"$work/quarnel.log" 2>&1 &
 window=""
