@@ -151,7 +151,7 @@ public:
         char text[16];
         const auto end = std::to_chars(text, text + sizeof text, value, 16).ptr;
         m_out += '"';
-        m_out.append(static_cast<size_t>(std::max(0L, digits - (end - text))), '0');
+        m_out.append(static_cast<size_t>(std::max<std::ptrdiff_t>(0, digits - (end - text))), '0');
         m_out.append(text, end);
         m_out += '"';
     }

@@ -65,6 +65,15 @@ bool LockKeyIndicators::eventFilter(QObject* watched, QEvent* event)
         // press is therefore read again on its release.
         SetStates((state & X11_LOCK_MASK) != 0, (state & X11_MOD2_MASK) != 0);
     }
+#ifdef Q_OS_WIN
+    // Windows keeps the toggle state itself and has changed it by the time the key is let go.
+    if (event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock) {
+            ReadPlatformStates();
+        }
+    }
+#endif
     return QObject::eventFilter(watched, event);
 }
 

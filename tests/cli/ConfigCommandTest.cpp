@@ -264,11 +264,13 @@ TEST_F(SecretFiles, OnlyAFileNoOneElseMayReadIsRead)
     ASSERT_TRUE(read.secret) << read.error.toStdString();
     EXPECT_EQ(*read.secret, "K\xE6lder 1"); // Windows-1252, the line break gone, the blank kept
 
+#ifndef _WIN32 // Windows has no mode bits: who may read a file is its access list's business.
     for (const QFile::Permissions others : {QFile::ReadGroup, QFile::ReadOther, QFile::WriteOther}) {
         const SecretResult refused = ReadSecretFile(Write("open", "1234\n", privateFile | others));
         EXPECT_FALSE(refused.secret);
         EXPECT_TRUE(refused.error.contains("chmod 600")) << refused.error.toStdString();
     }
+#endif
     const SecretResult foreign = ReadSecretFile(Write("sign", "✓\n", privateFile));
     EXPECT_FALSE(foreign.secret);
 }
@@ -295,9 +297,11 @@ TEST_F(SecretFiles, AccessCodesByMacAddress)
     // A line that cannot be read is named by its number; its text may be a secret.
     const AccessCodeFile broken = ReadAccessCodeFile(Write("broken", "hemmelig-kode\n", privateFile));
     EXPECT_TRUE(broken.error.contains("linje 1") && !broken.error.contains("hemmelig"));
+#ifndef _WIN32
     const AccessCodeFile open =
         ReadAccessCodeFile(Write("open", "00:1a:58:00:01:02,1\n", privateFile | QFile::ReadGroup));
     EXPECT_TRUE(open.codes.empty() && open.error.contains("chmod 600"));
+#endif
 }
 
 } // namespace

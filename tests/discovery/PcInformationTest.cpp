@@ -118,6 +118,8 @@ TEST_F(ViewFixture, PcDnsServersAreReadWhenAskedFor)
 
 // --- The Linux readers
 
+// Linux reads its network data from files; Windows asks IP Helper (tests/platform).
+#ifdef Q_OS_LINUX
 TEST(LinuxNetworkFiles, DefaultGatewayPerInterfaceFromTheRouteTable)
 {
     const char* table =
@@ -205,6 +207,8 @@ TEST(LinuxNetworkInformation, ListsNoLoopbackAndEveryAdapterHasItsTexts)
         EXPECT_NE(adapter.info.interfaceIndex, 0u) << adapter.name;
     }
 }
+
+#endif // Q_OS_LINUX
 
 } // namespace
 } // namespace quarnel::test

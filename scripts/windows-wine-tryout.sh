@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Tries the Windows installer under wine, inside the private test network against the Linux
+# simulator: a silent install into a fresh wine prefix, the installed quarnel-cli.exe's scan and
+# set, and the installed quarnel.exe on a virtual display with a picture of its main window.
+#
+#   scripts/windows-wine-tryout.sh SETUP_EXE SIMULATOR [SCREENSHOT_PNG]
+#
+# Wine makes its sockets in its server process, so everything that starts wine (wineboot, the
+# installer, the programs) runs inside the harness's namespace, and the server is ended there.
+# Exit status: 0 when every step worked, 77 when the private network or wine is missing here.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+
+if [ "${1:-}" != --inside ]; then
+    [ $# -ge 2 ] || { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+    setup=$(realpath "$1") sim=$(realpath "$2") shot=${3:-}
+    [ -z "$shot" ] || shot=$(realpath -m "$shot")
+    work=$(mktemp -d "${TMPDIR:-/tmp}/quarnel-wine.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    fleet=$repo/tests/cli/data/config-fleet.json
+    status=0
+    "$repo/tests/netns/netns-run" --gui --timeout 30 \
+        --gateway-cmd "$sim --fleet $fleet --log $work/sim.log" \
+        -- "$0" --inside "$setup" "$work" "$shot" || status=$?
+    [ "$status" -eq 0 ] || { echo "== simulator log"; tail -n 20 "$work/sim.log" 2>/dev/null || true; }
+    exit "$status"
+fi
+
+# --- inside the private test network, on the virtual display
+setup=$2 work=$3 shot=$4
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+[ -x "$wine" ] || { echo "windows-wine-tryout: wine64 is not installed"; exit 77; }
+wineserver=$(dirname "$(readlink -f "$wine")")/wineserver
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
+# No offer to fetch Mono or Gecko: the programs need neither, and the dialog would wait forever.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+step() { echo "windows-wine-tryout: $*"; }
+fail() { echo "windows-wine-tryout: FAILED: $*" >&2; exit 1; }
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+
+step "fresh wine prefix ($("$wine" --version))"
+timeout 300 "$wine" wineboot --init >/dev/null 2>&1 || fail "wineboot"
+
+step "silent install: $(basename "$setup") /S"
+timeout 300 "$wine" "$setup" /S || fail "the installer ended with $?"
+installed="$WINEPREFIX/drive_c/Program Files/Quarnel"
+for file in quarnel.exe quarnel-cli.exe uninstall.exe qt.conf Qt6Core.dll Qt6Widgets.dll \
+    libstdc++-6.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_da.qm; do
+    [ -f "$installed/$file" ] || fail "the installer left no $file"
+done
+start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quarnel"
+[ -f "$start_menu/Quarnel.lnk" ] || fail "no Start-menu entry"
+step "installed: $(cd "$installed" && find . -type f | wc -l) files, Start-menu entry there"
+
+cli() { timeout 60 "$wine" "$installed/quarnel-cli.exe" "$@"; }
+step "quarnel-cli.exe scan"
+cli scan --wait 2000 --format csv >"$work/scan.csv" || fail "scan ended with $?"
+cat "$work/scan.csv"
+for mac in 02:51:00:00:01:01 02:51:00:00:01:02 02:51:00:00:02:01 02:51:00:00:02:02; do
+    grep -qi "$mac" "$work/scan.csv" || fail "scan did not list $mac"
+done
+
+step "quarnel-cli.exe set (v2, description and port, verified)"
+cli set 02:51:00:00:02:01 --description "Lager nord" --port 7300 --verify --wait 1500 \
+    || fail "set ended with $?"
+cli scan --wait 2000 --format csv >"$work/scan2.csv" || fail "second scan ended with $?"
+grep -i "02:51:00:00:02:01" "$work/scan2.csv" | grep -q "Lager nord" || fail "the new description is not listed"
+
+# Wine has no firewall service: the verdict is shown, not judged.
+firewall=0
+cli firewall >"$work/firewall.txt" 2>&1 || firewall=$?
+step "quarnel-cli.exe firewall (exit $firewall): $(tr '\r\n' '  ' <"$work/firewall.txt")"
+
+step "installed quarnel.exe on the virtual display"
+"$wine" "$installed/quarnel.exe" >"$work/quarnel.log" 2>&1 &
+window=""
+for _ in $(seq 1 60); do
+    window=$(xdotool search --onlyvisible --name '^Quarnel' 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && break
+    sleep 1
+done
+[ -n "$window" ] || fail "no Quarnel window appeared"
+sleep 8 # the first search: three seconds of waiting for replies, then the list
+picture() { xwd -silent -id "$1" | xwdtopnm 2>/dev/null | pnmtopng >"$2"; }
+if [ -n "$shot" ]; then
+    mkdir -p "$(dirname "$shot")"
+    picture "$window" "$shot"
+    step "picture of the main window: $shot"
+fi
+
+# The v2 parameter dialog: a double click on the open v2 gateway's row, the list's second as it
+# starts sorted by uptime (rows 19 pixels apart; no window frame on a display without a window
+# manager). Should the order differ, the protected gateway asks for its password instead and the
+# step fails.
+row=2
+xdotool mousemove --window "$window" 160 $((231 + (row - 1) * 19)) click --repeat 2 --delay 120 1
+dialog=""
+for _ in $(seq 1 20); do
+    dialog=$(xdotool search --onlyvisible --name '^Sæt parametre for' 2>/dev/null | head -n1 || true)
+    [ -n "$dialog" ] && break
+    sleep 1
+done
+[ -n "$dialog" ] || fail "the v2 parameter dialog did not open"
+step "v2 parameter dialog open: $(xdotool getwindowname "$dialog")"
+if [ -n "$shot" ]; then
+    sleep 3 # drawn over the main window once it has been laid out
+    xwd -silent -root | xwdtopnm 2>/dev/null | pnmtopng >"${shot%.png}-v2-dialog.png"
+fi
+kill %1 2>/dev/null || true
+step "done"
