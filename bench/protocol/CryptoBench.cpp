@@ -122,14 +122,15 @@ void SecureFrameRoundTrip(benchmark::State& state)
     const std::vector<uint8_t> parameters = Pattern(300, 6);
     const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0xAA};
     const FrameAddress address = FrameMacAddress(mac);
-    KeySlotLoad(SLOT_SESSION, kKey.data());
+    FrameContext context;
+    KeySlotLoad(context, SLOT_SESSION, kKey.data());
     const uint8_t clear = SLOT_SESSION;
     uint8_t buffer[1500];
     for (auto _ : state) {
-        const int length = FrameBuildSecure(buffer, sizeof buffer, address, 0x2300, &clear, 1,
+        const int length = FrameBuildSecure(context, buffer, sizeof buffer, address, 0x2300, &clear, 1,
                                             parameters.data(), parameters.size(), 1000, SLOT_SESSION);
         SecureFrameCheck check;
-        FrameVerifySecure(check, buffer, static_cast<size_t>(length), 1, SLOT_SESSION, 1000);
+        FrameVerifySecure(context, check, buffer, static_cast<size_t>(length), 1, SLOT_SESSION, 1000);
         if (check.state != SECURE_OK) {
             state.SkipWithError("frame not accepted");
             break;
@@ -140,8 +141,9 @@ void SecureFrameRoundTrip(benchmark::State& state)
 
 void KeySlotLoadOnly(benchmark::State& state)
 {
+    FrameContext context;
     for (auto _ : state) {
-        KeySlotLoad(SLOT_SESSION, kKey.data());
+        KeySlotLoad(context, SLOT_SESSION, kKey.data());
         benchmark::ClobberMemory();
     }
 }

@@ -65,6 +65,11 @@ V2KeyChoice ChooseV2Key(const std::array<uint8_t, 20>& passwordHash, const V2Ses
     return choice;
 }
 
+ComProtocolVer2::ComProtocolVer2()
+    : m_context(std::make_shared<FrameContext>())
+{
+}
+
 bool ComProtocolVer2::Send(const uint8_t* frame, size_t length)
 {
     return m_sender != nullptr && m_sender->SendBroadcast(m_adapter, frame, length);
@@ -101,12 +106,12 @@ bool ComProtocolVer2::SendSecure(uint16_t command, const uint8_t* clear, size_t 
     if (slot != SLOT_SESSION && slot != SLOT_PASSWORD) {
         return false;
     }
-    if (KeySlotLoad(slot, keyMaterial) != 0) {
+    if (KeySlotLoad(*m_context, slot, keyMaterial) != 0) {
         return false;
     }
     uint8_t buffer[V2_DATAGRAM_SIZE] = {};
-    const int total = FrameBuildSecure(buffer, sizeof buffer, DestinationOf(mac), command, clear, clearLength,
-                                       data, dataLength, sessionValue, slot);
+    const int total = FrameBuildSecure(*m_context, buffer, sizeof buffer, DestinationOf(mac), command, clear,
+                                       clearLength, data, dataLength, sessionValue, slot);
     if (total <= 0) {
         return false;
     }
@@ -124,30 +129,33 @@ bool ComProtocolVer2::SendParameterSet(const ComServerVer2& record, const uint8_
                       keyMaterial, sessionValue);
 }
 
-void ComProtocolVer2::ParseHeader(const uint8_t* frame, size_t available, size_t& consumed)
+V2Header ParseV2Header(const uint8_t* frame, size_t available, size_t& consumed)
 {
     const ByteReader in(frame, available);
-    m_lastHeader.mode = in.U8(0);
-    m_lastHeader.addressLength = in.U8(1);
-    for (size_t i = 0; i < m_lastHeader.mac.size(); ++i) {
-        m_lastHeader.mac[i] = in.U8(2 + i);
+    V2Header header;
+    header.mode = in.U8(0);
+    header.addressLength = in.U8(1);
+    for (size_t i = 0; i < header.mac.size(); ++i) {
+        header.mac[i] = in.U8(2 + i);
     }
-    m_lastHeader.command = in.U16(8);
-    m_lastHeader.payloadLength = in.U16(10);
+    header.command = in.U16(8);
+    header.payloadLength = in.U16(10);
     consumed = std::min(consumed + V2_HEADER_LENGTH, in.Length());
+    return header;
 }
 
 V2ParsedFrame ComProtocolVer2::ParseFrame(const uint8_t* frame, size_t available)
 {
     V2ParsedFrame parsed;
-    ParseHeader(frame, available, parsed.consumed);
-    if (m_lastHeader.command == V2_STATUS_REPLY) {
+    parsed.header = ParseV2Header(frame, available, parsed.consumed);
+    if (parsed.header.command == V2_STATUS_REPLY) {
         parsed.record = ParseStatusReply(frame, available, parsed.consumed);
     }
     return parsed;
 }
 
-std::unique_ptr<ComServerVer2> ComProtocolVer2::ParseStatusReply(const uint8_t* frame, size_t available, size_t& consumed)
+std::unique_ptr<ComServerVer2> ComProtocolVer2::ParseStatusReply(const uint8_t* frame, size_t available,
+                                                                 size_t& consumed)
 {
     const ByteReader in(frame, available);
     const size_t start = consumed;

@@ -4,6 +4,7 @@
 #include "device/ComServerVer2.h"
 #include "device/DatagramSender.h"
 #include "device/MacAddress.h"
+#include "protocol/SecureFrame.h"
 
 #include <array>
 #include <cstddef>
@@ -68,18 +69,29 @@ struct V2KeyChoice
 };
 V2KeyChoice ChooseV2Key(const std::array<uint8_t, 20>& passwordHash, const V2SessionReply& session);
 
-// What one received frame held: the bytes it used, and the record of a status reply.
+// What one received frame held: its header, the bytes it used, and the record of a status reply.
 struct V2ParsedFrame
 {
+    V2Header header;
     size_t consumed = 0;
     std::unique_ptr<ComServerVer2> record; // none unless the frame was a V2_STATUS_REPLY
 };
 
+// Reads the 12-byte header and adds the bytes it covers to `consumed`. Works on the bytes after the
+// magic F3 F5 and never reads past `available`; header bytes missing at the end read as zero.
+V2Header ParseV2Header(const uint8_t* frame, size_t available, size_t& consumed);
+
 // Sends v2 requests through the chosen adapter and turns received v2 frames into device records.
-// Copyable: a configuration dialog works on a copy of the view's object.
+// Copyable: a configuration dialog works on a copy of the view's object. Copies share the frame
+// context (key slots and nonces), so successive nonces of one run always differ.
 class ComProtocolVer2 final
 {
 public:
+    // Makes the frame context that this object and all its copies use.
+    ComProtocolVer2();
+
+    FrameContext& Context() const { return *m_context; }
+
     void SetAdapter(const AdapterInfo& adapter) { m_adapter = adapter; }
     const AdapterInfo& Adapter() const { return m_adapter; }
     // Not owned; without a sender nothing is sent and the send operations return false.
@@ -105,21 +117,19 @@ public:
     // The receiving side works on the bytes after the magic F3 F5 and never reads past `available`;
     // header and identity bytes missing at the end read as zero. Counts never exceed `available`.
 
-    // Stores the 12-byte header as LastHeader() and adds the bytes it covers to `consumed`.
-    void ParseHeader(const uint8_t* frame, size_t available, size_t& consumed);
     // Parses a frame: it uses the header alone, or for a V2_STATUS_REPLY the whole rest of the
     // datagram, whose record it returns. The caller decides where the record goes.
-    V2ParsedFrame ParseFrame(const uint8_t* frame, size_t available);
+    static V2ParsedFrame ParseFrame(const uint8_t* frame, size_t available);
     // Decodes the status reply that follows the header (`consumed` counts from the frame start).
-    std::unique_ptr<ComServerVer2> ParseStatusReply(const uint8_t* frame, size_t available, size_t& consumed);
-    const V2Header& LastHeader() const { return m_lastHeader; }
+    static std::unique_ptr<ComServerVer2> ParseStatusReply(const uint8_t* frame, size_t available,
+                                                           size_t& consumed);
 
 private:
     bool Send(const uint8_t* frame, size_t length);
 
     AdapterInfo m_adapter;
     DatagramSender* m_sender = nullptr;
-    V2Header m_lastHeader;
+    std::shared_ptr<FrameContext> m_context;
 };
 
 } // namespace quarnel

@@ -8,33 +8,22 @@
 #include <cstring>
 
 namespace quarnel {
-namespace {
 
-struct KeySlot
+struct SecureFrameAccess
 {
-    uint8_t authKey[SIPHASH_KEY_SIZE];
-    bool authKeyZero;
-    uint8_t encKey[RABBIT_KEY_SIZE];
-    bool encKeyZero;
-    RabbitState keyed; // key setup done once per load; every frame starts from it
+    using KeySlot = FrameContext::KeySlot;
+    // Slot 1-4; the caller has checked the number.
+    static KeySlot& Slot(FrameContext& context, int slot) { return context.m_slots[slot - 1]; }
+    static const KeySlot& Slot(const FrameContext& context, int slot) { return context.m_slots[slot - 1]; }
 };
 
-constexpr int kSlotCount = 4;
-KeySlot slots[kSlotCount] = {};
+namespace {
 
-NonceCounter processNonces;
-
-bool ProcessNonce(void* /*context*/, uint8_t nonce[SECURE_NONCE_SIZE])
-{
-    return processNonces.Next(nonce);
-}
-
-NonceSource nonceSource = ProcessNonce;
-void* nonceContext = nullptr;
+using KeySlot = SecureFrameAccess::KeySlot;
 
 bool ValidSlot(int slot)
 {
-    return slot >= 1 && slot <= kSlotCount;
+    return slot >= 1 && slot <= SECURE_SLOT_COUNT;
 }
 
 bool AllZero(const uint8_t* p, size_t n)
@@ -88,7 +77,7 @@ void Crypt(const KeySlot& slot, const uint8_t nonce[SECURE_NONCE_SIZE], uint8_t*
 
 } // namespace
 
-int KeySlotLoad(int slot, const uint8_t* material, size_t length)
+int KeySlotLoad(FrameContext& context, int slot, const uint8_t* material, size_t length)
 {
     if (!ValidSlot(slot)) {
         return FRAME_ERR_SLOT;
@@ -100,7 +89,7 @@ int KeySlotLoad(int slot, const uint8_t* material, size_t length)
     if (length < encOffset + RABBIT_KEY_SIZE) {
         return FRAME_ERR_SPACE;
     }
-    KeySlot& s = slots[slot - 1];
+    KeySlot& s = SecureFrameAccess::Slot(context, slot);
     std::memcpy(s.authKey, material, SIPHASH_KEY_SIZE);
     std::memcpy(s.encKey, material + encOffset, RABBIT_KEY_SIZE);
     s.authKeyZero = AllZero(s.authKey, SIPHASH_KEY_SIZE);
@@ -113,14 +102,14 @@ int KeySlotLoad(int slot, const uint8_t* material, size_t length)
     return 0;
 }
 
-int KeySlotLoad(int slot, const uint8_t* material)
+int KeySlotLoad(FrameContext& context, int slot, const uint8_t* material)
 {
-    return KeySlotLoad(slot, material, slot == SLOT_KEYS ? 2 * RABBIT_KEY_SIZE : RABBIT_KEY_SIZE);
+    return KeySlotLoad(context, slot, material, slot == SLOT_KEYS ? 2 * RABBIT_KEY_SIZE : RABBIT_KEY_SIZE);
 }
 
-int FrameBuildSecure(uint8_t* buffer, size_t capacity, const FrameAddress& address, uint16_t command,
-                     const uint8_t* clear, size_t clearLength, const uint8_t* data, size_t dataLength,
-                     uint32_t sessionValue, int slot)
+int FrameBuildSecure(FrameContext& context, uint8_t* buffer, size_t capacity, const FrameAddress& address,
+                     uint16_t command, const uint8_t* clear, size_t clearLength, const uint8_t* data,
+                     size_t dataLength, uint32_t sessionValue, int slot)
 {
     if (buffer == nullptr || (clear == nullptr && clearLength != 0) || (data == nullptr && dataLength != 0)) {
         return FRAME_ERR_ARGUMENT;
@@ -138,7 +127,7 @@ int FrameBuildSecure(uint8_t* buffer, size_t capacity, const FrameAddress& addre
     if (!ValidSlot(slot)) {
         return FRAME_ERR_SLOT;
     }
-    const KeySlot& key = slots[slot - 1];
+    const KeySlot& key = SecureFrameAccess::Slot(context, slot);
 
     FrameWriteHeader(buffer, address, command, static_cast<uint16_t>(payloadLength));
     uint8_t* p = buffer + headerLength;
@@ -147,7 +136,7 @@ int FrameBuildSecure(uint8_t* buffer, size_t capacity, const FrameAddress& addre
     }
     p += clearLength;
     uint8_t* nonce = p;
-    if (!FrameNextNonce(nonce)) {
+    if (!context.NextNonce(nonce)) {
         return FRAME_ERR_RANDOM;
     }
     uint8_t* sealed = nonce + SECURE_NONCE_SIZE;
@@ -161,8 +150,8 @@ int FrameBuildSecure(uint8_t* buffer, size_t capacity, const FrameAddress& addre
     return static_cast<int>(total);
 }
 
-SecureCheck FrameVerifySecure(SecureFrameCheck& check, uint8_t* frame, size_t available, uint16_t clearLength,
-                              int slot, uint32_t now)
+SecureCheck FrameVerifySecure(const FrameContext& context, SecureFrameCheck& check, uint8_t* frame,
+                              size_t available, uint16_t clearLength, int slot, uint32_t now)
 {
     if (check.state != SECURE_READY) {
         return check.state;
@@ -183,7 +172,7 @@ SecureCheck FrameVerifySecure(SecureFrameCheck& check, uint8_t* frame, size_t av
         clearLength + SECURE_OVERHEAD > payloadLength || headerLength + payloadLength > available) {
         return check.state;
     }
-    const KeySlot& key = slots[slot - 1];
+    const KeySlot& key = SecureFrameAccess::Slot(context, slot);
     uint8_t* payload = frame + headerLength;
     const size_t dataLength = payloadLength - clearLength - SECURE_OVERHEAD;
     uint8_t* nonce = payload + clearLength;
@@ -218,7 +207,8 @@ SecureCheck FrameVerifySecure(SecureFrameCheck& check, uint8_t* frame, size_t av
     return check.state;
 }
 
-SecureCheck FrameReceiveSecure(uint8_t* frame, size_t available, uint32_t now, SecureFrameCheck* check)
+SecureCheck FrameReceiveSecure(const FrameContext& context, uint8_t* frame, size_t available, uint32_t now,
+                               SecureFrameCheck* check)
 {
     SecureFrameCheck local;
     SecureFrameCheck& result = check != nullptr ? *check : local;
@@ -227,7 +217,7 @@ SecureCheck FrameReceiveSecure(uint8_t* frame, size_t available, uint32_t now, S
     if (frame != nullptr && available >= 8 && available > 8 + static_cast<size_t>(frame[3])) {
         slot = frame[8 + frame[3]];
     }
-    return FrameVerifySecure(result, frame, available, 1, slot, now);
+    return FrameVerifySecure(context, result, frame, available, 1, slot, now);
 }
 
 bool NonceCounter::Next(uint8_t nonce[SECURE_NONCE_SIZE])
@@ -254,15 +244,20 @@ bool NonceCounter::Next(uint8_t nonce[SECURE_NONCE_SIZE])
     return true;
 }
 
-void FrameSetNonceSource(NonceSource source, void* context)
+FrameContext::~FrameContext()
 {
-    nonceSource = source != nullptr ? source : ProcessNonce;
-    nonceContext = source != nullptr ? context : nullptr;
+    SecretWipe(m_slots, sizeof m_slots);
 }
 
-bool FrameNextNonce(uint8_t nonce[SECURE_NONCE_SIZE])
+void FrameContext::SetNonceSource(NonceSource source, void* sourceContext)
 {
-    return nonceSource(nonceContext, nonce);
+    m_source = source;
+    m_sourceContext = source != nullptr ? sourceContext : nullptr;
+}
+
+bool FrameContext::NextNonce(uint8_t nonce[SECURE_NONCE_SIZE])
+{
+    return m_source != nullptr ? m_source(m_sourceContext, nonce) : m_nonces.Next(nonce);
 }
 
 } // namespace quarnel

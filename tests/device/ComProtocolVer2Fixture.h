@@ -20,19 +20,17 @@ class ComProtocolVer2Test : public ::testing::Test
 protected:
     ComProtocolVer2Test()
     {
-        FrameSetNonceSource(nullptr, nullptr);
         protocol.SetAdapter({"192.0.2.1", "192.0.2.254", "255.255.255.0", "Testkort"});
         protocol.SetSender(&sender);
     }
 
-    ~ComProtocolVer2Test() override { FrameSetNonceSource(nullptr, nullptr); }
-
     size_t Parse(const std::vector<uint8_t>& bytes) { return Parse(protocol, bytes.data(), bytes.size()); }
 
-    // Parses with `parser`, keeping the record of a status reply.
+    // Parses with `parser`, keeping the header and the record of a status reply.
     size_t Parse(ComProtocolVer2& parser, const uint8_t* frame, size_t available)
     {
         V2ParsedFrame parsed = parser.ParseFrame(frame, available);
+        lastHeader = parsed.header;
         if (parsed.record) {
             records.push_back(std::move(parsed.record));
         }
@@ -41,6 +39,9 @@ protected:
 
     RecordingSender sender;
     ComProtocolVer2 protocol;
+    // The gateway's side, checking what the protocol object sent.
+    FrameContext gatewayKeys;
+    V2Header lastHeader;
     std::vector<std::unique_ptr<ComServerVer2>> records;
 };
 

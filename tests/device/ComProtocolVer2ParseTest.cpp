@@ -7,15 +7,15 @@
 namespace quarnel {
 namespace {
 
-using test::V2_STATUS_FRAME;
 using test::Bytes;
 using test::ComProtocolVer2Test;
+using test::V2_STATUS_FRAME;
 
 TEST_F(ComProtocolVer2Test, DecodesTheStatusReplyExample)
 {
     const std::vector<uint8_t> frame(V2_STATUS_FRAME.begin(), V2_STATUS_FRAME.end());
     EXPECT_EQ(Parse(frame), 310u);
-    const V2Header& header = protocol.LastHeader();
+    const V2Header& header = lastHeader;
     EXPECT_EQ(header.mode, 2);
     EXPECT_EQ(header.addressLength, 6);
     EXPECT_EQ(header.command, V2_STATUS_REPLY);
@@ -101,15 +101,15 @@ TEST_F(ComProtocolVer2Test, OtherCommandsYieldOnlyTheirHeader)
 {
     const auto ack = Bytes({2, 6, 1, 2, 3, 4, 5, 6, 0x10, 0x10, 0, 0, 0xF3, 0xF5});
     EXPECT_EQ(Parse(ack), 12u);
-    EXPECT_EQ(protocol.LastHeader().command, V2_ACK);
-    EXPECT_EQ(protocol.LastHeader().mac, (MacAddress{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(lastHeader.command, V2_ACK);
+    EXPECT_EQ(lastHeader.mac, (MacAddress{1, 2, 3, 4, 5, 6}));
     EXPECT_TRUE(records.empty());
 
     // Six address bytes are read whatever the mode.
     const auto modeZero = Bytes({0, 0, 9, 9, 9, 9, 9, 9, 0x11, 0x50, 0, 28});
     EXPECT_EQ(Parse(modeZero), 12u);
-    EXPECT_EQ(protocol.LastHeader().command, V2_SESSION_REPLY);
-    EXPECT_EQ(protocol.LastHeader().mac, (MacAddress{9, 9, 9, 9, 9, 9}));
+    EXPECT_EQ(lastHeader.command, V2_SESSION_REPLY);
+    EXPECT_EQ(lastHeader.mac, (MacAddress{9, 9, 9, 9, 9, 9}));
 }
 
 // Every cut of the example, in an allocation of exactly the cut length: the header and identity bytes
@@ -139,14 +139,14 @@ TEST_F(ComProtocolVer2Test, HeaderCutShortReadsAsZero)
 {
     const auto cut = Bytes({2, 6, 1, 2, 3, 4, 5, 6, 0x11});
     size_t consumed = 0;
-    protocol.ParseHeader(cut.data(), cut.size(), consumed);
+    V2Header header = ParseV2Header(cut.data(), cut.size(), consumed);
     EXPECT_EQ(consumed, cut.size());
-    EXPECT_EQ(protocol.LastHeader().command, 0x1100);
-    EXPECT_EQ(protocol.LastHeader().payloadLength, 0);
+    EXPECT_EQ(header.command, 0x1100);
+    EXPECT_EQ(header.payloadLength, 0);
     consumed = 0;
-    protocol.ParseHeader(nullptr, 12, consumed);
+    header = ParseV2Header(nullptr, 12, consumed);
     EXPECT_EQ(consumed, 0u);
-    EXPECT_EQ(protocol.LastHeader().mode, 0);
+    EXPECT_EQ(header.mode, 0);
 }
 
 // A frame that begins in the last bytes of a full 1500-byte datagram: its header and identity block run

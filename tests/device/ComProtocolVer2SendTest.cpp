@@ -88,9 +88,10 @@ TEST_F(ComProtocolVer2Test, ParameterSetUsesTheKeyChoice)
             c.slot == SLOT_SESSION ? session.sessionKey
                                    : std::array<uint8_t, 16>{0x7f, 0xba, 0xb6, 0x2a, 0x04, 0x4d, 0xf8, 0x3f,
                                                              0xbe, 0x4d, 0x54, 0xe5, 0xec, 0x49, 0xfc, 0xbc};
-        ASSERT_EQ(KeySlotLoad(c.slot, expectedKey.data()), 0);
+        ASSERT_EQ(KeySlotLoad(gatewayKeys, c.slot, expectedKey.data()), 0);
         SecureFrameCheck check;
-        ASSERT_EQ(FrameVerifySecure(check, frame.data(), frame.size(), 1, c.slot, session.sessionValue),
+        ASSERT_EQ(FrameVerifySecure(gatewayKeys, check, frame.data(), frame.size(), 1, c.slot,
+                                    session.sessionValue),
                   SECURE_OK)
             << c.name;
         EXPECT_EQ(std::vector<uint8_t>(check.data, check.data + check.dataLength), elements) << c.name;
@@ -99,9 +100,12 @@ TEST_F(ComProtocolVer2Test, ParameterSetUsesTheKeyChoice)
         const int otherSlot = c.slot == SLOT_SESSION ? SLOT_PASSWORD : SLOT_SESSION;
         const auto& otherKey = c.slot == SLOT_SESSION ? key.key : session.sessionKey;
         std::vector<uint8_t> again = sender.sent[0].bytes;
-        ASSERT_EQ(KeySlotLoad(otherSlot, c.slot == SLOT_SESSION ? hash1234.data() : otherKey.data()), 0);
+        ASSERT_EQ(
+            KeySlotLoad(gatewayKeys, otherSlot, c.slot == SLOT_SESSION ? hash1234.data() : otherKey.data()),
+            0);
         SecureFrameCheck wrong;
-        EXPECT_EQ(FrameVerifySecure(wrong, again.data(), again.size(), 1, otherSlot, session.sessionValue),
+        EXPECT_EQ(FrameVerifySecure(gatewayKeys, wrong, again.data(), again.size(), 1, otherSlot,
+                                    session.sessionValue),
                   SECURE_BAD_MAC)
             << c.name;
     }
@@ -164,7 +168,7 @@ TEST_F(ComProtocolVer2Test, SendsTheKnownSecureFramesByteForByte)
                     std::getline(fields, data, '\t') && std::getline(fields, frame, '\t'));
         ++rows;
         std::vector<uint8_t> fixedNonce = Hex(nonce);
-        FrameSetNonceSource(FixedNonce, &fixedNonce);
+        protocol.Context().SetNonceSource(FixedNonce, &fixedNonce);
         const auto slotByte = static_cast<uint8_t>(std::stoul(slot));
         const auto keyBytes = Hex(key);
         const auto dataBytes = Hex(data);
@@ -174,7 +178,7 @@ TEST_F(ComProtocolVer2Test, SendsTheKnownSecureFramesByteForByte)
                                         keyBytes.data(),
                                         static_cast<uint32_t>(std::stoul(session, nullptr, 16))))
             << name;
-        FrameSetNonceSource(nullptr, nullptr);
+        protocol.Context().SetNonceSource(nullptr, nullptr);
         ASSERT_EQ(sender.sent.size(), 1u);
         EXPECT_EQ(sender.sent[0].bytes, Hex(frame)) << name;
     }
@@ -195,15 +199,48 @@ TEST_F(ComProtocolVer2Test, ParameterSetIsTheSecureFrameOfTheEncodedRecord)
     std::vector<uint8_t> fixedNonce{1, 2, 3, 4, 5, 6, 7, 8};
     for (const uint8_t slot : std::initializer_list<uint8_t>{SLOT_SESSION, SLOT_PASSWORD}) {
         sender.sent.clear();
-        FrameSetNonceSource(FixedNonce, &fixedNonce);
+        protocol.Context().SetNonceSource(FixedNonce, &fixedNonce);
         ASSERT_TRUE(protocol.SendParameterSet(record, key.data(), slot, 0x5F5E1000));
         ASSERT_TRUE(protocol.SendSecure(V2_SET_PARAMETERS, &slot, 1, elements.data(), elements.size(), slot,
                                         &record.m_mac, key.data(), 0x5F5E1000));
-        FrameSetNonceSource(nullptr, nullptr);
+        protocol.Context().SetNonceSource(nullptr, nullptr);
         ASSERT_EQ(sender.sent.size(), 2u);
         EXPECT_EQ(sender.sent[0].bytes, sender.sent[1].bytes);
         EXPECT_EQ(sender.sent[0].bytes.size(), 14u + 1 + 20 + elements.size());
     }
+}
+
+int noncesDrawn = 0;
+
+bool CountedNonce(void*, uint8_t nonce[SECURE_NONCE_SIZE])
+{
+    ++noncesDrawn;
+    std::fill(nonce, nonce + SECURE_NONCE_SIZE, static_cast<uint8_t>(noncesDrawn));
+    return true;
+}
+
+// A dialog works on a copy of the view's protocol object: both must draw from one nonce sequence, or
+// their frames under one key could share a keystream. A protocol object made apart has its own.
+TEST_F(ComProtocolVer2Test, CopiesShareOneNonceSequence)
+{
+    noncesDrawn = 0;
+    protocol.Context().SetNonceSource(CountedNonce, nullptr);
+    const ComProtocolVer2 copy = protocol;
+    ComProtocolVer2 apart;
+    apart.SetSender(&sender);
+    const std::array<uint8_t, 16> key{1};
+    const uint8_t slot = SLOT_SESSION;
+    const ComProtocolVer2* const senders[] = {&protocol, &copy, &protocol, &apart};
+    for (const ComProtocolVer2* sending : senders) {
+        ComProtocolVer2 through = *sending;
+        ASSERT_TRUE(through.SendSecure(V2_SET_KEYS, &slot, 1, nullptr, 0, slot, &GATEWAY, key.data(), 1));
+    }
+    EXPECT_EQ(noncesDrawn, 3);
+    ASSERT_EQ(sender.sent.size(), 4u);
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(sender.sent[frame].bytes[15], frame + 1) << frame;
+    }
+    protocol.Context().SetNonceSource(nullptr, nullptr);
 }
 
 TEST(V2SessionReply, ParsesTheReplyAndRefusesACutOne)

@@ -147,7 +147,8 @@ bool OracleNonce(void*, uint8_t nonce[8])
 TEST_F(Oracle, SecureFrameMatchesOracleComposition)
 {
     ASSERT_GE(sodium_init(), 0);
-    FrameSetNonceSource(OracleNonce, nullptr);
+    FrameContext context;
+    context.SetNonceSource(OracleNonce, nullptr);
     const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0xAA};
     const FrameAddress address = FrameMacAddress(mac);
     for (size_t length = 0; length <= 1500 - 14 - 21; ++length) {
@@ -156,12 +157,12 @@ TEST_F(Oracle, SecureFrameMatchesOracleComposition)
         const std::vector<uint8_t> data = Bytes(length);
         const auto session = static_cast<uint32_t>(random_());
         std::memcpy(oracleNonce, nonce.data(), 8);
-        ASSERT_EQ(KeySlotLoad(SLOT_PASSWORD, key.data()), 0);
+        ASSERT_EQ(KeySlotLoad(context, SLOT_PASSWORD, key.data()), 0);
 
         uint8_t frame[1500];
         const uint8_t clear = SLOT_PASSWORD;
-        const int total = FrameBuildSecure(frame, sizeof frame, address, 0x2300, &clear, 1, data.data(),
-                                           length, session, SLOT_PASSWORD);
+        const int total = FrameBuildSecure(context, frame, sizeof frame, address, 0x2300, &clear, 1,
+                                           data.data(), length, session, SLOT_PASSWORD);
         ASSERT_EQ(total, static_cast<int>(35 + length));
 
         std::vector<uint8_t> expected = {0xF3, 0xF5, 0x02, 0x06, 0x00, 0x11,
@@ -184,7 +185,6 @@ TEST_F(Oracle, SecureFrameMatchesOracleComposition)
 
         ASSERT_EQ(std::vector<uint8_t>(frame, frame + total), expected) << "length " << length;
     }
-    FrameSetNonceSource(nullptr, nullptr);
 }
 
 } // namespace

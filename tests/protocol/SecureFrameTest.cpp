@@ -39,25 +39,25 @@ uint64_t NonceValue(const uint8_t* nonce)
     return value;
 }
 
-// Every test starts with the counter-based nonce source and leaves it so.
+// Every test has a context of its own, drawing from its counter unless a test installs a source.
 class SecureFrame : public ::testing::Test
 {
 protected:
-    void TearDown() override { FrameSetNonceSource(nullptr, nullptr); }
+    FrameContext context;
 
-    static void UseNonce(const std::vector<uint8_t>& nonce)
+    void UseNonce(const std::vector<uint8_t>& nonce)
     {
         std::memcpy(fixedNonce, nonce.data(), 8);
-        FrameSetNonceSource(FixedNonce, nullptr);
+        context.SetNonceSource(FixedNonce, nullptr);
     }
 
     // Builds a tool-style frame (clear part = slot byte) to the gateway.
-    static std::vector<uint8_t> Build(int slot, const std::vector<uint8_t>& data, uint32_t sessionValue,
-                                      const FrameAddress& address = FrameMacAddress(kGatewayMac))
+    std::vector<uint8_t> Build(int slot, const std::vector<uint8_t>& data, uint32_t sessionValue,
+                               const FrameAddress& address = FrameMacAddress(kGatewayMac))
     {
         std::vector<uint8_t> buffer(1500);
         const uint8_t clear = static_cast<uint8_t>(slot);
-        const int length = FrameBuildSecure(buffer.data(), buffer.size(), address, 0x2300, &clear, 1,
+        const int length = FrameBuildSecure(context, buffer.data(), buffer.size(), address, 0x2300, &clear, 1,
                                             data.data(), data.size(), sessionValue, slot);
         EXPECT_GT(length, 0);
         buffer.resize(length > 0 ? static_cast<size_t>(length) : 0);
@@ -76,20 +76,20 @@ TEST_F(SecureFrame, KnownFramesByteForByte)
         const std::vector<uint8_t> key = Hex(row.at(3));
         const auto sessionValue = static_cast<uint32_t>(std::stoul(row.at(5), nullptr, 16));
         const std::vector<uint8_t> data = Hex(row.at(6));
-        ASSERT_EQ(KeySlotLoad(slot, key.data()), 0);
+        ASSERT_EQ(KeySlotLoad(context, slot, key.data()), 0);
         UseNonce(Hex(row.at(4)));
 
         uint8_t buffer[1500];
         const uint8_t clear = static_cast<uint8_t>(slot);
-        const int length = FrameBuildSecure(buffer, sizeof buffer, FrameMacAddress(kGatewayMac), command,
-                                            &clear, 1, data.data(), data.size(), sessionValue, slot);
+        const int length = FrameBuildSecure(context, buffer, sizeof buffer, FrameMacAddress(kGatewayMac),
+                                            command, &clear, 1, data.data(), data.size(), sessionValue, slot);
         ASSERT_GT(length, 0);
         EXPECT_EQ(ToHex(buffer, static_cast<size_t>(length)), row.at(7));
 
         // The receiving side accepts the published bytes and recovers the data.
         std::vector<uint8_t> frame = Hex(row.at(7));
         SecureFrameCheck check;
-        EXPECT_EQ(FrameReceiveSecure(frame.data(), frame.size(), sessionValue, &check), SECURE_OK);
+        EXPECT_EQ(FrameReceiveSecure(context, frame.data(), frame.size(), sessionValue, &check), SECURE_OK);
         EXPECT_EQ(check.slot, slot);
         EXPECT_EQ(check.command, command);
         EXPECT_EQ(check.sessionValue, sessionValue);
@@ -101,7 +101,7 @@ TEST_F(SecureFrame, KnownFramesByteForByte)
 
 TEST_F(SecureFrame, ShortestToolFrame)
 {
-    KeySlotLoad(SLOT_SESSION, kSessionKey.data());
+    KeySlotLoad(context, SLOT_SESSION, kSessionKey.data());
     const std::vector<uint8_t> frame = Build(SLOT_SESSION, {}, 7);
     ASSERT_EQ(frame.size(), 35u);
     EXPECT_EQ(ToHex(frame.data() + 12, 2), "0015"); // payload length 21
@@ -109,7 +109,7 @@ TEST_F(SecureFrame, ShortestToolFrame)
 
 TEST_F(SecureFrame, BuildResults)
 {
-    KeySlotLoad(SLOT_SESSION, kSessionKey.data());
+    KeySlotLoad(context, SLOT_SESSION, kSessionKey.data());
     const FrameAddress address = FrameMacAddress(kGatewayMac);
     const uint8_t clear = 1;
     const uint8_t data[4] = {1, 2, 3, 4};
@@ -117,39 +117,46 @@ TEST_F(SecureFrame, BuildResults)
     std::memset(buffer, 0xEE, sizeof buffer);
 
     // 14 + 1 + 4 + 20 = 39 bytes.
-    EXPECT_EQ(FrameBuildSecure(buffer, 38, address, 1, &clear, 1, data, 4, 0, SLOT_SESSION), FRAME_ERR_SPACE);
-    EXPECT_EQ(FrameBuildSecure(buffer, 38, address, 1, &clear, 1, data, 4, 0, 7), FRAME_ERR_SPACE);
+    EXPECT_EQ(FrameBuildSecure(context, buffer, 38, address, 1, &clear, 1, data, 4, 0, SLOT_SESSION),
+              FRAME_ERR_SPACE);
+    EXPECT_EQ(FrameBuildSecure(context, buffer, 38, address, 1, &clear, 1, data, 4, 0, 7), FRAME_ERR_SPACE);
     EXPECT_EQ(buffer[0], 0xEE);
     for (int slot : {0, 5, -1}) {
-        EXPECT_EQ(FrameBuildSecure(buffer, 39, address, 1, &clear, 1, data, 4, 0, slot), FRAME_ERR_SLOT)
+        EXPECT_EQ(FrameBuildSecure(context, buffer, 39, address, 1, &clear, 1, data, 4, 0, slot),
+                  FRAME_ERR_SLOT)
             << slot;
     }
-    EXPECT_EQ(FrameBuildSecure(nullptr, 39, address, 1, &clear, 1, data, 4, 0, 1), FRAME_ERR_ARGUMENT);
-    EXPECT_EQ(FrameBuildSecure(buffer, 39, address, 1, nullptr, 1, data, 4, 0, 1), FRAME_ERR_ARGUMENT);
-    EXPECT_EQ(FrameBuildSecure(buffer, 39, address, 1, &clear, 1, nullptr, 4, 0, 1), FRAME_ERR_ARGUMENT);
+    EXPECT_EQ(FrameBuildSecure(context, nullptr, 39, address, 1, &clear, 1, data, 4, 0, 1),
+              FRAME_ERR_ARGUMENT);
+    EXPECT_EQ(FrameBuildSecure(context, buffer, 39, address, 1, nullptr, 1, data, 4, 0, 1),
+              FRAME_ERR_ARGUMENT);
+    EXPECT_EQ(FrameBuildSecure(context, buffer, 39, address, 1, &clear, 1, nullptr, 4, 0, 1),
+              FRAME_ERR_ARGUMENT);
     EXPECT_EQ(buffer[0], 0xEE);
-    EXPECT_EQ(FrameBuildSecure(buffer, 39, address, 1, &clear, 1, data, 4, 0, 1), 39);
-    EXPECT_EQ(FrameBuildSecure(buffer, 34, address, 1, nullptr, 0, nullptr, 0, 0, 1), 34);
+    EXPECT_EQ(FrameBuildSecure(context, buffer, 39, address, 1, &clear, 1, data, 4, 0, 1), 39);
+    EXPECT_EQ(FrameBuildSecure(context, buffer, 34, address, 1, nullptr, 0, nullptr, 0, 0, 1), 34);
 
     // Lengths whose 16-bit sums wrap never pass the capacity test.
     std::vector<uint8_t> big(70000);
-    EXPECT_EQ(FrameBuildSecure(buffer, sizeof buffer, address, 1, &clear, 1, big.data(), 65520, 0, 1),
-              FRAME_ERR_SPACE);
-    EXPECT_EQ(FrameBuildSecure(big.data(), big.size(), address, 1, &clear, 1, big.data(), 65515, 0, 1),
-              FRAME_ERR_SPACE);
+    EXPECT_EQ(
+        FrameBuildSecure(context, buffer, sizeof buffer, address, 1, &clear, 1, big.data(), 65520, 0, 1),
+        FRAME_ERR_SPACE);
+    EXPECT_EQ(
+        FrameBuildSecure(context, big.data(), big.size(), address, 1, &clear, 1, big.data(), 65515, 0, 1),
+        FRAME_ERR_SPACE);
 }
 
 TEST_F(SecureFrame, KeySlotLoadResults)
 {
     const uint8_t material[36] = {1};
-    EXPECT_EQ(KeySlotLoad(0, material), FRAME_ERR_SLOT);
-    EXPECT_EQ(KeySlotLoad(5, material), FRAME_ERR_SLOT);
-    EXPECT_EQ(KeySlotLoad(1, nullptr), FRAME_ERR_ARGUMENT);
-    EXPECT_EQ(KeySlotLoad(1, material, 15), FRAME_ERR_SPACE);
-    EXPECT_EQ(KeySlotLoad(SLOT_KEYS, material, 31), FRAME_ERR_SPACE);
-    EXPECT_EQ(KeySlotLoad(SLOT_KEYS, material, 32), 0);
+    EXPECT_EQ(KeySlotLoad(context, 0, material), FRAME_ERR_SLOT);
+    EXPECT_EQ(KeySlotLoad(context, 5, material), FRAME_ERR_SLOT);
+    EXPECT_EQ(KeySlotLoad(context, 1, nullptr), FRAME_ERR_ARGUMENT);
+    EXPECT_EQ(KeySlotLoad(context, 1, material, 15), FRAME_ERR_SPACE);
+    EXPECT_EQ(KeySlotLoad(context, SLOT_KEYS, material, 31), FRAME_ERR_SPACE);
+    EXPECT_EQ(KeySlotLoad(context, SLOT_KEYS, material, 32), 0);
     for (int slot = 1; slot <= 4; ++slot) {
-        EXPECT_EQ(KeySlotLoad(slot, material), 0);
+        EXPECT_EQ(KeySlotLoad(context, slot, material), 0);
     }
 }
 
@@ -165,7 +172,7 @@ TEST_F(SecureFrame, KeySetSlotTakesAuthenticationThenEncryptionKey)
     std::vector<uint8_t> material = auth;
     material.insert(material.end(), zero.begin(), zero.end());
     material.insert(material.end(), 4, 0x99); // the value behind the keys is not used
-    ASSERT_EQ(KeySlotLoad(SLOT_KEYS, material.data()), 0);
+    ASSERT_EQ(KeySlotLoad(context, SLOT_KEYS, material.data()), 0);
     std::vector<uint8_t> frame = Build(SLOT_KEYS, data, session);
     EXPECT_EQ(ToHex(frame.data() + 23, 7), "01020304a1a2a3");
     uint8_t mac[8];
@@ -175,7 +182,7 @@ TEST_F(SecureFrame, KeySetSlotTakesAuthenticationThenEncryptionKey)
     // Encryption key only: the decrypted tail carries eight zero bytes as its code.
     material = zero;
     material.insert(material.end(), enc.begin(), enc.end());
-    ASSERT_EQ(KeySlotLoad(SLOT_KEYS, material.data()), 0);
+    ASSERT_EQ(KeySlotLoad(context, SLOT_KEYS, material.data()), 0);
     frame = Build(SLOT_KEYS, data, session);
     RabbitState keyed;
     RabbitState work;
@@ -188,21 +195,21 @@ TEST_F(SecureFrame, KeySetSlotTakesAuthenticationThenEncryptionKey)
 TEST_F(SecureFrame, ZeroKeySendsPlaintextAndIsAccepted)
 {
     const std::vector<uint8_t> zero(16, 0);
-    ASSERT_EQ(KeySlotLoad(SLOT_PASSWORD, zero.data()), 0);
+    ASSERT_EQ(KeySlotLoad(context, SLOT_PASSWORD, zero.data()), 0);
     std::vector<uint8_t> frame = Build(SLOT_PASSWORD, kParameters, 1000);
     EXPECT_EQ(ToHex(frame.data() + 23, 4 + kParameters.size()), "000003e8" + ToHex(kParameters));
     EXPECT_EQ(ToHex(frame.data() + frame.size() - 8, 8), "0000000000000000");
-    EXPECT_EQ(FrameReceiveSecure(frame.data(), frame.size(), 1000), SECURE_OK);
+    EXPECT_EQ(FrameReceiveSecure(context, frame.data(), frame.size(), 1000), SECURE_OK);
 }
 
 TEST_F(SecureFrame, RoundTripEverySlotModeAndLength)
 {
     const std::vector<uint8_t> keySet =
         Hex("101112131415161718191a1b1c1d1e1f202122232425262728292a2b2c2d2e2f00000000");
-    ASSERT_EQ(KeySlotLoad(SLOT_SESSION, kSessionKey.data()), 0);
-    ASSERT_EQ(KeySlotLoad(SLOT_PASSWORD, Hex("7fbab62a044df83fbe4d54e5ec49fcbc").data()), 0);
-    ASSERT_EQ(KeySlotLoad(SLOT_KEYS, keySet.data()), 0);
-    ASSERT_EQ(KeySlotLoad(SLOT_FIXED, Hex("ffffffffffffffffffffffffffffffff").data()), 0);
+    ASSERT_EQ(KeySlotLoad(context, SLOT_SESSION, kSessionKey.data()), 0);
+    ASSERT_EQ(KeySlotLoad(context, SLOT_PASSWORD, Hex("7fbab62a044df83fbe4d54e5ec49fcbc").data()), 0);
+    ASSERT_EQ(KeySlotLoad(context, SLOT_KEYS, keySet.data()), 0);
+    ASSERT_EQ(KeySlotLoad(context, SLOT_FIXED, Hex("ffffffffffffffffffffffffffffffff").data()), 0);
     FrameAddress none;
     FrameAddress node;
     node.mode = ADDR_NODE;
@@ -222,7 +229,8 @@ TEST_F(SecureFrame, RoundTripEverySlotModeAndLength)
                         << "data left in plaintext";
                 }
                 SecureFrameCheck check;
-                ASSERT_EQ(FrameReceiveSecure(frame.data(), frame.size(), 0x5F5E1000, &check), SECURE_OK);
+                ASSERT_EQ(FrameReceiveSecure(context, frame.data(), frame.size(), 0x5F5E1000, &check),
+                          SECURE_OK);
                 EXPECT_EQ(check.sessionValue, 0x5F5E1000u);
                 ASSERT_EQ(check.dataLength, length);
                 EXPECT_TRUE(length == 0 || std::memcmp(check.data, data.data(), length) == 0);
@@ -233,7 +241,7 @@ TEST_F(SecureFrame, RoundTripEverySlotModeAndLength)
 
 TEST_F(SecureFrame, AnyChangedByteIsRejected)
 {
-    KeySlotLoad(SLOT_SESSION, kSessionKey.data());
+    KeySlotLoad(context, SLOT_SESSION, kSessionKey.data());
     const std::vector<uint8_t> original = Build(SLOT_SESSION, kParameters, 5000);
     for (size_t offset = 2; offset < original.size(); ++offset) {
         for (int flip : {0x01, 0x80}) {
@@ -241,7 +249,7 @@ TEST_F(SecureFrame, AnyChangedByteIsRejected)
             frame[offset] = static_cast<uint8_t>(frame[offset] ^ flip);
             SecureFrameCheck check;
             const SecureCheck result =
-                FrameVerifySecure(check, frame.data(), frame.size(), 1, SLOT_SESSION, 5000);
+                FrameVerifySecure(context, check, frame.data(), frame.size(), 1, SLOT_SESSION, 5000);
             // Address and payload length bytes may also make the frame inconsistent with its size.
             const bool lengthByte = offset == 3 || offset == 12 || offset == 13;
             if (lengthByte) {
@@ -254,13 +262,13 @@ TEST_F(SecureFrame, AnyChangedByteIsRejected)
     }
     // Another key of the same shape.
     std::vector<uint8_t> frame = original;
-    KeySlotLoad(SLOT_SESSION, Hex("000102030405060708090a0b0c0d0e0e").data());
-    EXPECT_EQ(FrameReceiveSecure(frame.data(), frame.size(), 5000), SECURE_BAD_MAC);
+    KeySlotLoad(context, SLOT_SESSION, Hex("000102030405060708090a0b0c0d0e0e").data());
+    EXPECT_EQ(FrameReceiveSecure(context, frame.data(), frame.size(), 5000), SECURE_BAD_MAC);
 }
 
 TEST_F(SecureFrame, FreshnessWindow)
 {
-    KeySlotLoad(SLOT_SESSION, kSessionKey.data());
+    KeySlotLoad(context, SLOT_SESSION, kSessionKey.data());
     const struct
     {
         uint32_t now, session;
@@ -274,7 +282,7 @@ TEST_F(SecureFrame, FreshnessWindow)
     for (const auto& c : cases) {
         std::vector<uint8_t> frame = Build(SLOT_SESSION, kParameters, c.session);
         SecureFrameCheck check;
-        EXPECT_EQ(FrameReceiveSecure(frame.data(), frame.size(), c.now, &check), c.result)
+        EXPECT_EQ(FrameReceiveSecure(context, frame.data(), frame.size(), c.now, &check), c.result)
             << "now " << c.now << " session value " << c.session;
         EXPECT_EQ(check.sessionValue, c.session);
     }
@@ -282,13 +290,14 @@ TEST_F(SecureFrame, FreshnessWindow)
 
 TEST_F(SecureFrame, MalformedFramesAreRefusedWithoutReadingPastThem)
 {
-    KeySlotLoad(SLOT_SESSION, kSessionKey.data());
+    KeySlotLoad(context, SLOT_SESSION, kSessionKey.data());
     const std::vector<uint8_t> original = Build(SLOT_SESSION, kParameters, 5000);
 
     // Every cut: an exactly sized copy, so that any read past it trips the sanitizer.
     for (size_t cut = 0; cut < original.size(); ++cut) {
         std::vector<uint8_t> frame(original.begin(), original.begin() + static_cast<long>(cut));
-        EXPECT_EQ(FrameReceiveSecure(frame.data(), frame.size(), 5000), SECURE_MALFORMED) << "cut " << cut;
+        EXPECT_EQ(FrameReceiveSecure(context, frame.data(), frame.size(), 5000), SECURE_MALFORMED)
+            << "cut " << cut;
     }
 
     const auto withPayloadLength = [&](uint16_t length) {
@@ -298,12 +307,12 @@ TEST_F(SecureFrame, MalformedFramesAreRefusedWithoutReadingPastThem)
         return frame;
     };
     std::vector<uint8_t> frame = withPayloadLength(0xFFFF);
-    EXPECT_EQ(FrameReceiveSecure(frame.data(), frame.size(), 5000), SECURE_MALFORMED);
+    EXPECT_EQ(FrameReceiveSecure(context, frame.data(), frame.size(), 5000), SECURE_MALFORMED);
     frame = withPayloadLength(19);
-    EXPECT_EQ(FrameReceiveSecure(frame.data(), frame.size(), 5000), SECURE_MALFORMED);
+    EXPECT_EQ(FrameReceiveSecure(context, frame.data(), frame.size(), 5000), SECURE_MALFORMED);
     frame = original;
     frame[3] = 0xFF; // address length beyond the datagram
-    EXPECT_EQ(FrameReceiveSecure(frame.data(), frame.size(), 5000), SECURE_MALFORMED);
+    EXPECT_EQ(FrameReceiveSecure(context, frame.data(), frame.size(), 5000), SECURE_MALFORMED);
 
     const struct
     {
@@ -313,26 +322,26 @@ TEST_F(SecureFrame, MalformedFramesAreRefusedWithoutReadingPastThem)
     for (const auto& c : refused) {
         frame = original;
         SecureFrameCheck check;
-        EXPECT_EQ(FrameVerifySecure(check, frame.data(), frame.size(), c.clearLength, c.slot, 5000),
+        EXPECT_EQ(FrameVerifySecure(context, check, frame.data(), frame.size(), c.clearLength, c.slot, 5000),
                   SECURE_MALFORMED)
             << "clear " << c.clearLength << " slot " << c.slot;
         EXPECT_EQ(frame, original) << "nothing may be decrypted";
     }
     SecureFrameCheck check;
-    EXPECT_EQ(FrameVerifySecure(check, nullptr, 100, 1, 1, 5000), SECURE_MALFORMED);
+    EXPECT_EQ(FrameVerifySecure(context, check, nullptr, 100, 1, 1, 5000), SECURE_MALFORMED);
 }
 
 TEST_F(SecureFrame, CheckRunsOnlyWhenReady)
 {
-    KeySlotLoad(SLOT_SESSION, kSessionKey.data());
+    KeySlotLoad(context, SLOT_SESSION, kSessionKey.data());
     std::vector<uint8_t> frame = Build(SLOT_SESSION, kParameters, 5000);
     const std::vector<uint8_t> original = frame;
     SecureFrameCheck check;
     check.state = SECURE_BAD_MAC;
-    EXPECT_EQ(FrameVerifySecure(check, frame.data(), frame.size(), 1, 1, 5000), SECURE_BAD_MAC);
+    EXPECT_EQ(FrameVerifySecure(context, check, frame.data(), frame.size(), 1, 1, 5000), SECURE_BAD_MAC);
     EXPECT_EQ(frame, original);
     check = SecureFrameCheck();
-    EXPECT_EQ(FrameVerifySecure(check, frame.data(), frame.size(), 1, 1, 5000), SECURE_OK);
+    EXPECT_EQ(FrameVerifySecure(context, check, frame.data(), frame.size(), 1, 1, 5000), SECURE_OK);
 }
 
 // A script that runs the command-line tool once per gateway starts several senders a second.
@@ -360,10 +369,27 @@ TEST_F(SecureFrame, SendersStartedTogetherShareNoNonce)
     EXPECT_EQ(seen.size(), 2u * kFrames);
 
     // Frames from the process's own counter.
-    KeySlotLoad(SLOT_SESSION, kSessionKey.data());
+    KeySlotLoad(context, SLOT_SESSION, kSessionKey.data());
     const std::vector<uint8_t> first = Build(SLOT_SESSION, kParameters, 1);
     const std::vector<uint8_t> second = Build(SLOT_SESSION, kParameters, 1);
     EXPECT_NE(NonceValue(first.data() + 15), NonceValue(second.data() + 15));
+}
+
+// The gateway simulator and each front end keep their keys apart: what one loads, the other
+// neither uses nor can check with, and each draws its own nonces.
+TEST_F(SecureFrame, ContextsShareNoKeysAndNoNonces)
+{
+    FrameContext other;
+    ASSERT_EQ(KeySlotLoad(context, SLOT_SESSION, kSessionKey.data()), 0);
+    std::vector<uint8_t> frame = Build(SLOT_SESSION, kParameters, 5000);
+    std::vector<uint8_t> copy = frame;
+    EXPECT_EQ(FrameReceiveSecure(other, copy.data(), copy.size(), 5000), SECURE_BAD_MAC);
+    EXPECT_EQ(FrameReceiveSecure(context, frame.data(), frame.size(), 5000), SECURE_OK);
+
+    UseNonce(Hex("0102030405060708"));
+    uint8_t nonce[SECURE_NONCE_SIZE];
+    ASSERT_TRUE(other.NextNonce(nonce));
+    EXPECT_NE(ToHex(nonce, sizeof nonce), "0102030405060708");
 }
 
 int noncesDrawn = 0;
@@ -378,8 +404,8 @@ bool CountedNonce(void*, uint8_t nonce[8])
 
 TEST_F(SecureFrame, OneNoncePerFrameAndNoFrameWithoutOne)
 {
-    KeySlotLoad(SLOT_SESSION, kSessionKey.data());
-    FrameSetNonceSource(CountedNonce, nullptr);
+    KeySlotLoad(context, SLOT_SESSION, kSessionKey.data());
+    context.SetNonceSource(CountedNonce, nullptr);
     uint8_t buffer[1500];
     const uint8_t clear = 1;
     const uint8_t data[4] = {1, 2, 3, 4};
@@ -402,8 +428,8 @@ TEST_F(SecureFrame, OneNoncePerFrameAndNoFrameWithoutOne)
         SCOPED_TRACE(c.name);
         noncesDrawn = 0;
         noncesAvailable = c.available;
-        const int result =
-            FrameBuildSecure(buffer, c.capacity, address, 0x2300, &clear, 1, data, sizeof data, 1, c.slot);
+        const int result = FrameBuildSecure(context, buffer, c.capacity, address, 0x2300, &clear, 1, data,
+                                            sizeof data, 1, c.slot);
         EXPECT_EQ(result > 0 ? 1 : result, c.result);
         EXPECT_EQ(noncesDrawn, c.drawn);
     }

@@ -89,9 +89,10 @@ inline std::vector<uint8_t> OpenSecure(std::vector<uint8_t> datagram, int slot, 
     if (datagram.size() < 15 || datagram[14] != slot) {
         return {};
     }
-    KeySlotLoad(slot, key);
+    FrameContext gatewayKeys;
+    KeySlotLoad(gatewayKeys, slot, key);
     SecureFrameCheck check;
-    if (FrameVerifySecure(check, datagram.data(), datagram.size(), 1, slot, now) != SECURE_OK) {
+    if (FrameVerifySecure(gatewayKeys, check, datagram.data(), datagram.size(), 1, slot, now) != SECURE_OK) {
         return {};
     }
     ok = check.sessionValue == now;

@@ -253,12 +253,14 @@ void GatewayEngine::HandleV2Secure(SimGateway& gateway, uint16_t command, const 
 
     std::vector<uint8_t> frame(data, data + length);
     const uint8_t* key = slot == SLOT_SESSION ? gateway.sessionKey.data() : gateway.passwordHash.data();
-    KeySlotLoad(slot, key);
     SecureFrameCheck check;
-    const SecureCheck result =
-        FrameVerifySecure(check, frame.data(), frame.size(), 1, slot, m_env.wallSeconds());
-    static constexpr uint8_t kZeroKey[16] = {};
-    KeySlotLoad(slot, kZeroKey); // no key outlives the frame it checked
+    SecureCheck result = SECURE_MALFORMED;
+    {
+        // A context for this frame alone: no key outlives the frame it checked.
+        FrameContext keys;
+        KeySlotLoad(keys, slot, key);
+        result = FrameVerifySecure(keys, check, frame.data(), frame.size(), 1, slot, m_env.wallSeconds());
+    }
 
     if (result == SECURE_MALFORMED) {
         refuse(NakReason::Malformed, "malformed");

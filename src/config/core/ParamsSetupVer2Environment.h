@@ -17,7 +17,8 @@ class Prompter;
 // dialog when it opens (protocol, the PC's network, the view's hooks, prompts, sub-dialogs).
 struct ParamsSetupVer2Environment
 {
-    // The dialog's own copy of the view's protocol object, sending from the chosen adapter.
+    // The dialog's own copy of the view's protocol object, sending from the chosen adapter. It shares
+    // the view's frame context, so the dialog's nonces continue the view's sequence.
     ComProtocolVer2 protocol;
     // The chosen adapter's netmask and default gateway; "0.0.0.0" each without an adapter.
     std::string pcNetmask = "0.0.0.0";

@@ -65,8 +65,7 @@ void ParamsSetupVer2Logic::OnV2Frame(const uint8_t* frame, size_t count)
         return;
     }
     size_t consumed = 0;
-    m_env.protocol.ParseHeader(frame, count, consumed);
-    const V2Header& header = m_env.protocol.LastHeader();
+    const V2Header header = ParseV2Header(frame, count, consumed);
     if (header.mac != m_record.m_mac) {
         return;
     }
@@ -311,7 +310,7 @@ void ParamsSetupVer2Logic::SendSecure(uint16_t command, const uint8_t* data, siz
 {
     V2KeyChoice key = ChooseV2Key(m_knownHash, m_session);
     m_env.protocol.SendSecure(command, &key.slot, 1, data, length, key.slot, &m_record.m_mac, key.key.data(),
-                          m_session.sessionValue);
+                              m_session.sessionValue);
     SecretWipe(key.key.data(), key.key.size());
 }
 
