@@ -93,15 +93,7 @@ std::string ComServerVer1::GetRevisionText() const
 
 std::string ComServerVer1::GetMacText() const
 {
-    std::string text;
-    text.reserve(17);
-    for (size_t i = 0; i < m_mac.size(); ++i) {
-        if (i > 0) {
-            text += ':';
-        }
-        AppendHex(text, m_mac[i], 2);
-    }
-    return text;
+    return MacText(m_mac);
 }
 
 std::string ComServerVer1::GetIpText() const

@@ -1,10 +1,6 @@
 #include "device/V1Messages.h"
 
 #include "device/ByteReader.h"
-#include "device/HexDigit.h"
-
-#include "device/ByteReader.h"
-#include "device/HexDigit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,16 +23,6 @@ void PutAddressLastOctetFirst(std::vector<uint8_t>& data, size_t offset, uint32_
     for (size_t i = 0; i < 4; ++i) {
         data[offset + i] = static_cast<uint8_t>(address >> (8 * i));
     }
-}
-
-uint8_t HexPair(char high, char low)
-{
-    const int first = HexDigitValue(high);
-    if (first < 0) {
-        return 0;
-    }
-    const int second = HexDigitValue(low);
-    return static_cast<uint8_t>(second < 0 ? first : first * 16 + second);
 }
 
 } // namespace
@@ -168,30 +154,6 @@ std::optional<std::string> DecodeV1KeyReply(const uint8_t* frame, size_t length)
         return std::nullopt;
     }
     return in.ZeroEndedText(V1_HEADER_LENGTH + 1, V1_KEY_TEXT_LENGTH);
-}
-
-size_t ParseMacText(std::string_view text, uint8_t* out, size_t count)
-{
-    if (out == nullptr) {
-        return 0;
-    }
-    count = std::min<size_t>(count, 6);
-    size_t written = 0;
-    while (written < count && text.size() >= 2) {
-        out[written++] = HexPair(text[0], text[1]);
-        if (text.size() <= 2) {
-            break;
-        }
-        text.remove_prefix(3);
-    }
-    return written;
-}
-
-MacAddress ParseMacText(std::string_view text)
-{
-    MacAddress mac{};
-    ParseMacText(text, mac.data(), mac.size());
-    return mac;
 }
 
 uint32_t DeviceKey(const MacAddress& mac)

@@ -84,13 +84,6 @@ V1FrameView ReadV1Frame(const uint8_t* frame, size_t length);
 // 16 characters. Nullopt when byte 12 is not V1_KEY_REPLY_KEY.
 std::optional<std::string> DecodeV1KeyReply(const uint8_t* frame, size_t length);
 
-// Reads up to `count` (at most 6) bytes from a text of two-digit hex groups with one separator
-// between them; returns the number of bytes written. A group with a character that is not a hex
-// digit takes the value of the hex digits before that character (none: 0).
-size_t ParseMacText(std::string_view text, uint8_t* out, size_t count);
-// The six bytes of a MAC text; bytes the text does not give stay zero.
-MacAddress ParseMacText(std::string_view text);
-
 // MAC bytes 2-5 read big-endian: the key of a record in the device table and in the list rows.
 uint32_t DeviceKey(const MacAddress& mac);
 uint32_t DeviceKey(const ComServerVer1& record);

@@ -41,13 +41,6 @@ QString Utf8(const char* text)
     return QString::fromUtf8(text);
 }
 
-std::string MacText(const MacAddress& mac)
-{
-    ComServerVer1 record;
-    record.m_mac = mac;
-    return record.GetMacText();
-}
-
 // What the simulator logged as received from the tool for one gateway: "COMMAND/sub outcome".
 QStringList Received(const MacAddress& mac)
 {

@@ -177,6 +177,22 @@ TEST(ComServerVer1, ParseMacText)
     EXPECT_EQ(ParseMacText("00:0c:4d:0a:1b:2c"), (MacAddress{0x00, 0x0C, 0x4D, 0x0A, 0x1B, 0x2C}));
 }
 
+// Typed and file MAC addresses: one form per text, nothing cut or guessed.
+TEST(ComServerVer1, ParseMacTextStrict)
+{
+    const MacAddress mac{0x00, 0x1A, 0x58, 0xAB, 0xCD, 0xEF};
+    for (const char* text : {"00:1a:58:ab:cd:ef", "00-1A-58-AB-CD-EF", "001a58ABcdef"}) {
+        EXPECT_EQ(ParseMacTextStrict(text), mac) << text;
+    }
+    for (const char* text :
+         {"", "00:1a:58:ab:cd", "00:1a:58:ab:cd:ef:", "00:1a-58:ab:cd:ef", "00.1a.58.ab.cd.ef",
+          "0:1a:58:ab:cd:eff", "00:1a:58:ab:cd:eg", " 00:1a:58:ab:cd:ef", "001a58abcde"}) {
+        EXPECT_EQ(ParseMacTextStrict(text), std::nullopt) << text;
+    }
+    EXPECT_EQ(MacText(mac), "00:1a:58:ab:cd:ef");
+    EXPECT_EQ(ParseMacText(MacText(mac)), mac);
+}
+
 TEST(ComServerVer1, CloneCopiesEveryField)
 {
     const auto record = DecodeExample();

@@ -150,12 +150,11 @@ void ReadDate(const Reader& r, const char* key, const std::string& text, uint16_
 // v2 gateways send the product number as four hex-coded digits, v1 gateways as a plain number.
 void ReadCommon(const Reader& r, ComServerVer1& record, uint64_t maxProductNumber)
 {
-    const std::string mac = r.Text("mac", 17);
-    static const QRegularExpression pattern("^([0-9a-fA-F]{2}[:-]){5}[0-9a-fA-F]{2}$");
-    if (!pattern.match(QString::fromStdString(mac)).hasMatch()) {
+    const std::optional<MacAddress> mac = ParseMacTextStrict(r.Text("mac", MAC_TEXT_LENGTH));
+    if (!mac) {
         r.Fail("mac", "six two-digit hex groups, e.g. 00:1a:2b:3c:4d:5e");
     }
-    record.m_mac = ParseMacText(mac);
+    record.m_mac = mac.value_or(MacAddress{});
     if (record.m_mac == BROADCAST_MAC) {
         r.Fail("mac", "the broadcast address belongs to no gateway");
     }

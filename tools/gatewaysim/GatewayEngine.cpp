@@ -76,7 +76,7 @@ SimEnvironment SimEnvironment::System()
 
 QString MacLogText(const MacAddress& mac)
 {
-    return QString::asprintf("%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    return QString::fromStdString(MacText(mac));
 }
 
 GatewayEngine::GatewayEngine(std::vector<SimGateway> fleet, SimEnvironment environment)

@@ -66,7 +66,7 @@ void PrintResult(const ConfigCommandOptions& options, const ConfigResult& result
                  const QString& changedText, const QString& key)
 {
     if (options.json) {
-        QJsonObject json{{"mac", MacText(options.mac)},
+        QJsonObject json{{"mac", QString::fromStdString(MacText(options.mac))},
                          {"result", OutcomeKey(result.outcome)},
                          {"messages", QJsonArray::fromStringList(result.messages)},
                          // What the gateway now holds; nothing when it did not take the change.
@@ -78,7 +78,7 @@ void PrintResult(const ConfigCommandOptions& options, const ConfigResult& result
         return;
     }
     QString text = QStringLiteral("%1: %2\n")
-                       .arg(MacText(options.mac), OutcomeText(result.outcome));
+                       .arg(QString::fromStdString(MacText(options.mac)), OutcomeText(result.outcome));
     if (result.outcome == ConfigOutcome::Done && !changedText.isEmpty()) {
         text += QStringLiteral("  %1\n").arg(changedText);
     }
@@ -103,7 +103,7 @@ int Usage(const QString& message)
 int RunConfigCommand(CQuarnelView& view, CliPrompter& prompter, const ConfigCommandOptions& options)
 {
     using Command = ConfigCommandOptions::Command;
-    const QString mac = MacText(options.mac);
+    const QString mac = QString::fromStdString(MacText(options.mac));
     SecretSupply access(options.accessCode, QStringLiteral("--password"),
                         QStringLiteral("Adgangskode til %1: ").arg(mac));
     SecretSupply newPassword(options.newPassword, QStringLiteral("--new-password"),

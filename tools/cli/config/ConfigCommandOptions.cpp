@@ -99,7 +99,7 @@ ConfigCommandParse ParseConfigArguments(const QStringList& arguments)
         return result;
     }
     const QString macText = in.Next();
-    const std::optional<MacAddress> mac = ParseMacText(macText);
+    const std::optional<MacAddress> mac = ParseMacTextStrict(macText.toStdString());
     if (!mac) {
         result.error = QStringLiteral("'%1' er ikke en MAC-adresse (fx 00:1a:58:00:01:02)").arg(macText);
         return result;

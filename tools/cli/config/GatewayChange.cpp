@@ -1,7 +1,5 @@
 #include "GatewayChange.h"
 
-#include <QRegularExpression>
-
 namespace quarnel {
 
 QLatin1String OutcomeKey(ConfigOutcome outcome)
@@ -85,35 +83,11 @@ QString DescribeChange(const GatewayChange& change)
     }
     if (change.autoDns) {
         const QString servers =
-            QStringList{change.dns1.value_or(QString()), change.dns2.value_or(QString())}.join(QLatin1Char(' '));
+            QStringList{change.dns1.value_or(QString()), change.dns2.value_or(QString())}.join(
+                QLatin1Char(' '));
         parts << (*change.autoDns ? QStringLiteral("DNS auto") : QStringLiteral("DNS ") + servers.trimmed());
     }
     return parts.join(QStringLiteral(", "));
-}
-
-QString MacText(const MacAddress& mac)
-{
-    QStringList bytes;
-    for (const uint8_t byte : mac) {
-        bytes << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
-    }
-    return bytes.join(QLatin1Char(':'));
-}
-
-std::optional<MacAddress> ParseMacText(const QString& text)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^[0-9A-Fa-f]{2}([:-]?)[0-9A-Fa-f]{2}(\\1[0-9A-Fa-f]{2}){4}$"));
-    if (!pattern.match(text).hasMatch()) {
-        return std::nullopt;
-    }
-    QString digits = text;
-    digits.remove(QLatin1Char(':')).remove(QLatin1Char('-'));
-    MacAddress mac{};
-    for (size_t i = 0; i < mac.size(); ++i) {
-        mac[i] = static_cast<uint8_t>(digits.mid(static_cast<qsizetype>(i) * 2, 2).toUInt(nullptr, 16));
-    }
-    return mac;
 }
 
 void PrintText(std::FILE* stream, const QString& text)

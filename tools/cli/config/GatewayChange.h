@@ -66,11 +66,6 @@ QJsonObject ChangeAsJson(const GatewayChange& change);
 // `Beskrivelse "Lager nord", DHCP ja`; empty for an empty change.
 QString DescribeChange(const GatewayChange& change);
 
-// aa:bb:cc:dd:ee:ff, lower case.
-QString MacText(const MacAddress& mac);
-// Six hexadecimal pairs, all separated by ':' or all by '-', or not separated at all.
-std::optional<MacAddress> ParseMacText(const QString& text);
-
 // Writes UTF-8 to a stream at once (messages must not wait behind a later crash or prompt).
 void PrintText(std::FILE* stream, const QString& text);
 

@@ -216,8 +216,9 @@ AccessCodeFile ReadAccessCodeFile(const QString& path)
             continue;
         }
         const std::optional<MacAddress> mac =
-            line.size() > 17 && std::string_view(",; \t").find(line[17]) != std::string_view::npos
-                ? ParseMacText(QString::fromLatin1(line.data(), 17))
+            line.size() > MAC_TEXT_LENGTH &&
+                    std::string_view(",; \t").find(line[MAC_TEXT_LENGTH]) != std::string_view::npos
+                ? ParseMacTextStrict(std::string_view(line.data(), MAC_TEXT_LENGTH))
                 : std::nullopt;
         std::string code = mac ? line.substr(18) : std::string();
         SecretWipe(line);

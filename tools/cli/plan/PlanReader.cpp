@@ -4,7 +4,6 @@
 #include "device/Cp1252.h"
 
 #include <map>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -211,7 +210,7 @@ Plan ReadPlan(const QByteArray& bytes)
                               .arg(headers.size());
             continue;
         }
-        added.mac = ParseMacText(added.macText);
+        added.mac = ParseMacTextStrict(added.macText.toStdString());
         if (!added.mac) {
             added.error = added.macText.isEmpty()
                               ? QStringLiteral("rækken har ingen MAC adresse")
