@@ -72,13 +72,18 @@ cli firewall >"$work/firewall.txt" 2>&1 || firewall=$?
 step "quarnel-cli.exe firewall (exit $firewall): $(tr '\r\n' '  ' <"$work/firewall.txt")"
 
 step "installed quarnel.exe on the virtual display"
+# The first visible window whose title matches $1, waited for up to $2 seconds; empty if none.
+wait_window() {
+    local found=""
+    for _ in $(seq 1 "$2"); do
+        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+        [ -n "$found" ] && break
+        sleep 1
+    done
+    echo "$found"
+}
 "$wine" "$installed/quarnel.exe" >"$work/quarnel.log" 2>&1 &
-window=""
-for _ in $(seq 1 60); do
-    window=$(xdotool search --onlyvisible --name '^Quarnel' 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    sleep 1
-done
+window=$(wait_window '^Quarnel' 60)
 [ -n "$window" ] || fail "no Quarnel window appeared"
 sleep 8 # the first search: three seconds of waiting for replies, then the list
 picture() { xwd -silent -id "$1" | xwdtopnm 2>/dev/null | pnmtopng >"$2"; }
@@ -94,12 +99,7 @@ fi
 # step fails.
 row=2
 xdotool mousemove --window "$window" 160 $((231 + (row - 1) * 19)) click --repeat 2 --delay 120 1
-dialog=""
-for _ in $(seq 1 20); do
-    dialog=$(xdotool search --onlyvisible --name '^Sæt parametre for' 2>/dev/null | head -n1 || true)
-    [ -n "$dialog" ] && break
-    sleep 1
-done
+dialog=$(wait_window '^Sæt parametre for' 20)
 [ -n "$dialog" ] || fail "the v2 parameter dialog did not open"
 step "v2 parameter dialog open: $(xdotool getwindowname "$dialog")"
 if [ -n "$shot" ]; then

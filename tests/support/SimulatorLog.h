@@ -3,24 +3,36 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace quarnel::test {
 
-// The "from" addresses of the requests the simulator logged (one JSON object a line), in order.
-inline QStringList RequestSenders(const QString& logPath)
+// The request records the simulator logged (one JSON object a line, those with a "from"
+// address), in order.
+inline QList<QJsonObject> RequestRecords(const QString& logPath)
 {
-    QStringList senders;
+    QList<QJsonObject> records;
     QFile file(logPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        return senders;
+        return records;
     }
     while (!file.atEnd()) {
         const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
         if (record.value("from").isString()) {
-            senders << record.value("from").toString();
+            records << record;
         }
+    }
+    return records;
+}
+
+// The "from" addresses of the requests the simulator logged, in order.
+inline QStringList RequestSenders(const QString& logPath)
+{
+    QStringList senders;
+    for (const QJsonObject& record : RequestRecords(logPath)) {
+        senders << record.value("from").toString();
     }
     return senders;
 }
@@ -30,13 +42,8 @@ inline QStringList RequestSenders(const QString& logPath)
 inline QStringList ServedRequests(const QString& logPath)
 {
     QStringList served;
-    QFile file(logPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return served;
-    }
-    while (!file.atEnd()) {
-        const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
-        if (record.value("from").isString() && !record.contains("ignored")) {
+    for (const QJsonObject& record : RequestRecords(logPath)) {
+        if (!record.contains("ignored")) {
             served << record.value("from").toString() + QStringLiteral(" on ") +
                           record.value("interface").toString();
         }
