@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    quarnel::ComProtocolVer2 protocol;
-    auto [consumed, record] = protocol.ParseFrame(data, size);
+    auto [header, consumed, record] = quarnel::ComProtocolVer2::ParseFrame(data, size);
+    (void)header;
     if (consumed > size) {
         __builtin_trap();
     }
