@@ -58,6 +58,7 @@ QuarnelForm::QuarnelForm(CQuarnelView& view, Prompter& prompter, UrlOpener& urlO
     // Shown only when the chosen adapter found nothing and another adapter found gateways.
     m_offerLine = new QWidget(m_gatewaysGroup);
     m_offerText = new QLabel(m_offerLine);
+    m_offerText->setTextFormat(Qt::PlainText); // the adapter's description is the system's text
     m_offerButton = new QPushButton(m_offerLine);
     auto* offerLayout = new QHBoxLayout(m_offerLine);
     offerLayout->setContentsMargins(0, 0, 0, 0);
