@@ -51,12 +51,18 @@ std::vector<V1FieldProblem> V1ParameterProblems(const V1ParameterFields& fields)
     } else if (fields.description.size() > V1_DESCRIPTION_MAX) {
         problems.push_back({v1texts::kDescriptionTooLong, Field::Description});
     }
-    const std::pair<const std::string*, Field> addresses[] = {
-        {&fields.ip, Field::Ip}, {&fields.netmask, Field::Netmask}, {&fields.gateway, Field::Gateway}};
-    const AddressField names[] = {AddressField::Ip, AddressField::Netmask, AddressField::Gateway};
-    for (size_t i = 0; i < std::size(addresses); ++i) {
-        if (const char* problem = AddressProblem(names[i], *addresses[i].first)) {
-            problems.push_back({problem, addresses[i].second});
+    struct TypedAddress
+    {
+        const std::string& text;
+        AddressField rule;
+        Field field;
+    };
+    const TypedAddress addresses[] = {{fields.ip, AddressField::Ip, Field::Ip},
+                                      {fields.netmask, AddressField::Netmask, Field::Netmask},
+                                      {fields.gateway, AddressField::Gateway, Field::Gateway}};
+    for (const TypedAddress& address : addresses) {
+        if (const char* problem = AddressProblem(address.rule, address.text)) {
+            problems.push_back({problem, address.field});
         }
     }
     if (!ParseV1PortText(fields.port)) {
