@@ -45,12 +45,8 @@ constexpr const char* UNKNOWN_NAME = "<--Navn ukendt-->";
 } // namespace
 
 CQuarnelView::CQuarnelView(const ViewSeams& seams, QObject* parent)
-    : QObject(parent),
-      m_sender(seams.sender),
-      m_receiveSource(seams.receiveSource),
-      m_clock(seams.clock),
-      m_information(seams.networkInformation),
-      m_prompter(seams.prompter),
+    : QObject(parent), m_sender(seams.sender), m_receiveSource(seams.receiveSource), m_clock(seams.clock),
+      m_information(seams.networkInformation), m_prompter(seams.prompter),
       m_protocol(std::make_unique<ComProtocolVer2>())
 {
     m_refreshTimer.setInterval(REFRESH_INTERVAL_MS);
@@ -409,8 +405,47 @@ void CQuarnelView::OnSocketData(const uint8_t* datagram, size_t length, uint32_t
     m_arrivalAdapter = outerArrival;
 }
 
+FrameSubscription CQuarnelView::SubscribeGateway(const MacAddress& mac, GatewayFrameHandler handler)
+{
+    const uint64_t id = ++m_lastSubscriberId;
+    m_subscribers.push_back({id, mac, std::move(handler)});
+    return FrameSubscription([this, id] {
+        std::erase_if(m_subscribers,
+                      [id](const GatewaySubscriber& subscriber) { return subscriber.id == id; });
+    });
+}
+
+bool CQuarnelView::SendToGateway(const MacAddress& mac, const uint8_t* frame, size_t length)
+{
+    const std::optional<AdapterInfo> adapter = AdapterForDevice(DeviceKey(mac));
+    if (!adapter || frame == nullptr || length == 0) {
+        return false;
+    }
+    return Sender().SendBroadcast(*adapter, frame, length);
+}
+
+bool CQuarnelView::DeliverToSubscriber(const MacAddress& mac, const uint8_t* p, long n)
+{
+    for (auto it = m_subscribers.rbegin(); it != m_subscribers.rend(); ++it) {
+        if (it->mac == mac) {
+            // The handler may end its own subscription (or any other): it runs on a copy.
+            const GatewayFrameHandler handler = it->handler;
+            handler(p, static_cast<size_t>(n));
+            return true;
+        }
+    }
+    return false;
+}
+
 long CQuarnelView::DispatchV1(const uint8_t* p, long n)
 {
+    if (!m_subscribers.empty()) {
+        // While an exchange runs, its gateway's frames are its own and the list stays as it is.
+        if (DeliverToSubscriber(ReadV1Frame(p, static_cast<size_t>(n)).mac, p, n) ||
+            m_activeDialog == nullptr) {
+            return n;
+        }
+    }
     if (m_activeDialog != nullptr) {
         // Queued, as the dialogs expect: the copy outlives this call, and the hand-over is dropped
         // if the dialog is gone by the time it would run.
@@ -445,6 +480,13 @@ long CQuarnelView::DispatchV1(const uint8_t* p, long n)
 
 long CQuarnelView::DispatchV2(const uint8_t* p, long n)
 {
+    if (!m_subscribers.empty()) {
+        size_t consumed = 0;
+        const V2Header header = ParseV2Header(p + 2, static_cast<size_t>(n - 2), consumed);
+        if (DeliverToSubscriber(header.mac, p, n) || m_activeDialog == nullptr) {
+            return n;
+        }
+    }
     if (m_activeDialog != nullptr) {
         m_activeDialog->OnV2Frame(p + 2, static_cast<size_t>(n - 2));
         return n;
@@ -506,7 +548,8 @@ void CQuarnelView::AddOrReplaceDevice(std::unique_ptr<ComServerVer1> record, std
         return; // stored again by hand, not answered: it stays where it answered
     }
     const int adapter = answeredOn ? *answeredOn : (m_arrivalAdapter >= 0 ? m_arrivalAdapter : m_chosenIndex);
-    if (adapter < 0 || adapter >= MAX_SEARCHED_ADAPTERS || static_cast<size_t>(adapter) >= m_gatewayCounts.size()) {
+    if (adapter < 0 || adapter >= MAX_SEARCHED_ADAPTERS ||
+        static_cast<size_t>(adapter) >= m_gatewayCounts.size()) {
         m_unknownAdapterCount += added ? 1 : 0;
         return;
     }

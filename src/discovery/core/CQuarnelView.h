@@ -4,6 +4,7 @@
 #include "device/ComServerVer1.h"
 #include "device/V1Messages.h"
 #include "discovery/core/DeviceTable.h"
+#include "discovery/core/GatewayLink.h"
 #include "discovery/core/NetworkInformation.h"
 #include "discovery/core/Prompter.h"
 #include "discovery/core/ReceiveHealth.h"
@@ -15,13 +16,13 @@
 #include <memory>
 #include <memory_resource>
 #include <optional>
-#include <unordered_map>
-#include <utility>
-#include <vector>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace quarnel {
 
@@ -63,7 +64,7 @@ using AdapterTable = std::map<int, NetworkAdapter>;
 //
 // One thread. Message boxes and the progress dialog run nested event loops, so datagrams and timer
 // ticks are handled while they are open; the search relies on that.
-class CQuarnelView final : public QObject
+class CQuarnelView final : public QObject, public GatewayLink
 {
     Q_OBJECT
 
@@ -196,6 +197,12 @@ public:
     void SetFirewallUnchecked(bool unchecked) { m_firewallUnchecked = unchecked; }
     bool IsFirewallUnchecked() const { return m_firewallUnchecked; }
 
+    // --- GatewayLink: a configuration exchange's frames by the gateway's MAC address, and frames
+    // sent to one gateway through the adapter it answered on.
+    FrameSubscription SubscribeGateway(const MacAddress& mac, GatewayFrameHandler handler) override;
+    bool SendToGateway(const MacAddress& mac, const uint8_t* frame, size_t length) override;
+    const Clock& LinkClock() const override { return m_clock; }
+
     // --- Dialog hand-over. While set, every frame goes to the dialog and the table does not change.
     DialogFrameSink* ActiveDialogWindow() const { return m_activeDialog; }
     void SetActiveDialogWindow(DialogFrameSink* dialog) { m_activeDialog = dialog; }
@@ -223,6 +230,8 @@ private:
     long DispatchV1(const uint8_t* p, long n);
     long DispatchV2(const uint8_t* p, long n);
     void HandleLoginAnswer(const V1FrameView& frame);
+    // Hands a frame from `mac` to the newest subscription to it; true when one took it.
+    bool DeliverToSubscriber(const MacAddress& mac, const uint8_t* p, long n);
     // The number of the adapter the system numbers `interfaceIndex`, or -1.
     int AdapterOfInterface(uint32_t interfaceIndex) const;
     // The adapters a search goes out on.
@@ -243,6 +252,16 @@ private:
     std::function<void(int)> m_pause;
 
     std::unique_ptr<ComProtocolVer2> m_protocol;
+
+    struct GatewaySubscriber
+    {
+        uint64_t id = 0;
+        MacAddress mac{};
+        GatewayFrameHandler handler;
+    };
+    // Oldest first: the newest subscription to a gateway takes its frames.
+    std::vector<GatewaySubscriber> m_subscribers;
+    uint64_t m_lastSubscriberId = 0;
 
     AdapterTable m_adapters;
     int m_chosenIndex = -1;

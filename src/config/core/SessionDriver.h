@@ -1,0 +1,54 @@
+#pragma once
+
+#include "config/core/ConfigSession.h"
+#include "discovery/core/GatewayLink.h"
+
+#include <deque>
+#include <functional>
+#include <QObject>
+#include <QTimer>
+
+namespace quarnel {
+
+// Runs one ConfigSession over the program's network side: it subscribes to the session's gateway
+// for as long as it lives, feeds the session each frame and the time when its deadline passes,
+// sends the frames the session queues, and hands its events to the owner, in order.
+//
+// Events caused by a received frame reach the owner after the receive path has returned, from the
+// event loop, so the owner may open modal dialogs for them. Events caused by the owner's own call
+// (Pump) reach it before Pump returns. The owner may destroy the driver from its event handler.
+class SessionDriver final : public QObject
+{
+public:
+    using EventHandler = std::function<void(const SessionEvent&)>;
+
+    // `link` and `session` must outlive the driver.
+    SessionDriver(GatewayLink& link, ConfigSession& session, EventHandler handler);
+    ~SessionDriver() override;
+    SessionDriver(const SessionDriver&) = delete;
+    SessionDriver& operator=(const SessionDriver&) = delete;
+
+    // Call after each call into the session from the owner's side: sends what it queued, arms its
+    // deadline and hands over its events now.
+    void Pump();
+    // The time to give the session's calls.
+    SessionTime Now() const;
+
+private:
+    void OnFrame(const uint8_t* frame, size_t length);
+    void OnDeadline();
+    void SendQueued();
+    void Arm();
+    // Hands the pending events to the owner, one by one, while the driver lives.
+    void Deliver();
+
+    GatewayLink& m_link;
+    ConfigSession& m_session;
+    EventHandler m_handler;
+    FrameSubscription m_subscription;
+    QTimer m_deadline;
+    std::deque<SessionEvent> m_pending;
+    bool m_deliveryQueued = false;
+};
+
+} // namespace quarnel
