@@ -1,7 +1,7 @@
 #include "device/ComServerVer2.h"
 #include "device/Cp1252.h"
-#include "plan/PlanDiff.h"
-#include "plan/PlanReader.h"
+#include "config/core/PlanDiff.h"
+#include "report/PlanReader.h"
 #include "report/ScanReport.h"
 #include "support/TypedAddressCases.h"
 

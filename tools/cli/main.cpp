@@ -12,7 +12,7 @@
 #include "discovery/core/NetworkInformation.h"
 #include "discovery/core/Prompter.h"
 #include "FirewallCommand.h"
-#include "GatewayChange.h"
+#include "config/core/GatewayChange.h"
 #include "plan/ApplyCommand.h"
 #include "plan/ApplyGateways.h"
 #include "host/SystemFirewall.h"

@@ -1,6 +1,6 @@
 #include "ConfigCommand.h"
 
-#include "ChangeFields.h"
+#include "config/core/ChangeFields.h"
 #include "CliPrompter.h"
 #include "config/core/V1Secrets.h"
 #include "device/V1Messages.h"

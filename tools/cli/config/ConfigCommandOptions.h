@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GatewayChange.h"
+#include "config/core/GatewayChange.h"
 #include "GatewayConfigurator.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "GatewayConfigurator.h"
 
-#include "ChangeFields.h"
+#include "config/core/ChangeFields.h"
 #include "CliPrompter.h"
 #include "ConfigRun.h"
 #include "device/ComServerVer2.h"

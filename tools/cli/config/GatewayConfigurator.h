@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/ComServerVer1.h"
-#include "GatewayChange.h"
+#include "config/core/GatewayChange.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "SecretInput.h"
 
 #include "config/core/V1Secrets.h"
-#include "GatewayChange.h"
+#include "config/core/GatewayChange.h"
 #include "protocol/SecretWipe.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // A v1 gateway configured through the v1 dialogs' logic, as the desktop tool opens them: the
 // log-in query, the log-in, then the parameter, password or key dialog. Their forms are played
 // here without widgets.
-#include "ChangeFields.h"
+#include "config/core/ChangeFields.h"
 #include "CliPrompter.h"
 #include "config/core/ChangeQNParamsLogic.h"
 #include "config/core/CryptographicKeyLogic.h"

@@ -1,6 +1,6 @@
 // A v2 gateway configured through the v2 parameter dialog's logic: the forms and sub-dialogs the
 // logic talks to are played here without widgets, from the change asked for.
-#include "ChangeFields.h"
+#include "config/core/ChangeFields.h"
 #include "CliPrompter.h"
 #include "config/core/ParamsSetupVer2Dialogs.h"
 #include "config/core/ParamsSetupVer2Form.h"

@@ -1,7 +1,7 @@
 #include "ApplyGateways.h"
 
 #include "ApplyCommand.h"
-#include "ChangeFields.h"
+#include "config/core/ChangeFields.h"
 #include "CliOptions.h"
 #include "GatewayConfigurator.h"
 #include "protocol/SecretWipe.h"

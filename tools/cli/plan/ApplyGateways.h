@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlanReader.h"
+#include "report/PlanReader.h"
 
 namespace quarnel {
 

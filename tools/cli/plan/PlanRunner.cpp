@@ -1,7 +1,7 @@
 #include "PlanRunner.h"
 
 #include "device/ComServerVer1.h"
-#include "PlanDiff.h"
+#include "config/core/PlanDiff.h"
 #include "report/ReportText.h"
 
 #include <algorithm>

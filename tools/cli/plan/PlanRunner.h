@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/GatewayChange.h"
-#include "PlanReader.h"
+#include "config/core/GatewayChange.h"
+#include "report/PlanReader.h"
 #include "report/ReportFormat.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "PlanDiff.h"
+#include "config/core/PlanDiff.h"
 
 #include "device/ComServerVer2.h"
 #include "device/Ipv4Address.h"

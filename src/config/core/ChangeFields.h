@@ -2,7 +2,7 @@
 
 #include "config/core/ParamsVer2Rules.h"
 #include "config/core/V1DialogForms.h"
-#include "GatewayChange.h"
+#include "config/core/GatewayChange.h"
 
 #include <QJsonObject>
 #include <QStringList>

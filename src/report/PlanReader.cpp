@@ -1,6 +1,5 @@
-#include "PlanReader.h"
+#include "report/PlanReader.h"
 
-#include "config/GatewayChange.h"
 #include "device/Cp1252.h"
 
 #include <map>

@@ -1,4 +1,4 @@
-#include "GatewayChange.h"
+#include "config/core/GatewayChange.h"
 
 namespace quarnel {
 

@@ -1,4 +1,4 @@
-#include "ChangeFields.h"
+#include "config/core/ChangeFields.h"
 
 #include "config/core/FieldRules.h"
 #include "config/core/ParamsSetupVer2Logic.h"
