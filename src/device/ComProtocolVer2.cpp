@@ -3,8 +3,8 @@
 #include "device/ByteReader.h"
 #include "device/ParameterElements.h"
 #include "protocol/FrameCodec.h"
-#include "protocol/SecureFrame.h"
 #include "protocol/SecretWipe.h"
+#include "protocol/SecureFrame.h"
 
 #include <algorithm>
 #include <cctype>
@@ -116,15 +116,13 @@ std::vector<uint8_t> BuildV2ParameterSet(FrameContext& context, const ComServerV
                          &record.m_mac, keyMaterial, sessionValue);
 }
 
-ComProtocolVer2::ComProtocolVer2()
-    : m_context(std::make_shared<FrameContext>())
-{
-}
+ComProtocolVer2::ComProtocolVer2() : m_context(std::make_shared<FrameContext>())
+{}
 
 bool ComProtocolVer2::Send(std::vector<uint8_t> frame)
 {
-    const bool sent =
-        !frame.empty() && m_sender != nullptr && m_sender->SendBroadcast(m_adapter, frame.data(), frame.size());
+    const bool sent = !frame.empty() && m_sender != nullptr &&
+                      m_sender->SendBroadcast(m_adapter, frame.data(), frame.size());
     SecretWipe(frame.data(), frame.size());
     return sent;
 }
@@ -149,8 +147,8 @@ bool ComProtocolVer2::SendSecure(uint16_t command, const uint8_t* clear, size_t 
                                  const uint8_t* data, size_t dataLength, uint8_t slot, const MacAddress* mac,
                                  const uint8_t* keyMaterial, uint32_t sessionValue)
 {
-    return Send(BuildV2Secure(*m_context, command, clear, clearLength, data, dataLength, slot, mac, keyMaterial,
-                              sessionValue));
+    return Send(BuildV2Secure(*m_context, command, clear, clearLength, data, dataLength, slot, mac,
+                              keyMaterial, sessionValue));
 }
 
 bool ComProtocolVer2::SendParameterSet(const ComServerVer2& record, const uint8_t* keyMaterial, uint8_t slot,

@@ -85,7 +85,8 @@ V2Header ParseV2Header(const uint8_t* frame, size_t available, size_t& consumed)
 // The frames the tool sends, whole (from the magic F3 F5), built without sending them; empty when
 // the frame cannot be built. Secure frames load `slot` of `context` (1 with the session key, 2 with
 // the 16 bytes of key material; any other slot builds nothing) and take its next nonce.
-std::vector<uint8_t> BuildV2Plain(uint16_t command, const uint8_t* data, size_t length, const MacAddress* mac);
+std::vector<uint8_t> BuildV2Plain(uint16_t command, const uint8_t* data, size_t length,
+                                  const MacAddress* mac);
 std::vector<uint8_t> BuildV2SessionRequest(const MacAddress& mac);
 std::vector<uint8_t> BuildV2Secure(FrameContext& context, uint16_t command, const uint8_t* clear,
                                    size_t clearLength, const uint8_t* data, size_t dataLength, uint8_t slot,

@@ -45,10 +45,10 @@ TEST_F(ParamsSetupVer2LogicTest, EachOutcomeAsTheUserSeesIt)
     struct Row
     {
         const char* name;
-        bool password;                // a password change, else a save
+        bool password;                 // a password change, else a save
         std::vector<uint16_t> answers; // after the session reply
-        const char* message;          // nullptr: none
-        std::optional<bool> result;   // none: the dialog stays open
+        const char* message;           // nullptr: none
+        std::optional<bool> result;    // none: the dialog stays open
     };
     const std::vector<Row> rows{
         {"save acknowledged", false, {V2_ACK}, nullptr, true},

@@ -1,8 +1,9 @@
 // The v2 parameter exchange as a session: frames and time in, frames and events out. No sockets,
 // no widgets, no event loop.
+#include "config/core/V2ConfigSession.h"
+
 #include "config/core/FieldTexts.h"
 #include "config/core/ParamsVer2Texts.h"
-#include "config/core/V2ConfigSession.h"
 #include "device/Ipv4Address.h"
 #include "device/ParameterElements.h"
 #include "support/TypedAddressCases.h"
@@ -180,8 +181,8 @@ TEST(V2ConfigSessionTest, AnswerTable)
         {Waiting::Nothing, V2_NAK, {}, {}, false},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "waiting " << static_cast<int>(row.waiting) << " answer " << std::hex
-                                        << row.answer);
+        SCOPED_TRACE(testing::Message()
+                     << "waiting " << static_cast<int>(row.waiting) << " answer " << std::hex << row.answer);
         Exchange t;
         if (row.waiting == Waiting::Open) {
             t.session.Open(t.now);
@@ -248,19 +249,21 @@ TEST(V2ConfigSessionTest, UnansweredRequestsAreResentByThePolicyExceptThePasswor
     {
         const char* name;
         std::function<void(Exchange&)> start; // from a loaded session
-        uint16_t resent;                 // 0: never resent
+        uint16_t resent;                      // 0: never resent
         SessionEvent end;
     };
     const std::vector<Case> cases{
         {"open", [](Exchange& t) { t.session.Open(t.now); }, V2_REQUEST, noAnswer},
-        {"save's session", [](Exchange& t) { t.session.Save(t.session.Fields(), t.now); }, V2_REQUEST, noAnswer},
+        {"save's session", [](Exchange& t) { t.session.Save(t.session.Fields(), t.now); }, V2_REQUEST,
+         noAnswer},
         {"parameter set",
          [](Exchange& t) {
              t.session.Save(t.session.Fields(), t.now);
              t.Receive(Reply());
          },
          V2_SET_PARAMETERS, noAnswer},
-        {"password's session", [](Exchange& t) { t.session.ChangePassword("ny", t.now); }, V2_REQUEST, noAnswer},
+        {"password's session", [](Exchange& t) { t.session.ChangePassword("ny", t.now); }, V2_REQUEST,
+         noAnswer},
         {"key reset",
          [](Exchange& t) {
              t.session.ChangePassword("ny", t.now);
@@ -361,8 +364,9 @@ TEST(V2ConfigSessionTest, AccessCodeIsAskedUntilItMatches)
          {"", "forkert", "hemmelig"},
          {Kind::AccessCodeNeeded, Kind::Notice, Kind::AccessCodeNeeded, Kind::Notice, Kind::AccessCodeNeeded,
           Kind::FieldsLoaded}},
-        {"wrong, then none", {"forkert", std::nullopt}, {Kind::AccessCodeNeeded, Kind::Notice,
-                                                           Kind::AccessCodeNeeded, Kind::Refused}},
+        {"wrong, then none",
+         {"forkert", std::nullopt},
+         {Kind::AccessCodeNeeded, Kind::Notice, Kind::AccessCodeNeeded, Kind::Refused}},
         {"none", {std::nullopt}, {Kind::AccessCodeNeeded, Kind::Refused}},
     };
     for (const Case& c : cases) {
@@ -381,8 +385,8 @@ TEST(V2ConfigSessionTest, AccessCodeIsAskedUntilItMatches)
         for (const SessionEvent& event : events) {
             kinds.push_back(event.kind);
             if (event.kind == Kind::Notice) {
-                EXPECT_EQ(event.messages, std::vector<SessionMessage>{
-                                              Text(texts::kWrongCode, texts::kWrongCodeCaption)});
+                EXPECT_EQ(event.messages,
+                          std::vector<SessionMessage>{Text(texts::kWrongCode, texts::kWrongCodeCaption)});
             }
             if (event.kind == Kind::Refused) {
                 EXPECT_TRUE(event.messages.empty()); // the user chose to give none
@@ -417,8 +421,9 @@ TEST(V2ConfigSessionTest, OpeningFillsTheFieldsFromTheRecordAndWritesNothing)
     EXPECT_EQ(t.session.TakeFrames(), std::vector<std::vector<uint8_t>>{request});
     EXPECT_FALSE(t.session.Loaded());
     t.Receive(Reply());
-    const ParamsVer2Fields expected{"Lager",         "RQ58-ABCDEF", "example.net", "",        "7211", "10.10.10.10",
-                                    "255.255.255.0", "10.10.10.99", "8.8.8.8",     "8.8.4.4", 1,      1};
+    const ParamsVer2Fields expected{
+        "Lager",         "RQ58-ABCDEF", "example.net", "",        "7211", "10.10.10.10",
+        "255.255.255.0", "10.10.10.99", "8.8.8.8",     "8.8.4.4", 1,      1};
     EXPECT_EQ(t.session.Fields(), expected);
     EXPECT_EQ(t.record.m_keyCheck, 0u);
 }
@@ -500,9 +505,9 @@ TEST(V2ConfigSessionTest, AnInvalidSaveSendsNothingAndSaysEveryProblem)
     t.session.Save(fields, t.now);
     EXPECT_TRUE(t.Sent().empty());
     EXPECT_FALSE(t.session.AwaitingAnswer());
-    EXPECT_EQ(t.Events(), std::vector<SessionEvent>{Event(Kind::Invalid, {Text(texts::kTooLong),
-                                                                          Text(texts::kFixedNeedsFixedDns),
-                                                                          Text(texts::kDomainStart)})});
+    EXPECT_EQ(t.Events(), std::vector<SessionEvent>{
+                              Event(Kind::Invalid, {Text(texts::kTooLong), Text(texts::kFixedNeedsFixedDns),
+                                                    Text(texts::kDomainStart)})});
 }
 
 // The shared table of typed addresses in each address field of a fixed group: sent as typed, or
@@ -577,7 +582,8 @@ TEST(V2ConfigSessionTest, PasswordChangeResetsKeysThenSetsTheHashBothUnderTheOld
         Exchange t;
         const bool protectedBefore = *c.oldPassword != 0;
         t.OpenLoaded(c.oldPassword);
-        const std::array<uint8_t, 4> oldCheck = protectedBefore ? CheckOf(c.oldPassword) : std::array<uint8_t, 4>{};
+        const std::array<uint8_t, 4> oldCheck =
+            protectedBefore ? CheckOf(c.oldPassword) : std::array<uint8_t, 4>{};
 
         t.session.ChangePassword(c.newPassword, t.now);
         t.Receive(Reply(oldCheck));
@@ -622,7 +628,8 @@ TEST(V2ConfigSessionTest, RefusedPasswordChangeKeepsTheOldPassword)
         }
         t.Receive(Answer(V2_NAK));
         EXPECT_EQ(t.Events(), std::vector<SessionEvent>{Event(
-                                  Kind::Refused, {Text(refuseKeys ? texts::kKeyResetRefused : texts::kPasswordRefused)})});
+                                  Kind::Refused,
+                                  {Text(refuseKeys ? texts::kKeyResetRefused : texts::kPasswordRefused)})});
 
         t.session.Save(t.session.Fields(), t.now);
         t.Receive(Reply(CheckOf("gammel")));

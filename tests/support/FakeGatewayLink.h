@@ -25,9 +25,8 @@ public:
     {
         const uint64_t id = ++m_lastId;
         m_subscribers.push_back({id, mac, std::move(handler)});
-        return FrameSubscription([this, id] {
-            std::erase_if(m_subscribers, [id](const Subscriber& s) { return s.id == id; });
-        });
+        return FrameSubscription(
+            [this, id] { std::erase_if(m_subscribers, [id](const Subscriber& s) { return s.id == id; }); });
     }
     bool SendToGateway(const MacAddress& mac, const uint8_t* frame, size_t length) override
     {

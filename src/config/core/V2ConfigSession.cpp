@@ -34,8 +34,7 @@ ParamsVer2Fields GatewayFields(const ComServerVer2& record)
 
 V2ConfigSession::V2ConfigSession(ComServerVer2& record, FrameContext& frames, RetryPolicy policy)
     : ConfigSession(record.m_mac, policy), m_record(record), m_frames(frames)
-{
-}
+{}
 
 V2ConfigSession::~V2ConfigSession()
 {
@@ -273,8 +272,8 @@ void V2ConfigSession::SendPassword(SessionTime now)
 std::vector<uint8_t> V2ConfigSession::SecureFrame(uint16_t command, const uint8_t* data, size_t length)
 {
     V2KeyChoice key = ChooseV2Key(m_knownHash, m_session);
-    std::vector<uint8_t> frame = BuildV2Secure(m_frames, command, &key.slot, 1, data, length, key.slot, &Mac(),
-                                               key.key.data(), m_session.sessionValue);
+    std::vector<uint8_t> frame = BuildV2Secure(m_frames, command, &key.slot, 1, data, length, key.slot,
+                                               &Mac(), key.key.data(), m_session.sessionValue);
     SecretWipe(key.key.data(), key.key.size());
     return frame;
 }

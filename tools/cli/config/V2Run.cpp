@@ -26,8 +26,7 @@ public:
         : m_context(context), m_session(record, context.view.Protocol().Context(),
                                         RetryPolicy{context.retries, REPLY_TIMEOUT_MS}),
           m_driver(context.view, m_session, [this](const SessionEvent& event) { OnEvent(event); })
-    {
-    }
+    {}
 
     ConfigResult Set(const GatewayChange& change)
     {
