@@ -2,8 +2,8 @@
 // CTest entries start the gateway side with tests/cli/data/config-fleet.json (two v1 gateways and
 // two v2 gateways, one of each protected). Secrets reach the program only through files and
 // standard input, and must not come back in its output or in the simulator's log.
-#include "support/SimulatorLog.h"
 #include "CliProcess.h"
+#include "support/SimulatorLog.h"
 
 #include <gtest/gtest.h>
 #include <QFile>

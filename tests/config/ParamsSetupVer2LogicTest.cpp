@@ -146,6 +146,20 @@ TEST(ParamsSetupVer2LogicTimeTest, OkBeforeTheGatewayAnsweredFetchesInsteadOfSav
     }
 }
 
+// The session has the gateway's values a moment before the form shows them; OK in between must
+// not save the empty form.
+TEST_F(ParamsSetupVer2LogicTest, OkBetweenTheReplyAndTheFillSavesNothing)
+{
+    logic->Open();
+    link.ReceiveV2(SessionReply(kMac, {{}, 0, kSessionValue, kSessionKey}));
+    EXPECT_FALSE(logic->Filled());
+    logic->OnOk();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(logic->Filled());
+    EXPECT_TRUE(prompter.Shown().empty());
+    EXPECT_EQ(SentCommands(), (std::vector<uint16_t>{V2_REQUEST, V2_REQUEST}));
+}
+
 TEST_F(ParamsSetupVer2LogicTest, SaveChecksInOrder)
 {
     struct Case

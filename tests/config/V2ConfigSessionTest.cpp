@@ -104,7 +104,7 @@ struct Exchange
         session.Open(now);
         Receive(Reply(code.empty() ? std::array<uint8_t, 4>{} : CheckOf(code)));
         if (!code.empty()) {
-            session.AnswerAccessCode(code, now);
+            session.AnswerAccessCode(code);
         }
         ASSERT_TRUE(session.Loaded());
         Drain();
@@ -376,7 +376,7 @@ TEST(V2ConfigSessionTest, AccessCodeIsAskedUntilItMatches)
         t.Receive(Reply(CheckOf("hemmelig")));
         std::vector<SessionEvent> events = t.Events();
         for (const std::optional<std::string>& code : c.codes) {
-            t.session.AnswerAccessCode(code, t.now);
+            t.session.AnswerAccessCode(code);
             for (SessionEvent& event : t.Events()) {
                 events.push_back(std::move(event));
             }
@@ -406,7 +406,7 @@ TEST(V2ConfigSessionTest, ASecondSessionReplyWhileTheCodeIsAskedIsDropped)
     t.Receive(Reply(CheckOf("hemmelig")));
     t.Receive(Reply(CheckOf("hemmelig"), kSessionValue + 5));
     EXPECT_EQ(t.Kinds(), std::vector<Kind>{Kind::AccessCodeNeeded});
-    t.session.AnswerAccessCode("hemmelig", t.now);
+    t.session.AnswerAccessCode("hemmelig");
     EXPECT_EQ(t.Kinds(), std::vector<Kind>{Kind::FieldsLoaded});
 }
 

@@ -74,7 +74,7 @@ void ParamsSetupVer2Logic::AskAccessCode()
         return;
     }
     const bool given = code.has_value();
-    m_session.AnswerAccessCode(std::move(code), m_driver->Now());
+    m_session.AnswerAccessCode(std::move(code));
     m_driver->Pump();
     if (!given) {
         Finish(false);
@@ -89,6 +89,8 @@ void ParamsSetupVer2Logic::FillFields()
         m_env.pcDnsServers ? m_env.pcDnsServers() : std::vector<std::string>{};
     m_pcDns1 = servers.empty() ? std::string() : servers[0];
     m_pcDns2 = servers.size() < 2 ? std::string() : servers[1];
+
+    m_filled = true;
 
     const QString hint = QString::fromUtf8(texts::kHostnameHintFormat)
                              .arg(QString::fromLatin1(DefaultHostnameSuffix(m_record.m_mac.data())));
@@ -125,7 +127,7 @@ void ParamsSetupVer2Logic::OnOk()
     }
     // Until the gateway's values are shown the fields are empty: saving them would wipe the
     // gateway's settings, so OK asks for them again instead.
-    if (!m_session.Loaded()) {
+    if (!m_filled) {
         m_step = Step::Fetching;
         m_session.Open(m_driver->Now());
         m_driver->Pump();

@@ -39,8 +39,8 @@ public:
     void OnChangePassword();
     void OnResetDevice();
 
-    // True once the fields hold the gateway's values.
-    bool Filled() const { return m_session.Loaded(); }
+    // True once the fields show the gateway's values (the session may have them a moment before).
+    bool Filled() const { return m_filled; }
     // True while a request waits for the gateway's answer.
     bool Exchanging() const { return m_session.AwaitingAnswer(); }
     // The field texts last exchanged with the controls (the radio handlers restore from them).
@@ -75,6 +75,7 @@ private:
     std::string m_pcDns1;
     std::string m_pcDns2;
     Step m_step = Step::Opening;
+    bool m_filled = false;
     bool m_finished = false;
     bool m_noReplyShowing = false; // the no-answer message is open (its Show has not returned)
     bool m_noReplyWithdrawn = false;

@@ -48,9 +48,8 @@ void V2ConfigSession::Open(SessionTime now)
     SendRequest(BuildV2SessionRequest(Mac()), OpenSession, now);
 }
 
-void V2ConfigSession::AnswerAccessCode(std::optional<std::string> code, SessionTime now)
+void V2ConfigSession::AnswerAccessCode(std::optional<std::string> code)
 {
-    static_cast<void>(now);
     if (!m_awaitingCode) {
         if (code) {
             SecretWipe(*code);

@@ -36,7 +36,7 @@ public:
 
     void Open(SessionTime now);
     // The access code typed (Windows-1252, wiped here), or none when the user gave none.
-    void AnswerAccessCode(std::optional<std::string> code, SessionTime now);
+    void AnswerAccessCode(std::optional<std::string> code);
     // True once the gateway's values may be shown and changed.
     bool Loaded() const { return m_loaded; }
     ParamsVer2Fields Fields() const;

@@ -100,7 +100,7 @@ private:
             m_codeAsked = true;
             code = AskAccessCode(m_context, m_session.Mac(), m_result);
         }
-        m_session.AnswerAccessCode(std::move(code), m_driver.Now());
+        m_session.AnswerAccessCode(std::move(code));
         m_driver.Pump();
     }
 
