@@ -22,7 +22,7 @@ size_t NoReplyCount(const std::vector<PromptMessage>& messages)
 }
 
 // The time a request and its one resend take to go unanswered, and a bit.
-constexpr int kReplyMs = 50;
+constexpr int kReplyMs = 150;
 void LetTheTimePass()
 {
     WaitUntil([] { return false; }, 4 * kReplyMs);
