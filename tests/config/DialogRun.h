@@ -60,7 +60,7 @@ struct DialogRun
     }
     QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(name); }
 
-    ComServerVer2 record;
+    GatewayRecordV2 record;
     FakeGatewayLink link;
     FrameContext frames;
     ScriptedPrompter prompter;

@@ -25,9 +25,9 @@ inline QString Utf8(const char* text)
     return QString::fromUtf8(text);
 }
 
-inline ComServerVer2 MakeRecord()
+inline GatewayRecordV2 MakeRecord()
 {
-    ComServerVer2 r;
+    GatewayRecordV2 r;
     r.m_type = 3;
     r.m_mac = kMac;
     r.m_description = "Lager";
@@ -107,7 +107,7 @@ struct Harness
     // time and its resends).
     static bool Wait(const std::function<bool()>& done) { return WaitUntil(done, 5000); }
 
-    ComServerVer2 record;
+    GatewayRecordV2 record;
     FakeGatewayLink link;
     FrameContext frames;
     FakeForm form;

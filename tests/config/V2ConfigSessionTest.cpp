@@ -25,9 +25,9 @@ constexpr RetryPolicy kPolicy{2, 800};
 
 using Kind = SessionEventKind;
 
-ComServerVer2 MakeRecord()
+GatewayRecordV2 MakeRecord()
 {
-    ComServerVer2 r;
+    GatewayRecordV2 r;
     r.m_type = 3;
     r.m_mac = kMac;
     r.m_description = "Lager";
@@ -116,7 +116,7 @@ struct Exchange
         return OpenSecure(sent.back(), slot, key, value, ok);
     }
 
-    ComServerVer2 record;
+    GatewayRecordV2 record;
     FrameContext frames;
     V2ConfigSession session;
     SessionTime now = 10'000;
@@ -453,7 +453,7 @@ TEST(V2ConfigSessionTest, SaveSendsTheTypedChangeUnderTheSessionKey)
     bool ok = false;
     const auto data = t.OpenLast(SLOT_SESSION, kSessionKey.data(), kSessionValue, ok);
     ASSERT_TRUE(ok);
-    ComServerVer2 sent;
+    GatewayRecordV2 sent;
     ASSERT_EQ(DecodeElements(sent, data.data(), data.size()), data.size());
     EXPECT_EQ(sent.m_description, "Kontor 1. sal");
     EXPECT_EQ(sent.m_hostname, "porten");
@@ -518,14 +518,14 @@ TEST(V2ConfigSessionTest, FixedAddressesAreFourNumbersOrNothingIsSent)
     {
         std::string ParamsVer2Fields::*text;
         const char* message;
-        uint32_t ComServerVer2::*sent;
+        uint32_t GatewayRecordV2::*sent;
     };
     const Field fields[] = {
-        {&ParamsVer2Fields::ip, fieldtexts::kIpAddress, &ComServerVer2::m_staticIp},
-        {&ParamsVer2Fields::netmask, fieldtexts::kNetmask, &ComServerVer2::m_staticNetmask},
-        {&ParamsVer2Fields::gateway, fieldtexts::kGateway, &ComServerVer2::m_staticGateway},
-        {&ParamsVer2Fields::dns1, fieldtexts::kDns1, &ComServerVer2::m_dns1},
-        {&ParamsVer2Fields::dns2, fieldtexts::kDns2, &ComServerVer2::m_dns2}};
+        {&ParamsVer2Fields::ip, fieldtexts::kIpAddress, &GatewayRecordV2::m_staticIp},
+        {&ParamsVer2Fields::netmask, fieldtexts::kNetmask, &GatewayRecordV2::m_staticNetmask},
+        {&ParamsVer2Fields::gateway, fieldtexts::kGateway, &GatewayRecordV2::m_staticGateway},
+        {&ParamsVer2Fields::dns1, fieldtexts::kDns1, &GatewayRecordV2::m_dns1},
+        {&ParamsVer2Fields::dns2, fieldtexts::kDns2, &GatewayRecordV2::m_dns2}};
     for (const TypedAddressCase& a : kTypedAddressCases) {
         for (const Field& f : fields) {
             SCOPED_TRACE(std::string("\"") + a.text + "\" as " + f.message);
@@ -544,7 +544,7 @@ TEST(V2ConfigSessionTest, FixedAddressesAreFourNumbersOrNothingIsSent)
                 bool ok = false;
                 const auto data = t.OpenLast(SLOT_SESSION, kSessionKey.data(), kSessionValue, ok);
                 ASSERT_TRUE(ok);
-                ComServerVer2 sent;
+                GatewayRecordV2 sent;
                 DecodeElements(sent, data.data(), data.size());
                 EXPECT_EQ(sent.*f.sent, ParseIpv4Address(a.text).value_or(0));
             } else {

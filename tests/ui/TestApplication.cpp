@@ -125,7 +125,7 @@ struct Harness
         };
         seams.makeHooks = [this](CQuarnelView&, DeviceActions&, QWidget*) {
             ConfigDialogHooks hooks;
-            hooks.openV2 = [this](QWidget*, ComServerVer2& record) {
+            hooks.openV2 = [this](QWidget*, GatewayRecordV2& record) {
                 log.append(QStringLiteral("v2 dialog %1").arg(MacText(record)));
                 return v2DialogResult;
             };
@@ -148,7 +148,7 @@ struct Harness
     GatewayListModel& model() { return form().List().Model(); }
 
     // Fills the list with gateways as if they had answered, and selects a row by MAC (or none).
-    void ShowGateways(std::vector<std::unique_ptr<ComServerVer1>> records, const QString& selectMac = {})
+    void ShowGateways(std::vector<std::unique_ptr<GatewayRecord>> records, const QString& selectMac = {})
     {
         for (auto& record : records) {
             view().AddOrReplaceDevice(std::move(record));
@@ -184,10 +184,10 @@ struct Harness
     std::unique_ptr<CQuarnelApp> app;
 };
 
-std::vector<std::unique_ptr<ComServerVer1>> Records(std::unique_ptr<ComServerVer1> a,
-                                                    std::unique_ptr<ComServerVer1> b = nullptr)
+std::vector<std::unique_ptr<GatewayRecord>> Records(std::unique_ptr<GatewayRecord> a,
+                                                    std::unique_ptr<GatewayRecord> b = nullptr)
 {
-    std::vector<std::unique_ptr<ComServerVer1>> records;
+    std::vector<std::unique_ptr<GatewayRecord>> records;
     records.push_back(std::move(a));
     if (b) {
         records.push_back(std::move(b));
@@ -583,7 +583,7 @@ private slots:
         QFETCH(QString, caption);
         Harness h;
         h.app->InitInstance();
-        std::vector<std::unique_ptr<ComServerVer1>> records;
+        std::vector<std::unique_ptr<GatewayRecord>> records;
         for (int i = 0; i < rows; ++i) {
             auto record = V1Record(static_cast<uint8_t>(i + 1));
             record->m_type = static_cast<uint8_t>(v1Type);

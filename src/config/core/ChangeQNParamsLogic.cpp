@@ -3,7 +3,7 @@
 #include "config/core/FieldRules.h"
 #include "config/core/V1Dialogs.h"
 #include "config/core/V1Texts.h"
-#include "device/ComServerVer1.h"
+#include "device/GatewayRecord.h"
 #include "device/Ipv4Address.h"
 #include "protocol/SecretWipe.h"
 
@@ -20,7 +20,7 @@ uint32_t AddressOrAllOnes(const std::string& text)
 
 } // namespace
 
-ChangeQNParamsInput ChangeQNParamsInputFor(const ComServerVer1& record, std::string pcNetmask,
+ChangeQNParamsInput ChangeQNParamsInputFor(const GatewayRecord& record, std::string pcNetmask,
                                            std::string pcGateway)
 {
     ChangeQNParamsInput input;

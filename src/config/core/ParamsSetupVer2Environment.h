@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/core/ConfigSession.h"
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 
 #include <functional>
 #include <string>
@@ -9,7 +9,7 @@
 
 namespace quarnel {
 
-class ComServerVer1;
+class GatewayRecord;
 class CQuarnelView;
 class FrameContext;
 class GatewayLink;
@@ -47,6 +47,6 @@ struct ParamsSetupVer2Environment
 // adapter; "0.0.0.0" each without one) and the PC's DNS servers. The web opener, the prompter and
 // the sub-dialogs are left for the caller.
 ParamsSetupVer2Environment ParamsSetupVer2EnvironmentFromView(CQuarnelView& view,
-                                                              const ComServerVer1* record = nullptr);
+                                                              const GatewayRecord* record = nullptr);
 
 } // namespace quarnel

@@ -3,7 +3,7 @@
 #include "config/core/ParamsSetupVer2Dialogs.h"
 #include "config/core/ParamsSetupVer2Form.h"
 #include "config/core/ParamsVer2Texts.h"
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 #include "device/Ipv4Address.h"
 #include "discovery/core/Prompter.h"
 #include "protocol/SecretWipe.h"
@@ -12,7 +12,7 @@
 
 namespace quarnel {
 
-ParamsSetupVer2Logic::ParamsSetupVer2Logic(ComServerVer2& record, ParamsSetupVer2Form& form,
+ParamsSetupVer2Logic::ParamsSetupVer2Logic(GatewayRecordV2& record, ParamsSetupVer2Form& form,
                                            ParamsSetupVer2Environment environment)
     : m_record(record), m_form(form), m_env(std::move(environment)),
       m_session(record, *m_env.frames, m_env.retry)

@@ -9,7 +9,7 @@
 
 namespace quarnel {
 
-class ComServerVer2;
+class GatewayRecordV2;
 class ParamsSetupVer2Form;
 
 // The v2 parameter dialog without its widgets: a view over the gateway's V2ConfigSession. It turns
@@ -22,7 +22,7 @@ public:
     // `record` stays owned by the device table and `form` is the dialog window; both must outlive
     // this object. The environment's link, frames, prompter and dialogs are required. The gateway's
     // frames come to this dialog from construction on.
-    ParamsSetupVer2Logic(ComServerVer2& record, ParamsSetupVer2Form& form,
+    ParamsSetupVer2Logic(GatewayRecordV2& record, ParamsSetupVer2Form& form,
                          ParamsSetupVer2Environment environment);
     ~ParamsSetupVer2Logic();
     ParamsSetupVer2Logic(const ParamsSetupVer2Logic&) = delete;
@@ -65,7 +65,7 @@ private:
     void Finish(bool accepted);
     void WithdrawNoReply();
 
-    ComServerVer2& m_record;
+    GatewayRecordV2& m_record;
     ParamsSetupVer2Form& m_form;
     ParamsSetupVer2Environment m_env;
     V2ConfigSession m_session;

@@ -11,7 +11,7 @@ bool ViewV1DialogHost::SendToSelected(uint16_t command, const std::vector<uint8_
 
 std::optional<MacAddress> ViewV1DialogHost::SelectedMac() const
 {
-    const ComServerVer1* record = m_view.SelectedDevice();
+    const GatewayRecord* record = m_view.SelectedDevice();
     if (record == nullptr) {
         return std::nullopt;
     }

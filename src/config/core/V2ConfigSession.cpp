@@ -1,7 +1,7 @@
 #include "config/core/V2ConfigSession.h"
 
 #include "config/core/ParamsVer2Texts.h"
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 #include "protocol/PasswordHash.h"
 #include "protocol/SecretWipe.h"
 
@@ -14,7 +14,7 @@ constexpr size_t kMagicLength = 2;
 
 } // namespace
 
-ParamsVer2Fields GatewayFields(const ComServerVer2& record)
+ParamsVer2Fields GatewayFields(const GatewayRecordV2& record)
 {
     ParamsVer2Fields fields;
     fields.description = record.m_description;
@@ -32,7 +32,7 @@ ParamsVer2Fields GatewayFields(const ComServerVer2& record)
     return fields;
 }
 
-V2ConfigSession::V2ConfigSession(ComServerVer2& record, FrameContext& frames, RetryPolicy policy)
+V2ConfigSession::V2ConfigSession(GatewayRecordV2& record, FrameContext& frames, RetryPolicy policy)
     : ConfigSession(record.m_mac, policy), m_record(record), m_frames(frames)
 {}
 
@@ -246,7 +246,7 @@ void V2ConfigSession::SendParameters(SessionTime now)
     if (!m_parameters) {
         return;
     }
-    const ComServerVer2 sent = WithParameters(m_record, *m_parameters);
+    const GatewayRecordV2 sent = WithParameters(m_record, *m_parameters);
     V2KeyChoice key = ChooseV2Key(m_knownHash, m_session);
     SendRequest(BuildV2ParameterSet(m_frames, sent, key.key.data(), key.slot, m_session.sessionValue),
                 SetParameters, now);

@@ -11,11 +11,11 @@
 
 namespace quarnel {
 
-class ComServerVer2;
+class GatewayRecordV2;
 class FrameContext;
 
 // The fields as the gateway's record fills them.
-ParamsVer2Fields GatewayFields(const ComServerVer2& record);
+ParamsVer2Fields GatewayFields(const GatewayRecordV2& record);
 
 // The parameter exchange with one v2 gateway, without I/O. Each step starts with a session
 // request; the gateway's session reply keys the secure frames that follow.
@@ -31,7 +31,7 @@ class V2ConfigSession final : public ConfigSession
 public:
     // `record` is the listed gateway: the fields come from it, and a save writes the gateway's
     // check values into it. `frames` holds the key slots and the nonces. Both outlive the session.
-    V2ConfigSession(ComServerVer2& record, FrameContext& frames, RetryPolicy policy);
+    V2ConfigSession(GatewayRecordV2& record, FrameContext& frames, RetryPolicy policy);
     ~V2ConfigSession() override;
 
     void Open(SessionTime now);
@@ -76,7 +76,7 @@ private:
     void Refuse(const char* text);
     void ForgetPendingPassword();
 
-    ComServerVer2& m_record;
+    GatewayRecordV2& m_record;
     FrameContext& m_frames;
     V2SessionReply m_session;
     std::array<uint8_t, 20> m_knownHash{}; // all zero: no password known

@@ -1,6 +1,6 @@
 #include "config/core/V2Parameters.h"
 
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 #include "device/Ipv4Address.h"
 #include "device/ParameterElements.h"
 
@@ -37,9 +37,9 @@ V2SaveCheck CheckV2Save(ParamsVer2Fields fields)
     return check;
 }
 
-ComServerVer2 WithParameters(const ComServerVer2& gateway, const V2Parameters& parameters)
+GatewayRecordV2 WithParameters(const GatewayRecordV2& gateway, const V2Parameters& parameters)
 {
-    ComServerVer2 copy = gateway;
+    GatewayRecordV2 copy = gateway;
     copy.m_description = parameters.description;
     copy.m_hostname = parameters.hostname;
     copy.m_domain = parameters.domain;

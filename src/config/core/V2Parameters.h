@@ -9,7 +9,7 @@
 
 namespace quarnel {
 
-class ComServerVer2;
+class GatewayRecordV2;
 
 // A v2 gateway's parameters as they go to the wire, built once from fields that passed every
 // check: texts in Windows-1252 and trimmed, addresses and port as numbers.
@@ -44,6 +44,6 @@ V2SaveCheck CheckV2Save(ParamsVer2Fields fields);
 
 // What goes to the gateway: its record with the parameters over it (whatever else the record
 // holds, the parameter set encodes as it stands).
-ComServerVer2 WithParameters(const ComServerVer2& gateway, const V2Parameters& parameters);
+GatewayRecordV2 WithParameters(const GatewayRecordV2& gateway, const V2Parameters& parameters);
 
 } // namespace quarnel

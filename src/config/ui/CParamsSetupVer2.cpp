@@ -5,7 +5,7 @@
 #include "config/core/ParamsVer2Texts.h"
 #include "config/ui/DialogWidgets.h"
 #include "config/ui/ModalParamsSetupVer2Dialogs.h"
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 #include "device/ParameterElements.h"
 
 #include <algorithm>
@@ -17,7 +17,7 @@
 
 namespace quarnel {
 
-CParamsSetupVer2::CParamsSetupVer2(ComServerVer2& record, ParamsSetupVer2Environment environment,
+CParamsSetupVer2::CParamsSetupVer2(GatewayRecordV2& record, ParamsSetupVer2Environment environment,
                                    QWidget* parent)
     : QDialog(parent), m_record(record), m_environment(std::move(environment))
 {

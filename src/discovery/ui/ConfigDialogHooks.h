@@ -9,7 +9,7 @@ class QWidget;
 
 namespace quarnel {
 
-class ComServerVer2;
+class GatewayRecordV2;
 
 // What the v1 parameter dialog starts from. Copies taken when it opens, so the dialog never
 // depends on a record that a later search frees.
@@ -33,7 +33,7 @@ struct ConfigDialogHooks
 {
     // The v2 parameter dialog for a record the device table keeps owning while the dialog
     // runs modally. True when it closed with OK; the view then searches again.
-    std::function<bool(QWidget* parent, ComServerVer2& record)> openV2;
+    std::function<bool(QWidget* parent, GatewayRecordV2& record)> openV2;
 
     // The v1 log-in dialog for the gateway with this MAC text. True when the log-in succeeded,
     // after which the v1 parameter dialog follows.

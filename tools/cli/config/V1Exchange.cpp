@@ -98,7 +98,7 @@ bool Is(const QString& text, const char* wanted)
 class V1Exchange final : public V1Dialogs
 {
 public:
-    V1Exchange(RunContext& context, const ComServerVer1& record)
+    V1Exchange(RunContext& context, const GatewayRecord& record)
         : m_context(context), m_record(record), m_host(context.view),
           m_capture(context.prompter, [this](const PromptMessage& message) { return OnMessage(message); })
     {
@@ -306,7 +306,7 @@ private:
     bool CryptographicKey(const std::string&, const std::string&) override { return false; }
 
     RunContext& m_context;
-    const ComServerVer1& m_record;
+    const GatewayRecord& m_record;
     ViewV1DialogHost m_host;
     CliPrompter::Capture m_capture;
     QObject m_receiver;
@@ -319,17 +319,17 @@ private:
 
 } // namespace
 
-ConfigResult RunV1Set(RunContext& context, const ComServerVer1& record, const GatewayChange& change)
+ConfigResult RunV1Set(RunContext& context, const GatewayRecord& record, const GatewayChange& change)
 {
     return V1Exchange(context, record).Set(change);
 }
 
-ConfigResult RunV1Password(RunContext& context, const ComServerVer1& record, const std::string& newPassword)
+ConfigResult RunV1Password(RunContext& context, const GatewayRecord& record, const std::string& newPassword)
 {
     return V1Exchange(context, record).Password(newPassword);
 }
 
-ConfigResult RunV1Key(RunContext& context, const ComServerVer1& record, KeyAction action, std::string& key)
+ConfigResult RunV1Key(RunContext& context, const GatewayRecord& record, KeyAction action, std::string& key)
 {
     return V1Exchange(context, record).Key(action, key);
 }

@@ -22,7 +22,7 @@ constexpr int REPLY_TIMEOUT_MS = 800;
 class V2Run final
 {
 public:
-    V2Run(RunContext& context, ComServerVer2& record)
+    V2Run(RunContext& context, GatewayRecordV2& record)
         : m_context(context), m_session(record, context.view.Protocol().Context(),
                                         RetryPolicy{context.retries, REPLY_TIMEOUT_MS}),
           m_driver(context.view, m_session, [this](const SessionEvent& event) { OnEvent(event); })
@@ -139,13 +139,13 @@ private:
 
 } // namespace
 
-ConfigResult RunV2Set(RunContext& context, ComServerVer2& record, const GatewayChange& change)
+ConfigResult RunV2Set(RunContext& context, GatewayRecordV2& record, const GatewayChange& change)
 {
     V2Run run(context, record);
     return run.Set(change);
 }
 
-ConfigResult RunV2Password(RunContext& context, ComServerVer2& record, const std::string& newPassword)
+ConfigResult RunV2Password(RunContext& context, GatewayRecordV2& record, const std::string& newPassword)
 {
     V2Run run(context, record);
     return run.ChangePassword(newPassword);
