@@ -3,6 +3,7 @@
 #include "device/ByteReader.h"
 #include "device/ParameterElements.h"
 #include "protocol/FrameCodec.h"
+#include "protocol/SecretWipe.h"
 #include "protocol/SecureFrame.h"
 
 #include <algorithm>
@@ -65,14 +66,65 @@ V2KeyChoice ChooseV2Key(const std::array<uint8_t, 20>& passwordHash, const V2Ses
     return choice;
 }
 
-ComProtocolVer2::ComProtocolVer2()
-    : m_context(std::make_shared<FrameContext>())
+std::vector<uint8_t> BuildV2Plain(uint16_t command, const uint8_t* data, size_t length, const MacAddress* mac)
 {
+    uint8_t buffer[V2_DATAGRAM_SIZE] = {};
+    const int total = FrameBuildPlain(buffer, sizeof buffer, DestinationOf(mac), command, data, length);
+    if (total <= 0) {
+        return {};
+    }
+    return {buffer, buffer + total};
 }
 
-bool ComProtocolVer2::Send(const uint8_t* frame, size_t length)
+std::vector<uint8_t> BuildV2SessionRequest(const MacAddress& mac)
 {
-    return m_sender != nullptr && m_sender->SendBroadcast(m_adapter, frame, length);
+    const uint8_t request = REQUEST_SESSION;
+    return BuildV2Plain(V2_REQUEST, &request, 1, &mac);
+}
+
+std::vector<uint8_t> BuildV2Secure(FrameContext& context, uint16_t command, const uint8_t* clear,
+                                   size_t clearLength, const uint8_t* data, size_t dataLength, uint8_t slot,
+                                   const MacAddress* mac, const uint8_t* keyMaterial, uint32_t sessionValue)
+{
+    // Only the session and password slots are loaded here; a frame built with another slot would go
+    // out under whatever that slot happened to hold, unprotected if it was never loaded.
+    if (slot != SLOT_SESSION && slot != SLOT_PASSWORD) {
+        return {};
+    }
+    if (KeySlotLoad(context, slot, keyMaterial) != 0) {
+        return {};
+    }
+    uint8_t buffer[V2_DATAGRAM_SIZE] = {};
+    const int total = FrameBuildSecure(context, buffer, sizeof buffer, DestinationOf(mac), command, clear,
+                                       clearLength, data, dataLength, sessionValue, slot);
+    std::vector<uint8_t> frame;
+    if (total > 0) {
+        frame.assign(buffer, buffer + total);
+    }
+    SecretWipe(buffer, sizeof buffer);
+    return frame;
+}
+
+std::vector<uint8_t> BuildV2ParameterSet(FrameContext& context, const GatewayRecordV2& record,
+                                         const uint8_t* keyMaterial, uint8_t slot, uint32_t sessionValue)
+{
+    const std::optional<std::vector<uint8_t>> elements = EncodeParameterSet(record);
+    if (!elements) {
+        return {};
+    }
+    return BuildV2Secure(context, V2_SET_PARAMETERS, &slot, 1, elements->data(), elements->size(), slot,
+                         &record.m_mac, keyMaterial, sessionValue);
+}
+
+ComProtocolVer2::ComProtocolVer2() : m_context(std::make_shared<FrameContext>())
+{}
+
+bool ComProtocolVer2::Send(std::vector<uint8_t> frame)
+{
+    const bool sent = !frame.empty() && m_sender != nullptr &&
+                      m_sender->SendBroadcast(m_adapter, frame.data(), frame.size());
+    SecretWipe(frame.data(), frame.size());
+    return sent;
 }
 
 bool ComProtocolVer2::SendStatusRequest()
@@ -83,50 +135,26 @@ bool ComProtocolVer2::SendStatusRequest()
 
 bool ComProtocolVer2::SendSessionRequest(const MacAddress& mac)
 {
-    const uint8_t request = REQUEST_SESSION;
-    return SendPlain(V2_REQUEST, &request, 1, &mac);
+    return Send(BuildV2SessionRequest(mac));
 }
 
 bool ComProtocolVer2::SendPlain(uint16_t command, const uint8_t* data, size_t length, const MacAddress* mac)
 {
-    uint8_t buffer[V2_DATAGRAM_SIZE] = {};
-    const int total = FrameBuildPlain(buffer, sizeof buffer, DestinationOf(mac), command, data, length);
-    if (total <= 0) {
-        return false;
-    }
-    return Send(buffer, static_cast<size_t>(total));
+    return Send(BuildV2Plain(command, data, length, mac));
 }
 
 bool ComProtocolVer2::SendSecure(uint16_t command, const uint8_t* clear, size_t clearLength,
                                  const uint8_t* data, size_t dataLength, uint8_t slot, const MacAddress* mac,
                                  const uint8_t* keyMaterial, uint32_t sessionValue)
 {
-    // Only the session and password slots are loaded here; a frame built with another slot would go
-    // out under whatever that slot happened to hold, unprotected if it was never loaded.
-    if (slot != SLOT_SESSION && slot != SLOT_PASSWORD) {
-        return false;
-    }
-    if (KeySlotLoad(*m_context, slot, keyMaterial) != 0) {
-        return false;
-    }
-    uint8_t buffer[V2_DATAGRAM_SIZE] = {};
-    const int total = FrameBuildSecure(*m_context, buffer, sizeof buffer, DestinationOf(mac), command, clear,
-                                       clearLength, data, dataLength, sessionValue, slot);
-    if (total <= 0) {
-        return false;
-    }
-    return Send(buffer, static_cast<size_t>(total));
+    return Send(BuildV2Secure(*m_context, command, clear, clearLength, data, dataLength, slot, mac,
+                              keyMaterial, sessionValue));
 }
 
 bool ComProtocolVer2::SendParameterSet(const GatewayRecordV2& record, const uint8_t* keyMaterial, uint8_t slot,
                                        uint32_t sessionValue)
 {
-    const std::optional<std::vector<uint8_t>> elements = EncodeParameterSet(record);
-    if (!elements) {
-        return false;
-    }
-    return SendSecure(V2_SET_PARAMETERS, &slot, 1, elements->data(), elements->size(), slot, &record.m_mac,
-                      keyMaterial, sessionValue);
+    return Send(BuildV2ParameterSet(*m_context, record, keyMaterial, slot, sessionValue));
 }
 
 V2Header ParseV2Header(const uint8_t* frame, size_t available, size_t& consumed)

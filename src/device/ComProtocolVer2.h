@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace quarnel {
 
@@ -81,6 +82,20 @@ struct V2ParsedFrame
 // magic F3 F5 and never reads past `available`; header bytes missing at the end read as zero.
 V2Header ParseV2Header(const uint8_t* frame, size_t available, size_t& consumed);
 
+// The frames the tool sends, whole (from the magic F3 F5), built without sending them; empty when
+// the frame cannot be built. Secure frames load `slot` of `context` (1 with the session key, 2 with
+// the 16 bytes of key material; any other slot builds nothing) and take its next nonce.
+std::vector<uint8_t> BuildV2Plain(uint16_t command, const uint8_t* data, size_t length,
+                                  const MacAddress* mac);
+std::vector<uint8_t> BuildV2SessionRequest(const MacAddress& mac);
+std::vector<uint8_t> BuildV2Secure(FrameContext& context, uint16_t command, const uint8_t* clear,
+                                   size_t clearLength, const uint8_t* data, size_t dataLength, uint8_t slot,
+                                   const MacAddress* mac, const uint8_t* keyMaterial, uint32_t sessionValue);
+// V2_SET_PARAMETERS to the record's MAC address: clear part the slot byte, data its parameter set.
+// Empty when a text of the record does not fit its element.
+std::vector<uint8_t> BuildV2ParameterSet(FrameContext& context, const GatewayRecordV2& record,
+                                         const uint8_t* keyMaterial, uint8_t slot, uint32_t sessionValue);
+
 // Sends v2 requests through the chosen adapter and turns received v2 frames into device records.
 // Copyable: a configuration dialog works on a copy of the view's object. Copies share the frame
 // context (key slots and nonces), so successive nonces of one run always differ.
@@ -125,7 +140,7 @@ public:
                                                            size_t& consumed);
 
 private:
-    bool Send(const uint8_t* frame, size_t length);
+    bool Send(std::vector<uint8_t> frame);
 
     AdapterInfo m_adapter;
     DatagramSender* m_sender = nullptr;

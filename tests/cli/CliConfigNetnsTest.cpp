@@ -2,8 +2,8 @@
 // CTest entries start the gateway side with tests/cli/data/config-fleet.json (two v1 gateways and
 // two v2 gateways, one of each protected). Secrets reach the program only through files and
 // standard input, and must not come back in its output or in the simulator's log.
-#include "support/SimulatorLog.h"
 #include "CliProcess.h"
+#include "support/SimulatorLog.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -201,11 +201,12 @@ TEST_F(CliConfig, RetriesCarryAChangeOverALossyLink)
     // The default retries: each unanswered request is sent again up to twice, counted on its own.
     const CliRun run = Run({"set", kV2Open, "--description", "Tab", "--wait", "3000"});
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
-    // Seed 3 drops two session replies and two acknowledgements of the set: four resends in all,
-    // more than the retries, yet none of the requests went unanswered more than twice.
-    EXPECT_EQ(Requests(kV2Open, "V2_REQUEST").size(), 6u);
+    // Seed 3 drops two session replies and an acknowledgement of the set: three resends in all,
+    // more than the retries, yet none of the requests went unanswered more than twice. A set is
+    // resent as a new frame under the same session.
+    EXPECT_EQ(Requests(kV2Open, "V2_REQUEST").size(), 3u);
     const auto sets = Requests(kV2Open, "V2_SET_PARAMETERS");
-    EXPECT_EQ(sets.size(), 3u);
+    EXPECT_EQ(sets.size(), 2u);
     for (const QJsonObject& set : sets) {
         EXPECT_EQ(At(set, "applied", "description"), "Tab"); // every retry carries the same fields
     }

@@ -3,9 +3,7 @@
 #include "config/core/ParamsSetupVer2Dialogs.h"
 #include "config/core/ParamsSetupVer2Form.h"
 #include "device/MacAddress.h"
-#include "support/RecordingSender.h"
 
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -14,31 +12,6 @@
 #include <vector>
 
 namespace quarnel::test {
-
-// The form's reply timer, run by the test: Fire is the period elapsing once; `expiry` is what the
-// window would call then.
-class FakeTimer final
-{
-public:
-    void Start(std::chrono::milliseconds p)
-    {
-        running = true;
-        period = p;
-        ++starts;
-    }
-    void Stop() { running = false; }
-    void Fire()
-    {
-        if (running && expiry) {
-            expiry();
-        }
-    }
-
-    std::function<void()> expiry;
-    bool running = false;
-    std::chrono::milliseconds period{0};
-    int starts = 0;
-};
 
 // The widgets as the logic sees them: ReadFields returns `controls`, ShowFields copies into it.
 class FakeForm final : public ParamsSetupVer2Form
@@ -63,11 +36,8 @@ public:
         controls.dns2 = dns2;
     }
     void Finish(bool accepted) override { result = accepted; }
-    void StartReplyTimer(std::chrono::milliseconds period) override { timer.Start(period); }
-    void StopReplyTimer() override { timer.Stop(); }
 
     ParamsVer2Fields controls;
-    FakeTimer timer;
     int shown = 0;
     std::string hint;
     std::optional<bool> result; // none while the dialog is open

@@ -7,6 +7,7 @@
 #include "config/ui/CParamsSetupVer2.h"
 #include "device/ParameterElements.h"
 #include "SaveScreenshot.h"
+#include "support/FakeGatewayLink.h"
 #include "support/ScriptedPrompter.h"
 #include "support/V2Session.h"
 
@@ -45,15 +46,19 @@ bool ShootParamsDialog(const QString& path, int variant, bool filled)
 {
     test::ScriptedPrompter prompter;
     GatewayRecordV2 record = Gateway(variant);
+    test::FakeGatewayLink link;
+    FrameContext frames;
     ParamsSetupVer2Environment environment;
+    environment.link = &link;
+    environment.frames = &frames;
     environment.prompter = &prompter;
     environment.pcDnsServers = [] { return std::vector<std::string>{"192.168.1.1"}; };
     CParamsSetupVer2 dialog(record, environment);
     dialog.show();
     if (filled) {
         // A session reply without password, so the dialog fills its fields as it would on a real gateway.
-        const auto reply = test::SessionReply(record.m_mac, {});
-        dialog.OnV2Frame(reply.data(), reply.size());
+        link.ReceiveV2(test::SessionReply(record.m_mac, {}));
+        QCoreApplication::processEvents();
     }
     return SaveScreenshot(dialog, path);
 }

@@ -3,17 +3,19 @@
 #include "config/ui/CParamsSetupVer2.h"
 #include "ConfigFakes.h"
 #include "device/ParameterElements.h"
+#include "support/FakeGatewayLink.h"
 #include "support/ScriptedPrompter.h"
 #include "support/V2Session.h"
 
 #include <memory>
+#include <QCoreApplication>
 #include <QLineEdit>
 
 namespace quarnel::test {
 
 inline const MacAddress kMac{0x00, 0x50, 0xC2, 0xAB, 0xCD, 0xEF};
 
-// A dialog for one gateway, with a recording sender and scripted prompts.
+// A dialog for one gateway, with a link that records what is sent, and scripted prompts.
 struct DialogRun
 {
     explicit DialogRun(int variant = 0, uint8_t flags = 0xC0)
@@ -30,19 +32,23 @@ struct DialogRun
         record.m_staticGateway = 0xC0A80101;
         record.m_dns1 = 0x08080808;
         record.m_port = 7211;
-        environment.protocol.SetAdapter({"192.0.2.1", "192.0.2.254", "255.255.255.0", "test"});
-        environment.protocol.SetSender(&sender);
+        environment.link = &link;
+        environment.frames = &frames;
         environment.pcNetmask = "255.255.255.0";
         environment.pcGateway = "192.168.1.1";
         environment.pcDnsServers = [] { return std::vector<std::string>{"192.0.2.53"}; };
-        environment.activeDialog = [this] { return active; };
-        environment.setActiveDialog = [this](DialogFrameSink* sink) { active = sink; };
         environment.prompter = &prompter;
         environment.dialogs = &dialogs;
         dialog = std::make_unique<CParamsSetupVer2>(record, environment);
     }
 
-    void Receive(const std::vector<uint8_t>& frame) { active->OnV2Frame(frame.data(), frame.size()); }
+    // A frame from the gateway (after its magic); what it causes reaches the dialog from the
+    // event loop.
+    void Receive(const std::vector<uint8_t>& frame)
+    {
+        link.ReceiveV2(frame);
+        QCoreApplication::processEvents();
+    }
     void Fill()
     {
         dialog->show();
@@ -55,10 +61,10 @@ struct DialogRun
     QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(name); }
 
     GatewayRecordV2 record;
-    RecordingSender sender;
+    FakeGatewayLink link;
+    FrameContext frames;
     ScriptedPrompter prompter;
     ScriptedDialogs dialogs;
-    DialogFrameSink* active = nullptr;
     ParamsSetupVer2Environment environment;
     std::unique_ptr<CParamsSetupVer2> dialog;
 };

@@ -4,11 +4,14 @@
 #include "config/core/ParamsVer2Texts.h"
 #include "ConfigFakes.h"
 #include "device/ParameterElements.h"
+#include "support/FakeGatewayLink.h"
 #include "support/ScriptedPrompter.h"
 #include "support/V2Session.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <QCoreApplication>
 
 namespace quarnel::test {
 
@@ -40,32 +43,33 @@ inline GatewayRecordV2 MakeRecord()
     return r;
 }
 
-// One v2 parameter dialog run with every seam faked: a recording sender, a form that hands the
-// logic what the test put in it, scripted prompts and sub-dialogs, a timer the test fires.
+// One v2 parameter dialog run with every seam faked: a link that records what is sent, a form
+// that hands the logic what the test put in it, scripted prompts and sub-dialogs. A reply time
+// shorter than the desktop's lets a test wait for an unanswered request.
 struct Harness
 {
-    Harness() : record(MakeRecord())
+    explicit Harness(RetryPolicy retry = RetryPolicy{1, 800}) : record(MakeRecord())
     {
-        ComProtocolVer2 protocol;
-        protocol.SetAdapter({"192.0.2.1", "192.0.2.254", "255.255.255.0", "test"});
-        protocol.SetSender(&sender);
         ParamsSetupVer2Environment environment;
-        environment.protocol = protocol;
+        environment.link = &link;
+        environment.frames = &frames;
+        environment.retry = retry;
         environment.pcNetmask = "255.255.255.0";
         environment.pcGateway = "192.168.1.1";
         environment.prompter = &prompter;
         environment.dialogs = &dialogs;
         environment.pcDnsServers = [this] { return pcDns; };
         environment.openWebAddress = [this](const std::string& address) { opened.push_back(address); };
-        timer.expiry = [this] {
-            if (logic) {
-                logic->OnReplyTimerExpired();
-            }
-        };
         logic = std::make_unique<ParamsSetupVer2Logic>(record, form, environment);
     }
 
-    void Receive(const std::vector<uint8_t>& frame) { logic->OnV2Frame(frame.data(), frame.size()); }
+    // A frame from the gateway (after its magic), and what it causes: the events reach the logic
+    // from the event loop, after the receive path has returned.
+    void Receive(const std::vector<uint8_t>& frame)
+    {
+        link.ReceiveV2(frame);
+        QCoreApplication::processEvents();
+    }
     void ReceiveSession(const std::array<uint8_t, 4>& check = {}, uint32_t value = kSessionValue)
     {
         Receive(SessionReply(kMac, {check, 0x01020304, value, kSessionKey}));
@@ -77,14 +81,14 @@ struct Harness
     {
         logic->Open();
         ReceiveSession();
-        ASSERT_EQ(logic->State(), ExchangeState::Ready);
-        sender.sent.clear();
+        ASSERT_TRUE(logic->Filled());
+        link.sent.clear();
     }
 
     std::vector<uint16_t> SentCommands() const
     {
         std::vector<uint16_t> commands;
-        for (const auto& d : sender.sent) {
+        for (const auto& d : link.sent) {
             commands.push_back(Decode(d.bytes).command);
         }
         return commands;
@@ -99,12 +103,16 @@ struct Harness
         return shown;
     }
 
+    // Lets the event loop run until `done` holds (a request left unanswered ends after the reply
+    // time and its resends).
+    static bool Wait(const std::function<bool()>& done) { return WaitUntil(done, 5000); }
+
     GatewayRecordV2 record;
-    RecordingSender sender;
+    FakeGatewayLink link;
+    FrameContext frames;
     FakeForm form;
     ScriptedPrompter prompter;
     ScriptedDialogs dialogs;
-    FakeTimer& timer = form.timer;
     std::vector<std::string> pcDns{"192.0.2.53", "192.0.2.54"};
     std::vector<std::string> opened;
     std::unique_ptr<ParamsSetupVer2Logic> logic;

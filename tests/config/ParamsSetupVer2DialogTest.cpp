@@ -33,8 +33,8 @@ private slots:
         DialogRun run;
         QCOMPARE(run.dialog->windowTitle(), QStringLiteral("Sæt parametre for RQ58 v2"));
         run.dialog->show();
-        QCOMPARE(run.active, static_cast<DialogFrameSink*>(run.dialog.get()));
-        QCOMPARE(run.sender.sent.size(), size_t{1});
+        QCOMPARE(run.link.Subscribers(), size_t{1});
+        QCOMPARE(run.link.sent.size(), size_t{1});
         for (const char* name : {"description", "hostname", "domain", "regAddress", "port", "ip", "dns1"}) {
             QVERIFY2(!run.Edit(name)->isEnabled(), name);
             QVERIFY2(run.Edit(name)->text().isEmpty(), name);
@@ -90,7 +90,7 @@ private slots:
     {
         DialogRun run(0, 0x00);
         run.Fill();
-        run.sender.sent.clear();
+        run.link.sent.clear();
         run.Edit("hostname")->clear();
         QTest::keyClicks(run.Edit("hostname"), QStringLiteral("porten"));
         run.Find<QRadioButton>("fixedDns")->click();
@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(run.Edit("dns1")->text(), QStringLiteral("192.0.2.53"));
         QTest::mouseClick(run.Find<QPushButton>("ok"), Qt::LeftButton);
         QVERIFY(run.dialog->isVisible());
-        QCOMPARE(run.sender.sent.size(), size_t{1});
+        QCOMPARE(run.link.sent.size(), size_t{1});
 
         const std::array<uint8_t, 16> key{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
         run.Receive(SessionReply(kMac, {{}, 0, 5000, key}));
@@ -106,36 +106,29 @@ private slots:
         run.Receive(GatewayFrame(kMac, V2_ACK));
         QVERIFY(!run.dialog->isVisible());
         QCOMPARE(run.dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(run.active, static_cast<DialogFrameSink*>(nullptr));
+        QCOMPARE(run.link.Subscribers(), size_t{0});
     }
 
-    void cancelRestoresTheActiveDialogAndSendsNothing()
+    void cancelEndsTheSubscriptionAndSendsNothing()
     {
         DialogRun run;
-        struct Other final : DialogFrameSink
-        {
-            void OnV2Frame(const uint8_t*, size_t) override {}
-            void OnV1Frame(const QByteArray&) override {}
-            QObject* FrameSinkContext() override { return nullptr; }
-        } before;
-        run.active = &before;
         run.Fill();
-        run.sender.sent.clear();
+        run.link.sent.clear();
         QTest::keyClick(run.dialog.get(), Qt::Key_Escape);
         QCOMPARE(run.dialog->result(), int(QDialog::Rejected));
-        QCOMPARE(run.active, static_cast<DialogFrameSink*>(&before));
-        QVERIFY(run.sender.sent.empty());
+        QCOMPARE(run.link.Subscribers(), size_t{0});
+        QVERIFY(run.link.sent.empty());
     }
 
     void resetButtonOnlyExplains()
     {
         DialogRun run;
         run.Fill();
-        run.sender.sent.clear();
+        run.link.sent.clear();
         QTest::mouseClick(run.Find<QPushButton>("resetDevice"), Qt::LeftButton);
         QCOMPARE(run.prompter.Shown().size(), size_t{1});
         QCOMPARE(run.prompter.Shown()[0].caption, QStringLiteral("Nulstil enhed"));
-        QVERIFY(run.sender.sent.empty());
+        QVERIFY(run.link.sent.empty());
     }
 
     void infoTextAndPt44Warning()
@@ -275,9 +268,9 @@ private slots:
             } else {
                 run.Edit("description")->setText(c.typed);
             }
-            run.sender.sent.clear();
+            run.link.sent.clear();
             QTest::mouseClick(run.Find<QPushButton>("ok"), Qt::LeftButton);
-            QVERIFY(run.sender.sent.empty());
+            QVERIFY(run.link.sent.empty());
             QCOMPARE(run.prompter.Shown().size(), size_t{1});
             QCOMPARE(run.prompter.Shown()[0].text, QString::fromUtf8(c.message));
         }
@@ -313,9 +306,9 @@ private slots:
 private:
     static void VerifySave(DialogRun& run, const std::array<uint8_t, 16>& key)
     {
-        QCOMPARE(run.sender.sent.size(), size_t{2});
+        QCOMPARE(run.link.sent.size(), size_t{2});
         bool ok = false;
-        const auto data = OpenSecure(run.sender.sent[1].bytes, SLOT_SESSION, key.data(), 5000, ok);
+        const auto data = OpenSecure(run.link.sent[1].bytes, SLOT_SESSION, key.data(), 5000, ok);
         QVERIFY(ok);
         GatewayRecordV2 sent;
         DecodeElements(sent, data.data(), data.size());

@@ -1,9 +1,9 @@
 // The v2 dialogs driven by the keyboard alone: Enter presses OK and nothing else, a password is
 // never removed without a question, Tab follows the reading order and enters a radio group at
 // its checked radio, and nothing can be pressed or typed before the gateway's values are shown.
+#include "config/core/ParamsVer2Texts.h"
 #include "config/ui/CChangePassV2.h"
 #include "config/ui/CEnterAccessCodeV2.h"
-#include "config/core/ParamsVer2Texts.h"
 #include "DialogRun.h"
 
 #include <functional>
@@ -49,7 +49,7 @@ private slots:
         run.Receive(SessionReply(kMac, {}));
         QCOMPARE(FocusName(), QStringLiteral("description"));
         run.dialogs.passwords.push_back(std::string()); // what a change dialog would have returned
-        run.sender.sent.clear();
+        run.link.sent.clear();
 
         // Where the focus used to rest after a late reply, and where it rests now.
         for (const char* focus : {"changePassword", "description"}) {
@@ -58,13 +58,13 @@ private slots:
         }
         QCOMPARE(run.dialogs.passwords.size(), size_t{1});
         QVERIFY(run.prompter.Shown().empty());
-        QCOMPARE(run.sender.sent.size(), size_t{2});
+        QCOMPARE(run.link.sent.size(), size_t{2});
 
         const std::array<uint8_t, 16> key{7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
         run.Receive(SessionReply(kMac, {{}, 0, 42, key}));
-        QCOMPARE(run.sender.sent.size(), size_t{3});
+        QCOMPARE(run.link.sent.size(), size_t{3});
         bool opened = false;
-        const auto data = OpenSecure(run.sender.sent[2].bytes, SLOT_SESSION, key.data(), 42, opened);
+        const auto data = OpenSecure(run.link.sent[2].bytes, SLOT_SESSION, key.data(), 42, opened);
         QVERIFY(opened);
         GatewayRecordV2 sent;
         DecodeElements(sent, data.data(), data.size());
@@ -180,16 +180,16 @@ private slots:
         run.record.m_hostname = std::string(70, 'h');
         run.Fill();
         QCOMPARE(run.Edit("hostname")->text(), QString(70, QLatin1Char('h')));
-        run.sender.sent.clear();
+        run.link.sent.clear();
         QTest::keyClick(run.Edit("description"), Qt::Key_Return);
         QCOMPARE(run.prompter.Shown().size(), size_t{1});
         QCOMPARE(run.prompter.Shown()[0].text, QString::fromUtf8(texts::kHostnameTooLong));
-        QVERIFY(run.sender.sent.empty());
+        QVERIFY(run.link.sent.empty());
 
         run.Edit("hostname")->setText(QString(63, QLatin1Char('h')));
         QTest::keyClick(run.Edit("description"), Qt::Key_Return);
         QCOMPARE(run.prompter.Shown().size(), size_t{1});
-        QCOMPARE(run.sender.sent.size(), size_t{1});
+        QCOMPARE(run.link.sent.size(), size_t{1});
     }
 
     void descriptionFieldShowsThirtyTwoCharactersWhole()

@@ -211,7 +211,7 @@ TEST_F(ConfigNetns, ChangedPasswordOpensTheGatewayNextTime)
     ASSERT_TRUE(WaitFilled());
     dialogs.passwords = {"nyt kodeord"};
     Click("changePassword");
-    ASSERT_TRUE(WaitUntil([&] { return dialog->Logic().State() == ExchangeState::Idle; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return !dialog->Logic().Exchanging(); }, 3000));
     EXPECT_TRUE(prompter.Shown().empty());
     EXPECT_EQ(SecureFramesSeen("00:1a:58:00:00:0c"),
               (QStringList{"V2_SET_KEYS 2 ok", "V2_SET_PASSWORD 2 ok"}));
@@ -242,7 +242,7 @@ TEST_F(ConfigNetns, RemovedPasswordLeavesAnOpenGateway)
     ASSERT_TRUE(WaitFilled());
     dialogs.passwords = {""};
     Click("changePassword");
-    ASSERT_TRUE(WaitUntil([&] { return dialog->Logic().State() == ExchangeState::Idle; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return !dialog->Logic().Exchanging(); }, 3000));
     // Without a password the dialog's next frame is keyed with the session key.
     Type("description", QStringLiteral("Uden kode"));
     Click("ok");
@@ -282,7 +282,7 @@ TEST_F(ConfigNetns, SilentGatewayGivesNoReplyMessage)
         EXPECT_EQ(line.value("dir"), "in");
         sessionRequests += line.value("request") == "session" ? 1 : 0;
     }
-    EXPECT_EQ(sessionRequests, 2); // opening, then OK; nothing else was sent
+    EXPECT_EQ(sessionRequests, 3); // opening, then OK and its one silent resend; nothing else was sent
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The no-answer message belongs to a request still unanswered in an open dialog: a reply just
-// before the timer prevents it, a reply just after takes it back, and a closing dialog leaves none.
+// The no-answer message belongs to a request still unanswered in an open dialog: a reply before
+// the time is up prevents it, a reply while it is open takes it back, and a closing dialog leaves
+// none.
 #include "LogicHarness.h"
 
 #include <algorithm>
@@ -20,6 +21,13 @@ size_t NoReplyCount(const std::vector<PromptMessage>& messages)
     return static_cast<size_t>(std::count_if(messages.begin(), messages.end(), IsNoReply));
 }
 
+// The time a request and its one resend take to go unanswered, and a bit.
+constexpr int kReplyMs = 150;
+void LetTheTimePass()
+{
+    WaitUntil([] { return false; }, 4 * kReplyMs);
+}
+
 } // namespace
 
 TEST(ParamsSetupVer2NoReplyTest, AnsweredOrClosedExchangesLeaveNoNoAnswerMessage)
@@ -27,21 +35,21 @@ TEST(ParamsSetupVer2NoReplyTest, AnsweredOrClosedExchangesLeaveNoNoAnswerMessage
     struct Case
     {
         const char* name;
-        // What happens after OK; `t.timer.Fire()` is the 800 ms passing.
+        // What happens after OK.
         std::function<void(Harness&)> run;
         size_t shown;     // no-answer messages opened
         size_t withdrawn; // of those, taken back while open
         bool saved;       // the dialog closed with OK
     };
     const std::vector<Case> cases{
-        {"reply and acknowledgement just before the timer",
+        {"reply and acknowledgement in time",
          [](Harness& t) {
              t.ReceiveSession();
              t.Receive(V2_ACK);
-             t.timer.Fire();
+             LetTheTimePass();
          },
          0, 0, true},
-        {"session reply just after the timer, acknowledgement in time",
+        {"session reply while the message is open, acknowledgement in time",
          [](Harness& t) {
              t.prompter.during = [&t](const PromptMessage& m) {
                  if (IsNoReply(m)) {
@@ -49,7 +57,7 @@ TEST(ParamsSetupVer2NoReplyTest, AnsweredOrClosedExchangesLeaveNoNoAnswerMessage
                      t.ReceiveSession();
                  }
              };
-             t.timer.Fire();
+             Harness::Wait([&t] { return !t.prompter.Shown().empty(); });
              t.Receive(V2_ACK);
          },
          1, 1, true},
@@ -61,32 +69,31 @@ TEST(ParamsSetupVer2NoReplyTest, AnsweredOrClosedExchangesLeaveNoNoAnswerMessage
                  }
                  t.prompter.during = nullptr;
                  t.ReceiveSession(); // withdraws the message; the parameter set goes out
-                 t.timer.Fire();     // late again, the first message not yet gone
+                 LetTheTimePass();   // late again, the first message not yet gone
                  t.Receive(V2_ACK);
              };
-             t.timer.Fire();
+             Harness::Wait([&t] { return !t.prompter.Shown().empty(); });
          },
          1, 1, true},
-        {"another gateway's datagram stops the timer but withdraws nothing",
+        {"another gateway's frame neither answers nor withdraws",
          [](Harness& t) {
-             t.timer.Fire();
+             Harness::Wait([&t] { return !t.prompter.Shown().empty(); });
              t.Receive(GatewayFrame(kOtherMac, V2_ACK));
          },
          1, 0, false},
-        {"cancelled: a timer that fires afterwards shows nothing",
+        {"cancelled: the time passing afterwards shows nothing",
          [](Harness& t) {
              t.logic->OnCancel();
-             t.timer.running = true; // as a timer event already queued would
-             t.timer.Fire();
+             LetTheTimePass();
          },
          0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness t;
+        Harness t(RetryPolicy{1, kReplyMs});
         t.OpenReady();
         t.logic->OnOk();
-        ASSERT_TRUE(t.timer.running);
+        ASSERT_TRUE(t.logic->Exchanging());
         c.run(t);
         EXPECT_EQ(NoReplyCount(t.prompter.Shown()), c.shown);
         EXPECT_EQ(NoReplyCount(t.prompter.Withdrawn()), c.withdrawn);

@@ -1,7 +1,7 @@
 #include "config/core/ChangeFields.h"
 
 #include "config/core/FieldRules.h"
-#include "config/core/ParamsSetupVer2Logic.h"
+#include "config/core/V2ConfigSession.h"
 #include "device/GatewayRecordV2.h"
 #include "device/Ipv4Address.h"
 #include "device/WireText.h"

@@ -75,6 +75,7 @@ void ConfigSession::OnTime(SessionTime now)
         return;
     }
     m_outstanding.reset();
+    m_lapsedKind = lapsed.kind;
     OnNoAnswer(lapsed.kind);
 }
 
@@ -104,6 +105,7 @@ void ConfigSession::OnNoAnswer(int /*kind*/)
 void ConfigSession::SendRequest(std::vector<uint8_t> frame, int kind, SessionTime now, bool resendable)
 {
     m_outstanding = Outstanding{kind, now + m_policy.replyTimeoutMs, 0, resendable};
+    m_lapsedKind.reset();
     SendFrame(std::move(frame));
 }
 
@@ -116,6 +118,11 @@ void ConfigSession::SendFrame(std::vector<uint8_t> frame)
 
 bool ConfigSession::TakeAnswer(int kind)
 {
+    if (!m_outstanding && m_lapsedKind == kind) {
+        m_lapsedKind.reset();
+        Emit(SessionEventKind::LateAnswer);
+        return true;
+    }
     if (!m_outstanding || m_outstanding->kind != kind) {
         return false;
     }
@@ -134,6 +141,7 @@ std::optional<int> ConfigSession::OutstandingKind() const
 void ConfigSession::DropRequest()
 {
     m_outstanding.reset();
+    m_lapsedKind.reset();
 }
 
 int ConfigSession::ResendCount() const

@@ -46,6 +46,7 @@ enum class SessionEventKind
     Refused,            // the gateway said no, or the password was wrong
     Invalid,            // a value failed its check; nothing was sent
     NoAnswer,           // no answer, also after the resends
+    LateAnswer,         // the request reported as NoAnswer was answered after all; the exchange goes on
 };
 
 struct SessionEvent
@@ -110,6 +111,8 @@ protected:
     // Queues a frame that expects no answer of its own.
     void SendFrame(std::vector<uint8_t> frame);
     // True once when a request of `kind` is outstanding, which it ends: the caller acts on this answer.
+    // Also true, with a LateAnswer event, for the answer to the request that last ended with
+    // NoAnswer, as long as no other request has gone out since: a slow gateway still counts.
     bool TakeAnswer(int kind);
     // The kind of the outstanding request, if any.
     std::optional<int> OutstandingKind() const;
@@ -133,6 +136,7 @@ private:
     MacAddress m_mac;
     RetryPolicy m_policy;
     std::optional<Outstanding> m_outstanding;
+    std::optional<int> m_lapsedKind; // the request that ended with NoAnswer, still answerable
     std::vector<std::vector<uint8_t>> m_frames;
     std::vector<SessionEvent> m_events;
 };

@@ -1,5 +1,6 @@
 #include "config/core/ParamsSetupVer2Environment.h"
 
+#include "device/ComProtocolVer2.h"
 #include "discovery/core/CQuarnelView.h"
 
 namespace quarnel {
@@ -7,11 +8,10 @@ namespace quarnel {
 ParamsSetupVer2Environment ParamsSetupVer2EnvironmentFromView(CQuarnelView& view, const GatewayRecord* record)
 {
     ParamsSetupVer2Environment environment;
-    environment.protocol = view.Protocol();
-    environment.protocol.SetSender(&view.Sender());
+    environment.link = &view;
+    environment.frames = &view.Protocol().Context();
     if (const std::optional<AdapterInfo> adapter =
             record != nullptr ? view.AdapterForDevice(DeviceKey(*record)) : view.GetChosenAdapter()) {
-        environment.protocol.SetAdapter(*adapter);
         environment.pcNetmask = adapter->netmask;
         environment.pcGateway = adapter->gateway;
     }
@@ -22,8 +22,6 @@ ParamsSetupVer2Environment ParamsSetupVer2EnvironmentFromView(CQuarnelView& view
         }
         return servers;
     };
-    environment.activeDialog = [&view] { return view.ActiveDialogWindow(); };
-    environment.setActiveDialog = [&view](DialogFrameSink* dialog) { view.SetActiveDialogWindow(dialog); };
     return environment;
 }
 

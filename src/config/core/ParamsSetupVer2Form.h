@@ -2,13 +2,12 @@
 
 #include "config/core/ParamsVer2Rules.h"
 
-#include <chrono>
 #include <string>
 
 namespace quarnel {
 
-// What belongs here: what the v2 parameter logic asks of its own dialog window - the controls, its
-// closing and its reply timer. Texts are Windows-1252 bytes.
+// What belongs here: what the v2 parameter logic asks of its own dialog window - the controls and
+// its closing. Texts are Windows-1252 bytes.
 class ParamsSetupVer2Form
 {
 public:
@@ -24,12 +23,6 @@ public:
     virtual void SetDnsTexts(const std::string& dns1, const std::string& dns2) = 0;
     // Closes the dialog: accepted after the gateway acknowledged the save, rejected otherwise.
     virtual void Finish(bool accepted) = 0;
-
-    // The reply timer. When the period elapses the window calls the logic's OnReplyTimerExpired,
-    // on the user-interface thread, and again each period until stopped, like a window timer.
-    // Starting a running timer restarts it.
-    virtual void StartReplyTimer(std::chrono::milliseconds period) = 0;
-    virtual void StopReplyTimer() = 0;
 };
 
 } // namespace quarnel

@@ -27,6 +27,9 @@ inline constexpr const char* kWrongCode = "Indtast korrekt adgangskode";
 inline constexpr const char* kWrongCodeCaption = "Forkert adgangskode";
 inline constexpr const char* kPasswordRefused = "Adgangskode kunne ikke ændres.";
 inline constexpr const char* kKeyResetRefused = "Krypteringsnøgle kunne ikke nulstilles.";
+// The password frame went unanswered; it is never sent again, so whether it took is unknown.
+inline constexpr const char* kPasswordUnconfirmed =
+    "Den nye adgangskode blev sendt, men gatewayen bekræftede den ikke; den kan være ændret.";
 
 inline constexpr const char* kResetCaption = "Nulstil enhed";
 inline constexpr const char* kResetText =

@@ -5,8 +5,6 @@
 #include "config/core/ParamsVer2Texts.h"
 #include "config/ui/DialogWidgets.h"
 #include "config/ui/ModalParamsSetupVer2Dialogs.h"
-#include "config/core/ParamsSetupVer2Logic.h"
-#include "config/core/ParamsVer2Texts.h"
 #include "device/GatewayRecordV2.h"
 #include "device/ParameterElements.h"
 
@@ -15,15 +13,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QToolButton>
 
 namespace quarnel {
 
 CParamsSetupVer2::CParamsSetupVer2(GatewayRecordV2& record, ParamsSetupVer2Environment environment,
                                    QWidget* parent)
-    : QDialog(parent), m_record(record), m_environment(std::move(environment)),
-      m_replyTimer(new QTimer(this))
+    : QDialog(parent), m_record(record), m_environment(std::move(environment))
 {
     setObjectName(QStringLiteral("paramsSetupVer2"));
     setWindowTitle(QString::fromUtf8(texts::kCaptionFormat).arg(FromWire(record.GetTypeName())));
@@ -37,7 +33,6 @@ CParamsSetupVer2::CParamsSetupVer2(GatewayRecordV2& record, ParamsSetupVer2Envir
     m_logic = std::make_unique<ParamsSetupVer2Logic>(record, *this, m_environment);
 
     ParamsSetupVer2Logic* logic = m_logic.get();
-    connect(m_replyTimer, &QTimer::timeout, this, [logic] { logic->OnReplyTimerExpired(); });
     connect(m_addressLikePc, &QPushButton::clicked, this, [logic] { logic->OnAddressLikePc(); });
     connect(m_dnsLikePc, &QPushButton::clicked, this, [logic] { logic->OnDnsLikePc(); });
     connect(m_changePassword, &QPushButton::clicked, this, [logic] { logic->OnChangePassword(); });
@@ -49,17 +44,13 @@ CParamsSetupVer2::CParamsSetupVer2(GatewayRecordV2& record, ParamsSetupVer2Envir
     connect(m_cancel, &QPushButton::clicked, this, &CParamsSetupVer2::reject);
 }
 
-CParamsSetupVer2::~CParamsSetupVer2()
-{
-    Unregister();
-}
+CParamsSetupVer2::~CParamsSetupVer2() = default;
 
 void CParamsSetupVer2::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!m_opened) {
         m_opened = true;
-        Register();
         m_logic->Open();
     }
 }
@@ -75,53 +66,6 @@ void CParamsSetupVer2::reject()
     if (isVisible()) {
         done(Rejected);
     }
-}
-
-void CParamsSetupVer2::done(int result)
-{
-    Unregister();
-    QDialog::done(result);
-}
-
-void CParamsSetupVer2::Register()
-{
-    if (m_registered || !m_environment.setActiveDialog) {
-        return;
-    }
-    m_previousDialog = m_environment.activeDialog ? m_environment.activeDialog() : nullptr;
-    m_environment.setActiveDialog(this);
-    m_registered = true;
-}
-
-void CParamsSetupVer2::Unregister()
-{
-    if (!m_registered) {
-        return;
-    }
-    m_registered = false;
-    if (!m_environment.activeDialog || m_environment.activeDialog() == this) {
-        m_environment.setActiveDialog(m_previousDialog);
-    }
-}
-
-void CParamsSetupVer2::StartReplyTimer(std::chrono::milliseconds period)
-{
-    m_replyTimer->start(period); // restarts a running timer
-}
-
-void CParamsSetupVer2::StopReplyTimer()
-{
-    m_replyTimer->stop();
-}
-
-void CParamsSetupVer2::OnV2Frame(const uint8_t* frame, size_t count)
-{
-    m_logic->OnV2Frame(frame, count);
-}
-
-void CParamsSetupVer2::OnV1Frame(const QByteArray& /*frame*/)
-{
-    m_logic->OnOtherDatagram();
 }
 
 ParamsVer2Fields CParamsSetupVer2::ReadFields() const

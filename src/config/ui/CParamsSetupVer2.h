@@ -2,7 +2,6 @@
 
 #include "config/core/ParamsSetupVer2Environment.h"
 #include "config/core/ParamsSetupVer2Form.h"
-#include "discovery/core/DialogFrameSink.h"
 
 #include <memory>
 #include <QDialog>
@@ -11,7 +10,6 @@ class QButtonGroup;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTimer;
 class QToolButton;
 
 namespace quarnel {
@@ -21,9 +19,9 @@ class GatewayRecordV2;
 class ParamsSetupVer2Logic;
 
 // The parameter dialog of one second-generation gateway. The widgets only show and collect; the
-// exchange with the gateway is ParamsSetupVer2Logic's. While shown, the dialog is the view's
-// active dialog and receives every frame the view reads.
-class CParamsSetupVer2 final : public QDialog, public ParamsSetupVer2Form, public DialogFrameSink
+// exchange with the gateway is ParamsSetupVer2Logic's, which receives the gateway's frames for as
+// long as the dialog lives.
+class CParamsSetupVer2 final : public QDialog, public ParamsSetupVer2Form
 {
 public:
     // `record` stays owned by the device table and must outlive the dialog.
@@ -37,7 +35,6 @@ public:
     // OK validates and asks the gateway; the dialog closes when the gateway acknowledges.
     void accept() override;
     void reject() override;
-    void done(int result) override;
 
     // ParamsSetupVer2Form
     ParamsVer2Fields ReadFields() const override;
@@ -46,13 +43,6 @@ public:
     void SetAddressTexts(const AddressTexts& texts) override;
     void SetDnsTexts(const std::string& dns1, const std::string& dns2) override;
     void Finish(bool accepted) override;
-    void StartReplyTimer(std::chrono::milliseconds period) override;
-    void StopReplyTimer() override;
-
-    // DialogFrameSink
-    void OnV2Frame(const uint8_t* frame, size_t count) override;
-    void OnV1Frame(const QByteArray& frame) override;
-    QObject* FrameSinkContext() override { return this; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,17 +58,12 @@ private:
     void ApplyAddressMode(bool fixed);
     void ApplyDnsMode(bool fixed);
     void SetInputsEnabled(bool enabled);
-    void Register();
-    void Unregister();
 
     GatewayRecordV2& m_record;
     ParamsSetupVer2Environment m_environment;
-    QTimer* m_replyTimer = nullptr;
     std::unique_ptr<ParamsSetupVer2Dialogs> m_ownDialogs;
     std::unique_ptr<ParamsSetupVer2Logic> m_logic;
     bool m_opened = false;
-    bool m_registered = false;
-    DialogFrameSink* m_previousDialog = nullptr;
 
     QLineEdit* m_mac = nullptr;
     QLineEdit* m_description = nullptr;
