@@ -1,7 +1,7 @@
 // quarnel-cli's report of 5000 gateways (half v1, half v2) in each format, written to /dev/null as
 // the program writes to its standard output. JSON carries every field of every record besides the
 // column texts; its cost is printed against CSV's from the same run.
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 #include "report/ScanReport.h"
 #include "support/RatioReport.h"
 
@@ -15,13 +15,13 @@ using namespace quarnel;
 
 namespace {
 
-std::vector<std::unique_ptr<ComServerVer1>> Fleet(int size)
+std::vector<std::unique_ptr<GatewayRecord>> Fleet(int size)
 {
-    std::vector<std::unique_ptr<ComServerVer1>> fleet;
+    std::vector<std::unique_ptr<GatewayRecord>> fleet;
     for (int n = 0; n < size; ++n) {
-        std::unique_ptr<ComServerVer1> record;
+        std::unique_ptr<GatewayRecord> record;
         if (n % 2 == 0) {
-            auto v2 = std::make_unique<ComServerVer2>();
+            auto v2 = std::make_unique<GatewayRecordV2>();
             v2->m_type = 3;
             v2->m_hostname = "RQ58-" + std::to_string(100000 + n);
             v2->m_domain = "lager.example";
@@ -29,7 +29,7 @@ std::vector<std::unique_ptr<ComServerVer1>> Fleet(int size)
             v2->m_counters = {1, 2, 3, static_cast<uint64_t>(n), 5, 6, 7, 8};
             record = std::move(v2);
         } else {
-            record = std::make_unique<ComServerVer1>();
+            record = std::make_unique<GatewayRecord>();
             record->m_type = 2;
         }
         record->m_description = "Indgang " + std::to_string(n) + (n % 3 ? " \xE6\xF8\xE5 lager" : ", kontor");

@@ -44,7 +44,7 @@ BENCHMARK(BM_DecodeStatusReply);
 void BM_DecodeElements(benchmark::State& state)
 {
     constexpr size_t ELEMENTS = 12 + quarnel::V2_IDENTITY_LENGTH;
-    quarnel::ComServerVer2 record;
+    quarnel::GatewayRecordV2 record;
     for (auto _ : state) {
         benchmark::DoNotOptimize(quarnel::DecodeElements(record, V2_STATUS_FRAME.data() + ELEMENTS,
                                                          V2_STATUS_FRAME.size() - ELEMENTS));

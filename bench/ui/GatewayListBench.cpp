@@ -4,7 +4,7 @@
 // tick includes the layout and painting it causes. Besides a tick's whole cost, each benchmark
 // reports the longest stretch the user-interface thread spent on one piece of it without
 // returning to the event loop: a tick that makes many rows hands out the work in slices.
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 #include "discovery/core/CQuarnelView.h"
 #include "support/QuietSeams.h"
 #include "discovery/core/GatewayColumns.h"
@@ -155,17 +155,17 @@ public:
     void Open(const QUrl&) override {}
 };
 
-std::unique_ptr<ComServerVer1> MakeRecord(int n)
+std::unique_ptr<GatewayRecord> MakeRecord(int n)
 {
-    std::unique_ptr<ComServerVer1> record;
+    std::unique_ptr<GatewayRecord> record;
     if (n % 3 == 0) {
-        auto v2 = std::make_unique<ComServerVer2>();
+        auto v2 = std::make_unique<GatewayRecordV2>();
         v2->m_type = 3;
         v2->m_variant = n % 9 == 0 ? 2 : 0;
         v2->m_idNumber = static_cast<uint16_t>(1000 + n);
         record = std::move(v2);
     } else {
-        record = std::make_unique<ComServerVer1>();
+        record = std::make_unique<GatewayRecord>();
         record->m_type = 2;
     }
     // Windows-1252 descriptions with Danish letters, of varied length.

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // comes back unchanged.
     const std::optional<std::vector<uint8_t>> encoded = quarnel::EncodeParameterSet(*record);
     if (encoded) {
-        quarnel::ComServerVer2 decoded;
+        quarnel::GatewayRecordV2 decoded;
         if (quarnel::DecodeElements(decoded, encoded->data(), encoded->size()) != encoded->size() ||
             quarnel::EncodeParameterSet(decoded) != encoded) {
             __builtin_trap();

@@ -118,7 +118,7 @@ bool ComProtocolVer2::SendSecure(uint16_t command, const uint8_t* clear, size_t 
     return Send(buffer, static_cast<size_t>(total));
 }
 
-bool ComProtocolVer2::SendParameterSet(const ComServerVer2& record, const uint8_t* keyMaterial, uint8_t slot,
+bool ComProtocolVer2::SendParameterSet(const GatewayRecordV2& record, const uint8_t* keyMaterial, uint8_t slot,
                                        uint32_t sessionValue)
 {
     const std::optional<std::vector<uint8_t>> elements = EncodeParameterSet(record);
@@ -154,12 +154,12 @@ V2ParsedFrame ComProtocolVer2::ParseFrame(const uint8_t* frame, size_t available
     return parsed;
 }
 
-std::unique_ptr<ComServerVer2> ComProtocolVer2::ParseStatusReply(const uint8_t* frame, size_t available,
+std::unique_ptr<GatewayRecordV2> ComProtocolVer2::ParseStatusReply(const uint8_t* frame, size_t available,
                                                                  size_t& consumed)
 {
     const ByteReader in(frame, available);
     const size_t start = consumed;
-    auto record = std::make_unique<ComServerVer2>();
+    auto record = std::make_unique<GatewayRecordV2>();
 
     record->m_productCode = in.ZeroEndedText(start, 3);
     if (record->m_type == 0) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/AdapterInfo.h"
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 #include "device/DatagramSender.h"
 #include "device/MacAddress.h"
 #include "protocol/SecureFrame.h"
@@ -74,7 +74,7 @@ struct V2ParsedFrame
 {
     V2Header header;
     size_t consumed = 0;
-    std::unique_ptr<ComServerVer2> record; // none unless the frame was a V2_STATUS_REPLY
+    std::unique_ptr<GatewayRecordV2> record; // none unless the frame was a V2_STATUS_REPLY
 };
 
 // Reads the 12-byte header and adds the bytes it covers to `consumed`. Works on the bytes after the
@@ -111,7 +111,7 @@ public:
                     uint32_t sessionValue);
     // V2_SET_PARAMETERS to the record's MAC address: clear part the slot byte, data its parameter set.
     // False, without sending, when a text of the record does not fit its element.
-    bool SendParameterSet(const ComServerVer2& record, const uint8_t* keyMaterial, uint8_t slot,
+    bool SendParameterSet(const GatewayRecordV2& record, const uint8_t* keyMaterial, uint8_t slot,
                           uint32_t sessionValue);
 
     // The receiving side works on the bytes after the magic F3 F5 and never reads past `available`;
@@ -121,7 +121,7 @@ public:
     // datagram, whose record it returns. The caller decides where the record goes.
     static V2ParsedFrame ParseFrame(const uint8_t* frame, size_t available);
     // Decodes the status reply that follows the header (`consumed` counts from the frame start).
-    static std::unique_ptr<ComServerVer2> ParseStatusReply(const uint8_t* frame, size_t available,
+    static std::unique_ptr<GatewayRecordV2> ParseStatusReply(const uint8_t* frame, size_t available,
                                                            size_t& consumed);
 
 private:

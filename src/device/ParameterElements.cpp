@@ -15,7 +15,7 @@ std::string Text(const uint8_t* value, size_t length)
     return std::string(reinterpret_cast<const char*>(value), length);
 }
 
-void DecodeRegAddress(ComServerVer2& r, const ByteReader& v)
+void DecodeRegAddress(GatewayRecordV2& r, const ByteReader& v)
 {
     const size_t length = v.Length();
     if (length == 0) {
@@ -47,7 +47,7 @@ void DecodeRegAddress(ComServerVer2& r, const ByteReader& v)
     }
 }
 
-void DecodeModuleInfo(ComServerVer2& r, const ByteReader& v)
+void DecodeModuleInfo(GatewayRecordV2& r, const ByteReader& v)
 {
     if (v.Length() == 0) {
         return;
@@ -65,7 +65,7 @@ void DecodeModuleInfo(ComServerVer2& r, const ByteReader& v)
 }
 
 // One element's value, wholly inside the received bytes. Fixed layouts need at least their size.
-void DecodeElement(ComServerVer2& r, uint8_t type, const uint8_t* value, size_t length)
+void DecodeElement(GatewayRecordV2& r, uint8_t type, const uint8_t* value, size_t length)
 {
     const ByteReader v(value, length);
     switch (type) {
@@ -227,7 +227,7 @@ bool ParseIpv6Groups(std::string_view text, std::array<uint8_t, 16>& out)
 
 } // namespace
 
-size_t DecodeElements(ComServerVer2& record, const uint8_t* data, size_t length)
+size_t DecodeElements(GatewayRecordV2& record, const uint8_t* data, size_t length)
 {
     if (data == nullptr) {
         return 0;
@@ -248,7 +248,7 @@ size_t DecodeElements(ComServerVer2& record, const uint8_t* data, size_t length)
     return consumed;
 }
 
-std::optional<std::vector<uint8_t>> EncodeParameterSet(const ComServerVer2& record)
+std::optional<std::vector<uint8_t>> EncodeParameterSet(const GatewayRecordV2& record)
 {
     if (record.m_description.size() > V2_DESCRIPTION_MAX || record.m_hostname.size() > V2_TEXT_MAX ||
         record.m_domain.size() > V2_TEXT_MAX ||
@@ -291,7 +291,7 @@ std::optional<std::vector<uint8_t>> EncodeParameterSet(const ComServerVer2& reco
     return out;
 }
 
-void ParseRegAddressText(ComServerVer2& record, std::string_view text)
+void ParseRegAddressText(GatewayRecordV2& record, std::string_view text)
 {
     if (text.size() == 39) {
         std::array<uint8_t, 16> ipv6{};

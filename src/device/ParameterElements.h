@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +45,7 @@ inline constexpr int REG_IPV6 = 3;
 // Decodes the elements in data[0, length) into the record and returns the bytes consumed (never more
 // than `length`). Unknown types are skipped by their declared length. An element whose value runs past
 // `length` ends the list undecoded; a fixed-layout value shorter than its layout is skipped.
-size_t DecodeElements(ComServerVer2& record, const uint8_t* data, size_t length);
+size_t DecodeElements(GatewayRecordV2& record, const uint8_t* data, size_t length);
 
 // The longest texts a parameter set carries: the description field of the gateway, and what one
 // length byte can say (the registration address shares its length byte with its kind byte).
@@ -56,12 +56,12 @@ inline constexpr size_t V2_REG_TEXT_MAX = 254;
 // The element list of a parameter set: description, flags, host name, domain, registration
 // address, fixed IPv4 settings and fixed DNS servers when their flags are set, port. None when a
 // text is longer than its element holds: a text is never cut on its way to the gateway.
-std::optional<std::vector<uint8_t>> EncodeParameterSet(const ComServerVer2& record);
+std::optional<std::vector<uint8_t>> EncodeParameterSet(const GatewayRecordV2& record);
 
 // Sets the registration address from typed text, first rule that applies: 39 characters forming eight
 // colon-separated groups of four hex digits make an IPv6 address (the text is kept too); any other
 // 39-character text is a host name; a text that ParseIpv4Address reads is an IPv4 address; anything
 // else, the empty text included, is a host name.
-void ParseRegAddressText(ComServerVer2& record, std::string_view text);
+void ParseRegAddressText(GatewayRecordV2& record, std::string_view text);
 
 } // namespace quarnel

@@ -106,10 +106,10 @@ std::vector<uint8_t> BuildV1SetParameters(std::string_view description, uint32_t
     return data;
 }
 
-std::unique_ptr<ComServerVer1> DecodeV1Status(const uint8_t* status, size_t length)
+std::unique_ptr<GatewayRecord> DecodeV1Status(const uint8_t* status, size_t length)
 {
     const ByteReader in(status, length);
-    auto record = std::make_unique<ComServerVer1>();
+    auto record = std::make_unique<GatewayRecord>();
     record->m_type = in.U8(0);
     record->m_pid = in.U16(1);
     record->m_swMajor = in.U8(3);
@@ -162,7 +162,7 @@ uint32_t DeviceKey(const MacAddress& mac)
            static_cast<uint32_t>(mac[4]) << 8 | mac[5];
 }
 
-uint32_t DeviceKey(const ComServerVer1& record)
+uint32_t DeviceKey(const GatewayRecord& record)
 {
     return DeviceKey(record.m_mac);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/ComServerVer1.h"
+#include "device/GatewayRecord.h"
 #include "device/MacAddress.h"
 
 #include <cstddef>
@@ -67,7 +67,7 @@ std::vector<uint8_t> BuildV1SetParameters(std::string_view description, uint32_t
 
 // Decodes the status bytes of a V1_STATUS_REPLY (frame byte 12 on). Bytes beyond `length` read as
 // zero, so a short reply still yields a record; nothing beyond `length` is read.
-std::unique_ptr<ComServerVer1> DecodeV1Status(const uint8_t* status, size_t length);
+std::unique_ptr<GatewayRecord> DecodeV1Status(const uint8_t* status, size_t length);
 
 // What receivers look at in a received v1 frame (from its magic): the command of bytes 4-5, the
 // answering gateway's MAC address of bytes 6-11 and the letter of byte 12. Bytes missing at the end read
@@ -86,6 +86,6 @@ std::optional<std::string> DecodeV1KeyReply(const uint8_t* frame, size_t length)
 
 // MAC bytes 2-5 read big-endian: the key of a record in the device table and in the list rows.
 uint32_t DeviceKey(const MacAddress& mac);
-uint32_t DeviceKey(const ComServerVer1& record);
+uint32_t DeviceKey(const GatewayRecord& record);
 
 } // namespace quarnel

@@ -1,6 +1,6 @@
 #include "report/ScanReport.h"
 
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 #include "device/WireText.h"
 #include "discovery/core/GatewayColumns.h"
 #include "report/ReportText.h"
@@ -196,7 +196,7 @@ private:
 
 // `columns`: the record's column texts, already made for the report; the fields that repeat them
 // take them from there.
-void AppendRecordFields(std::string& out, const ComServerVer1& record,
+void AppendRecordFields(std::string& out, const GatewayRecord& record,
                         const std::array<std::string, GATEWAY_COLUMN_COUNT>& columns)
 {
     JsonObject fields(out);
@@ -219,7 +219,7 @@ void AppendRecordFields(std::string& out, const ComServerVer1& record,
     fields.Number("uptime", record.m_uptime);
     fields.Bool("encryption", record.m_encryption);
     fields.Bool("pt44Ip", record.IsPT44Ip());
-    const auto* v2 = dynamic_cast<const ComServerVer2*>(&record);
+    const auto* v2 = dynamic_cast<const GatewayRecordV2*>(&record);
     if (v2 == nullptr) {
         return;
     }
@@ -274,7 +274,7 @@ GatewayReportWriter::GatewayReportWriter(OutputFormat format, Sink sink, CsvStyl
     }
 }
 
-void GatewayReportWriter::Add(const ComServerVer1& record, std::string_view adapter)
+void GatewayReportWriter::Add(const GatewayRecord& record, std::string_view adapter)
 {
     switch (m_format) {
     case OutputFormat::Json:
@@ -299,7 +299,7 @@ void GatewayReportWriter::Add(const ComServerVer1& record, std::string_view adap
     FlushIfFull();
 }
 
-void GatewayReportWriter::AddJson(const ComServerVer1& record, std::string_view adapter)
+void GatewayReportWriter::AddJson(const GatewayRecord& record, std::string_view adapter)
 {
     m_buffer += m_first ? "\n" : ",\n";
     m_first = false;
@@ -320,7 +320,7 @@ void GatewayReportWriter::AddJson(const ComServerVer1& record, std::string_view 
     }
 }
 
-void GatewayReportWriter::AddCsv(const ComServerVer1& record, std::string_view adapter)
+void GatewayReportWriter::AddCsv(const GatewayRecord& record, std::string_view adapter)
 {
     for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
         if (column > 0) {
@@ -364,12 +364,12 @@ void GatewayReportWriter::FlushIfFull()
     }
 }
 
-QString FormatGateways(const std::vector<const ComServerVer1*>& records, OutputFormat format,
+QString FormatGateways(const std::vector<const GatewayRecord*>& records, OutputFormat format,
                        const std::optional<ReceiveHealth>& reception, CsvStyle csv)
 {
     std::string text;
     GatewayReportWriter writer(format, [&text](std::string_view bytes) { text += bytes; }, csv);
-    for (const ComServerVer1* record : records) {
+    for (const GatewayRecord* record : records) {
         writer.Add(*record);
     }
     writer.Finish(reception);

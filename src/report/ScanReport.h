@@ -14,7 +14,7 @@
 
 namespace quarnel {
 
-class ComServerVer1;
+class GatewayRecord;
 
 // Writes the gateways of a search in one of the output formats, one gateway at a time:
 // - csv: the list's twelve column texts, one line per gateway, with a header line; cells that
@@ -38,13 +38,13 @@ public:
     GatewayReportWriter& operator=(const GatewayReportWriter&) = delete;
 
     // `adapter`: the name of the adapter the gateway answered on (used with the adapter column).
-    void Add(const ComServerVer1& record, std::string_view adapter = {});
+    void Add(const GatewayRecord& record, std::string_view adapter = {});
     // Ends the report. JSON closes with the reception figures when they are given.
     void Finish(const std::optional<ReceiveHealth>& reception = std::nullopt);
 
 private:
-    void AddJson(const ComServerVer1& record, std::string_view adapter);
-    void AddCsv(const ComServerVer1& record, std::string_view adapter);
+    void AddJson(const GatewayRecord& record, std::string_view adapter);
+    void AddCsv(const GatewayRecord& record, std::string_view adapter);
     void FlushIfFull();
 
     OutputFormat m_format;
@@ -57,7 +57,7 @@ private:
 };
 
 // The whole report as one text (for short lists and tests).
-QString FormatGateways(const std::vector<const ComServerVer1*>& records, OutputFormat format,
+QString FormatGateways(const std::vector<const GatewayRecord*>& records, OutputFormat format,
                        const std::optional<ReceiveHealth>& reception = std::nullopt, CsvStyle csv = {});
 
 // The usable adapters with their number, name, address, netmask, gateway and description; with

@@ -11,7 +11,7 @@ namespace quarnel {
 ConfigDialogHooks MakeConfigDialogHooks(CQuarnelView& view, DeviceActions& actions, QWidget* /*dialogParent*/)
 {
     ConfigDialogHooks hooks;
-    hooks.openV2 = [&view, &actions](QWidget* parent, ComServerVer2& record) {
+    hooks.openV2 = [&view, &actions](QWidget* parent, GatewayRecordV2& record) {
         return OpenParamsSetupVer2(parent, record, view,
                                    [&actions](const QString& address) { actions.OpenWebAddress(address); });
     };

@@ -50,7 +50,7 @@ bool GatewayListExport::WriteFile(const QString& path, OutputFormat format)
                 written = written && file.write(bytes.data(), size) == size;
             },
             SPREADSHEET_CSV, static_cast<bool>(m_seams.adapterOf));
-        for (const ComServerVer1* record : m_seams.records()) {
+        for (const GatewayRecord* record : m_seams.records()) {
             writer.Add(*record, m_seams.adapterOf ? m_seams.adapterOf(*record) : std::string());
         }
         writer.Finish(m_seams.reception ? m_seams.reception() : std::nullopt);
@@ -64,9 +64,9 @@ bool GatewayListExport::WriteFile(const QString& path, OutputFormat format)
     return written;
 }
 
-std::vector<const ComServerVer1*> ShownRecords(const DeviceTable& devices, const QAbstractItemModel& list)
+std::vector<const GatewayRecord*> ShownRecords(const DeviceTable& devices, const QAbstractItemModel& list)
 {
-    std::vector<const ComServerVer1*> records;
+    std::vector<const GatewayRecord*> records;
     records.reserve(static_cast<size_t>(list.rowCount()));
     for (int row = 0; row < list.rowCount(); ++row) {
         const QVariant key = list.index(row, 0).data(GatewayListModel::KEY_ROLE);

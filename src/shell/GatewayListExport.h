@@ -20,13 +20,13 @@ class Prompter;
 struct ListExportSeams
 {
     // The gateways to write, in the order to write them, at the moment an export starts.
-    std::function<std::vector<const ComServerVer1*>()> records;
+    std::function<std::vector<const GatewayRecord*>()> records;
     // The search's reception figures, which close a JSON file as they close quarnel-cli's.
     std::function<std::optional<ReceiveHealth>()> reception;
     Prompter* prompter = nullptr; // failures to write the file; none: not reported
     // The name of the adapter a gateway answered on; when set, the file carries it for every
     // gateway (a last column, "adapter" in JSON), as quarnel-cli scan --adapter all does.
-    std::function<std::string(const ComServerVer1& record)> adapterOf;
+    std::function<std::string(const GatewayRecord& record)> adapterOf;
 };
 
 // The "Eksporter liste..." command: the list as a CSV or JSON file, written by quarnel-cli's own
@@ -52,6 +52,6 @@ private:
 
 // The records of the rows `list` shows, in the order it shows them: the filters and the sort
 // order of the window hold, as they do for printing.
-std::vector<const ComServerVer1*> ShownRecords(const DeviceTable& devices, const QAbstractItemModel& list);
+std::vector<const GatewayRecord*> ShownRecords(const DeviceTable& devices, const QAbstractItemModel& list);
 
 } // namespace quarnel

@@ -6,7 +6,7 @@
 
 namespace quarnel {
 
-bool OpenParamsSetupVer2(QWidget* parent, ComServerVer2& record, CQuarnelView& view,
+bool OpenParamsSetupVer2(QWidget* parent, GatewayRecordV2& record, CQuarnelView& view,
                          std::function<void(const QString& address)> openWebAddress)
 {
     MessageBoxPrompter prompter;

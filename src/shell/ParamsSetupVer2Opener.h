@@ -9,12 +9,12 @@ class QWidget;
 
 namespace quarnel {
 
-class ComServerVer2;
+class GatewayRecordV2;
 class CQuarnelView;
 
 // Runs the v2 parameter dialog for `record` modally, with message boxes over it. True when it
 // closed with OK (the caller then searches again).
-bool OpenParamsSetupVer2(QWidget* parent, ComServerVer2& record, CQuarnelView& view,
+bool OpenParamsSetupVer2(QWidget* parent, GatewayRecordV2& record, CQuarnelView& view,
                          std::function<void(const QString& address)> openWebAddress);
 
 } // namespace quarnel

@@ -2,7 +2,7 @@
 // and the secret files.
 #include "config/core/FieldTexts.h"
 #include "ConfigCommandOptions.h"
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 #include "GatewayConfigurator.h"
 #include "SecretInput.h"
 #include "support/TypedAddressCases.h"
@@ -103,9 +103,9 @@ TEST(ConfigCommandOptions, RefusedArguments)
     }
 }
 
-ComServerVer2 V2Record()
+GatewayRecordV2 V2Record()
 {
-    ComServerVer2 record;
+    GatewayRecordV2 record;
     record.m_mac = kMac;
     record.m_description = "Lager";
     record.m_hostname = "RQ58-000102";
@@ -115,9 +115,9 @@ ComServerVer2 V2Record()
     return record;
 }
 
-ComServerVer1 V1Record()
+GatewayRecord V1Record()
 {
-    ComServerVer1 record;
+    GatewayRecord record;
     record.m_mac = kMac;
     record.m_type = 2;
     record.m_port = 7211;
@@ -126,8 +126,8 @@ ComServerVer1 V1Record()
 
 TEST(ValidateChange, AsTheDialogsCheck)
 {
-    const ComServerVer2 v2 = V2Record();
-    const ComServerVer1 v1 = V1Record();
+    const GatewayRecordV2 v2 = V2Record();
+    const GatewayRecord v1 = V1Record();
     const auto change = [](auto&& fill) {
         GatewayChange c;
         fill(c);
@@ -135,7 +135,7 @@ TEST(ValidateChange, AsTheDialogsCheck)
     };
     const struct
     {
-        const ComServerVer1* record;
+        const GatewayRecord* record;
         GatewayChange change;
         QStringList messages;
     } cases[] = {
@@ -204,11 +204,11 @@ TEST(ValidateChange, AsTheDialogsCheck)
 // three address fields and a v2 gateway's five, each refused with the dialog's own words.
 TEST(ValidateChange, TypedAddressesAsTheDialogsRefuseThem)
 {
-    const ComServerVer2 v2 = V2Record();
-    const ComServerVer1 v1 = V1Record();
+    const GatewayRecordV2 v2 = V2Record();
+    const GatewayRecord v1 = V1Record();
     struct Field
     {
-        const ComServerVer1* record;
+        const GatewayRecord* record;
         std::optional<QString> GatewayChange::*option;
         const char* message;
     };

@@ -1,6 +1,6 @@
 #include "plan/PlanRunner.h"
 
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -21,21 +21,21 @@ protected:
     PlanRun()
     {
         for (uint8_t last = 1; last <= 5; ++last) {
-            auto record = std::make_unique<ComServerVer2>();
+            auto record = std::make_unique<GatewayRecordV2>();
             record->m_type = 3;
             record->m_mac = {0x00, 0x11, 0x22, 0x33, 0x44, last};
             record->m_description = "gammel";
             record->m_port = 7211;
             m_found[record->m_mac] = std::move(record);
         }
-        m_seams.find = [this](const MacAddress& mac) -> const ComServerVer1* {
+        m_seams.find = [this](const MacAddress& mac) -> const GatewayRecord* {
             const auto it = m_found.find(mac);
             return it == m_found.end() ? nullptr : it->second.get();
         };
-        m_seams.validate = [](const ComServerVer1&, const GatewayChange& change) {
+        m_seams.validate = [](const GatewayRecord&, const GatewayChange& change) {
             return change.port == QStringLiteral("80") ? QStringList{"Port skal være fra 1024 til 65535"} : QStringList{};
         };
-        m_seams.apply = [this](const ComServerVer1& current, const GatewayChange& change) {
+        m_seams.apply = [this](const GatewayRecord& current, const GatewayChange& change) {
             m_sent.push_back(change);
             switch (current.m_mac[5]) {
             case 2:
@@ -60,7 +60,7 @@ protected:
                         "00:11:22:33:44:05,gammel,7211\n");
     }
 
-    std::map<MacAddress, std::unique_ptr<ComServerVer1>> m_found;
+    std::map<MacAddress, std::unique_ptr<GatewayRecord>> m_found;
     PlanSeams m_seams;
     std::vector<GatewayChange> m_sent;
 };
@@ -168,10 +168,10 @@ TEST(PlanSearch, SearchesAgainForThePlannedGatewaysStillMissing)
                     missingLast.insert(m[5]);
                 }
                 asked.push_back(missingLast);
-                std::vector<std::unique_ptr<ComServerVer1>> records;
+                std::vector<std::unique_ptr<GatewayRecord>> records;
                 if (asked.size() <= c.answers.size()) {
                     for (const uint8_t last : c.answers[asked.size() - 1]) {
-                        auto record = std::make_unique<ComServerVer2>();
+                        auto record = std::make_unique<GatewayRecordV2>();
                         record->m_mac = mac(last);
                         record->m_description = "runde " + std::to_string(round);
                         records.push_back(std::move(record));

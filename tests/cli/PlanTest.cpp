@@ -1,4 +1,4 @@
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 #include "device/Cp1252.h"
 #include "config/core/PlanDiff.h"
 #include "report/PlanReader.h"
@@ -15,9 +15,9 @@ constexpr uint32_t Ip(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
     return a << 24 | b << 16 | c << 8 | d;
 }
 
-std::unique_ptr<ComServerVer1> V1Gateway()
+std::unique_ptr<GatewayRecord> V1Gateway()
 {
-    auto record = std::make_unique<ComServerVer1>();
+    auto record = std::make_unique<GatewayRecord>();
     record->m_type = 2;
     record->m_mac = {0x00, 0x11, 0x22, 0x33, 0x44, 0x01};
     record->m_description = Utf8ToCp1252("Hoveddør");
@@ -29,9 +29,9 @@ std::unique_ptr<ComServerVer1> V1Gateway()
 }
 
 // Takes its address by DHCP: what it holds now is a lease.
-std::unique_ptr<ComServerVer2> DhcpGateway()
+std::unique_ptr<GatewayRecordV2> DhcpGateway()
 {
-    auto record = std::make_unique<ComServerVer2>();
+    auto record = std::make_unique<GatewayRecordV2>();
     record->m_type = 3;
     record->m_mac = {0x00, 0x11, 0x22, 0x33, 0x44, 0x02};
     record->m_description = "=SUM(A1)"; // exported with the ' that keeps it text
@@ -44,9 +44,9 @@ std::unique_ptr<ComServerVer2> DhcpGateway()
     return record;
 }
 
-std::unique_ptr<ComServerVer2> FixedGateway()
+std::unique_ptr<GatewayRecordV2> FixedGateway()
 {
-    auto record = std::make_unique<ComServerVer2>();
+    auto record = std::make_unique<GatewayRecordV2>();
     record->m_type = 3;
     record->m_mac = {0x00, 0x11, 0x22, 0x33, 0x44, 0x03};
     record->m_description = "Lager \"nord\", 1. sal";
@@ -158,7 +158,7 @@ TEST(PlanDiff, SendsOnlyWhatTheRowChanges)
     struct Case
     {
         const char* name;
-        const ComServerVer1* gateway;
+        const GatewayRecord* gateway;
         QByteArray cells;
         QString expected; // DescribeChange, or the first error
     };
@@ -241,7 +241,7 @@ TEST(PlanDiff, AnExportReadBackChangesNothingUntilACellIsEdited)
     auto hostile = FixedGateway();
     hostile->m_mac[5] = 0x04;
     hostile->m_description = std::string("Port\x1b[2J\0nord", 12);
-    const std::vector<const ComServerVer1*> gateways{v1.get(), dhcp.get(), fixed.get(), hostile.get()};
+    const std::vector<const GatewayRecord*> gateways{v1.get(), dhcp.get(), fixed.get(), hostile.get()};
 
     for (const CsvStyle style : {CsvStyle{}, SPREADSHEET_CSV}) {
         const QString exported = FormatGateways(gateways, OutputFormat::Csv, std::nullopt, style);

@@ -1,6 +1,6 @@
 #include "report/ScanReport.h"
 
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 #include "device/Cp1252.h"
 #include "device/V1Messages.h"
 #include "support/Frames.h"
@@ -14,7 +14,7 @@
 namespace quarnel {
 namespace {
 
-std::unique_ptr<ComServerVer1> V1Record(const std::string& description)
+std::unique_ptr<GatewayRecord> V1Record(const std::string& description)
 {
     const test::Bytes reply = test::V1StatusReply({0x02, 0x51, 0, 0, 0, 1}, description, 59);
     return DecodeV1Status(reply.data() + 12, 68);
@@ -108,7 +108,7 @@ TEST(ScanReport, JsonEndsWithTheReceptionFigures)
 
 TEST(ScanReport, WriterHandsLongReportsOverInPieces)
 {
-    std::vector<std::unique_ptr<ComServerVer1>> records;
+    std::vector<std::unique_ptr<GatewayRecord>> records;
     for (int n = 0; n < 2000; ++n) {
         records.push_back(V1Record("Gateway " + std::to_string(n)));
     }
@@ -125,7 +125,7 @@ TEST(ScanReport, WriterHandsLongReportsOverInPieces)
         writer.Finish();
         EXPECT_GT(pieces.size(), 2u);
         EXPECT_LT(*std::max_element(pieces.begin(), pieces.end()), 128u * 1024);
-        std::vector<const ComServerVer1*> all;
+        std::vector<const GatewayRecord*> all;
         for (const auto& record : records) {
             all.push_back(record.get());
         }
@@ -203,7 +203,7 @@ TEST(ScanReport, CsvFollowsTheSeparatorAndByteOrderMark)
 TEST(ScanReport, JsonCarriesTheColumnsAndEveryRecordField)
 {
     const auto v1 = V1Record("Hoveddør");
-    ComServerVer2 v2;
+    GatewayRecordV2 v2;
     v2.m_type = 3;
     v2.m_variant = 4;
     v2.m_hostname = "RQ58-11336E";

@@ -21,9 +21,9 @@ namespace {
 using namespace quarnel;
 using test::SaveScreenshot;
 
-ComServerVer2 Gateway(int variant)
+GatewayRecordV2 Gateway(int variant)
 {
-    ComServerVer2 r;
+    GatewayRecordV2 r;
     r.m_type = 3;
     r.m_variant = variant;
     r.m_mac = {0x00, 0x50, 0xC2, 0x11, 0x33, 0x6E};
@@ -44,7 +44,7 @@ ComServerVer2 Gateway(int variant)
 bool ShootParamsDialog(const QString& path, int variant, bool filled)
 {
     test::ScriptedPrompter prompter;
-    ComServerVer2 record = Gateway(variant);
+    GatewayRecordV2 record = Gateway(variant);
     ParamsSetupVer2Environment environment;
     environment.prompter = &prompter;
     environment.pcDnsServers = [] { return std::vector<std::string>{"192.168.1.1"}; };

@@ -54,7 +54,7 @@ struct DialogRun
     }
     QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(name); }
 
-    ComServerVer2 record;
+    GatewayRecordV2 record;
     RecordingSender sender;
     ScriptedPrompter prompter;
     ScriptedDialogs dialogs;

@@ -22,9 +22,9 @@ inline QString Utf8(const char* text)
     return QString::fromUtf8(text);
 }
 
-inline ComServerVer2 MakeRecord()
+inline GatewayRecordV2 MakeRecord()
 {
-    ComServerVer2 r;
+    GatewayRecordV2 r;
     r.m_type = 3;
     r.m_mac = kMac;
     r.m_description = "Lager";
@@ -99,7 +99,7 @@ struct Harness
         return shown;
     }
 
-    ComServerVer2 record;
+    GatewayRecordV2 record;
     RecordingSender sender;
     FakeForm form;
     ScriptedPrompter prompter;

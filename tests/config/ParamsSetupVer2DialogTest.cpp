@@ -317,7 +317,7 @@ private:
         bool ok = false;
         const auto data = OpenSecure(run.sender.sent[1].bytes, SLOT_SESSION, key.data(), 5000, ok);
         QVERIFY(ok);
-        ComServerVer2 sent;
+        GatewayRecordV2 sent;
         DecodeElements(sent, data.data(), data.size());
         QCOMPARE(sent.m_hostname, std::string("porten"));
         QCOMPARE(sent.m_description, std::string("Lager \xE6\xF8\xE5"));

@@ -66,7 +66,7 @@ private slots:
         bool opened = false;
         const auto data = OpenSecure(run.sender.sent[2].bytes, SLOT_SESSION, key.data(), 42, opened);
         QVERIFY(opened);
-        ComServerVer2 sent;
+        GatewayRecordV2 sent;
         DecodeElements(sent, data.data(), data.size());
         QCOMPARE(sent.m_description, run.record.m_description);
         run.Receive(GatewayFrame(kMac, V2_ACK));

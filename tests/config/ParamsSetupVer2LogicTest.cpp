@@ -236,7 +236,7 @@ TEST_F(ParamsSetupVer2LogicTest, SaveWithoutPasswordSendsTheChangedCopyUnderTheS
     bool ok = false;
     const auto data = OpenSecure(sender.sent[1].bytes, SLOT_SESSION, kSessionKey.data(), kSessionValue, ok);
     ASSERT_TRUE(ok);
-    ComServerVer2 sent;
+    GatewayRecordV2 sent;
     ASSERT_EQ(DecodeElements(sent, data.data(), data.size()), data.size());
     EXPECT_EQ(sent.m_description, "Kontor 1. sal");
     EXPECT_EQ(sent.m_hostname, "porten");
@@ -420,14 +420,14 @@ TEST_F(ParamsSetupVer2LogicTest, FixedAddressesAreFourNumbersOrNothingIsSent)
     {
         std::string ParamsVer2Fields::*text;
         const char* message;
-        uint32_t ComServerVer2::*sent;
+        uint32_t GatewayRecordV2::*sent;
     };
     const Field fields[] = {
-        {&ParamsVer2Fields::ip, fieldtexts::kIpAddress, &ComServerVer2::m_staticIp},
-        {&ParamsVer2Fields::netmask, fieldtexts::kNetmask, &ComServerVer2::m_staticNetmask},
-        {&ParamsVer2Fields::gateway, fieldtexts::kGateway, &ComServerVer2::m_staticGateway},
-        {&ParamsVer2Fields::dns1, fieldtexts::kDns1, &ComServerVer2::m_dns1},
-        {&ParamsVer2Fields::dns2, fieldtexts::kDns2, &ComServerVer2::m_dns2}};
+        {&ParamsVer2Fields::ip, fieldtexts::kIpAddress, &GatewayRecordV2::m_staticIp},
+        {&ParamsVer2Fields::netmask, fieldtexts::kNetmask, &GatewayRecordV2::m_staticNetmask},
+        {&ParamsVer2Fields::gateway, fieldtexts::kGateway, &GatewayRecordV2::m_staticGateway},
+        {&ParamsVer2Fields::dns1, fieldtexts::kDns1, &GatewayRecordV2::m_dns1},
+        {&ParamsVer2Fields::dns2, fieldtexts::kDns2, &GatewayRecordV2::m_dns2}};
     for (const TypedAddressCase& a : kTypedAddressCases) {
         for (const Field& f : fields) {
             SCOPED_TRACE(std::string("\"") + a.text + "\" as " + f.message);
@@ -446,7 +446,7 @@ TEST_F(ParamsSetupVer2LogicTest, FixedAddressesAreFourNumbersOrNothingIsSent)
                 const auto data =
                     OpenSecure(t.sender.sent[1].bytes, SLOT_SESSION, kSessionKey.data(), kSessionValue, ok);
                 ASSERT_TRUE(ok);
-                ComServerVer2 sent;
+                GatewayRecordV2 sent;
                 DecodeElements(sent, data.data(), data.size());
                 EXPECT_EQ(sent.*f.sent, ParseIpv4Address(a.text).value_or(0));
             } else {

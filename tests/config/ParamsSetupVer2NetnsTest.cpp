@@ -85,18 +85,18 @@ protected:
     void TearDown() override { dialog.reset(); }
 
     // Searches and waits until the gateway is listed; its record, or null.
-    ComServerVer2* Search(const MacAddress& mac)
+    GatewayRecordV2* Search(const MacAddress& mac)
     {
         view.StartSearch();
         const uint32_t key = DeviceKey(mac);
         WaitUntil([&] { return view.Devices().count(key) != 0; }, 3000);
         Pause(300); // the rest of the fleet answers too
         const auto found = view.Devices().find(key);
-        return found == view.Devices().end() ? nullptr : dynamic_cast<ComServerVer2*>(found->second.get());
+        return found == view.Devices().end() ? nullptr : dynamic_cast<GatewayRecordV2*>(found->second.get());
     }
 
     // Opens the dialog for `record` as the edit action would, with the prompts scripted.
-    void Open(ComServerVer2& record)
+    void Open(GatewayRecordV2& record)
     {
         ParamsSetupVer2Environment environment = ParamsSetupVer2EnvironmentFromView(view);
         environment.prompter = &prompter;
@@ -143,7 +143,7 @@ const MacAddress kRemoveCode{0x00, 0x1a, 0x58, 0x00, 0x00, 0x0d};
 
 TEST_F(ConfigNetns, OpenGatewayTakesNewNamesAndFixedAddresses)
 {
-    ComServerVer2* record = Search(kOpen);
+    GatewayRecordV2* record = Search(kOpen);
     ASSERT_NE(record, nullptr);
     Open(*record);
     ASSERT_TRUE(WaitFilled());
@@ -181,7 +181,7 @@ TEST_F(ConfigNetns, OpenGatewayTakesNewNamesAndFixedAddresses)
 
 TEST_F(ConfigNetns, ProtectedGatewayWantsTheRightCodeBeforeItSaves)
 {
-    ComServerVer2* record = Search(kProtected);
+    GatewayRecordV2* record = Search(kProtected);
     ASSERT_NE(record, nullptr);
     dialogs.accessCodes = {"forkert", "hemmelig"};
     Open(*record);
@@ -203,7 +203,7 @@ TEST_F(ConfigNetns, ProtectedGatewayWantsTheRightCodeBeforeItSaves)
 
 TEST_F(ConfigNetns, ChangedPasswordOpensTheGatewayNextTime)
 {
-    ComServerVer2* record = Search(kChangeCode);
+    GatewayRecordV2* record = Search(kChangeCode);
     ASSERT_NE(record, nullptr);
     ASSERT_TRUE(record->m_encryption);
     dialogs.accessCodes = {"hemmelig"};
@@ -235,7 +235,7 @@ TEST_F(ConfigNetns, ChangedPasswordOpensTheGatewayNextTime)
 
 TEST_F(ConfigNetns, RemovedPasswordLeavesAnOpenGateway)
 {
-    ComServerVer2* record = Search(kRemoveCode);
+    GatewayRecordV2* record = Search(kRemoveCode);
     ASSERT_NE(record, nullptr);
     dialogs.accessCodes = {"hemmelig"};
     Open(*record);
@@ -263,7 +263,7 @@ TEST_F(ConfigNetns, RemovedPasswordLeavesAnOpenGateway)
 // Gateway side: a simulator that never answers.
 TEST_F(ConfigNetns, SilentGatewayGivesNoReplyMessage)
 {
-    ComServerVer2 record;
+    GatewayRecordV2 record;
     record.m_type = 3;
     record.m_mac = kOpen;
     Open(record);

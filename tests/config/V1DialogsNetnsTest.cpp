@@ -159,7 +159,7 @@ protected:
     }
 
     // Searches, waits until the gateway is listed and selects its row; its record, or null.
-    const ComServerVer1* SearchAndSelect(const MacAddress& mac)
+    const GatewayRecord* SearchAndSelect(const MacAddress& mac)
     {
         view.StartSearch();
         const uint32_t key = DeviceKey(mac);
@@ -184,7 +184,7 @@ protected:
         return answer;
     }
 
-    std::unique_ptr<CChangeQNParamsDlg> OpenParameters(const ComServerVer1& record)
+    std::unique_ptr<CChangeQNParamsDlg> OpenParameters(const GatewayRecord& record)
     {
         ChangeQNParamsInput input = ChangeQNParamsInputFor(record, "255.255.255.0", "192.0.2.254");
         auto dialog = std::make_unique<CChangeQNParamsDlg>(V1DialogEnvironment{link, &prompter, &dialogs},
@@ -216,7 +216,7 @@ protected:
 
 TEST_F(V1ConfigNetns, ProtectedGatewayWrongThenRightPasswordThenNewSettingsAreListed)
 {
-    const ComServerVer1* record = SearchAndSelect(kLocked);
+    const GatewayRecord* record = SearchAndSelect(kLocked);
     ASSERT_NE(record, nullptr);
     ASSERT_EQ(AskForAccess(kLocked), V1Access::LogInFirst);
 
@@ -256,7 +256,7 @@ TEST_F(V1ConfigNetns, ProtectedGatewayWrongThenRightPasswordThenNewSettingsAreLi
 
 TEST_F(V1ConfigNetns, ChangedPasswordLogsInAndTheOldOneNoLonger)
 {
-    const ComServerVer1* record = SearchAndSelect(kChange);
+    const GatewayRecord* record = SearchAndSelect(kChange);
     ASSERT_NE(record, nullptr);
     auto dialog = OpenParameters(*record);
     dialogs.current = QStringLiteral("hemmelig");
@@ -285,7 +285,7 @@ TEST_F(V1ConfigNetns, ChangedPasswordLogsInAndTheOldOneNoLonger)
 
 TEST_F(V1ConfigNetns, PasswordRemovedAfterTheQuestionLeavesAnOpenGateway)
 {
-    const ComServerVer1* record = SearchAndSelect(kRemove);
+    const GatewayRecord* record = SearchAndSelect(kRemove);
     ASSERT_NE(record, nullptr);
     auto dialog = OpenParameters(*record);
     dialogs.current = QStringLiteral("hemmelig");
@@ -301,7 +301,7 @@ TEST_F(V1ConfigNetns, PasswordRemovedAfterTheQuestionLeavesAnOpenGateway)
 
 TEST_F(V1ConfigNetns, KeyIsReadGeneratedAndSaved)
 {
-    const ComServerVer1* record = SearchAndSelect(kKey);
+    const GatewayRecord* record = SearchAndSelect(kKey);
     ASSERT_NE(record, nullptr);
     auto dialog = OpenParameters(*record);
     QString generated;

@@ -42,7 +42,7 @@ protected:
     // The gateway's side, checking what the protocol object sent.
     FrameContext gatewayKeys;
     V2Header lastHeader;
-    std::vector<std::unique_ptr<ComServerVer2>> records;
+    std::vector<std::unique_ptr<GatewayRecordV2>> records;
 };
 
 } // namespace quarnel::test

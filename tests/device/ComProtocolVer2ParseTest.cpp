@@ -21,7 +21,7 @@ TEST_F(ComProtocolVer2Test, DecodesTheStatusReplyExample)
     EXPECT_EQ(header.command, V2_STATUS_REPLY);
     EXPECT_EQ(header.payloadLength, 298);
     ASSERT_EQ(records.size(), 1u);
-    const ComServerVer2& r = *records[0];
+    const GatewayRecordV2& r = *records[0];
 
     EXPECT_EQ(r.m_productCode, "PIC");
     EXPECT_EQ(r.m_type, 3);
@@ -126,7 +126,7 @@ TEST_F(ComProtocolVer2Test, EveryCutOfTheStatusReplyDecodesWhatArrived)
             continue;
         }
         ASSERT_EQ(records.size(), 1u) << cut;
-        const ComServerVer2& r = *records[0];
+        const GatewayRecordV2& r = *records[0];
         EXPECT_EQ(r.m_type == 3, cut >= 15) << cut;
         EXPECT_EQ(r.m_revDay == 0x24, cut >= 23) << cut;
         EXPECT_EQ(r.m_description.empty(), cut < 54) << cut; // 23 + 2 + 29

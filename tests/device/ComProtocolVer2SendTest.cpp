@@ -61,7 +61,7 @@ TEST_F(ComProtocolVer2Test, ParameterSetUsesTheKeyChoice)
     std::array<uint8_t, 20> hash1234{};
     PasswordHash("1234", hash1234.data());
 
-    ComServerVer2 record;
+    GatewayRecordV2 record;
     record.m_mac = GATEWAY;
     record.m_description = "Lager";
     record.m_hostname = "RQ58-0A1B2C";
@@ -189,7 +189,7 @@ TEST_F(ComProtocolVer2Test, SendsTheKnownSecureFramesByteForByte)
 // clear part, to the record's MAC address.
 TEST_F(ComProtocolVer2Test, ParameterSetIsTheSecureFrameOfTheEncodedRecord)
 {
-    ComServerVer2 record;
+    GatewayRecordV2 record;
     record.m_mac = {0x02, 0x00, 0x5E, 0x10, 0x20, 0x30};
     record.m_description = "Lager";
     record.m_netFlags = FLAG_STATIC_IP | FLAG_STATIC_DNS;

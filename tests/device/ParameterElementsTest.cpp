@@ -20,7 +20,7 @@ std::vector<uint8_t> Element(uint8_t type, const std::string& text)
     return out;
 }
 
-size_t Decode(ComServerVer2& record, const std::vector<uint8_t>& list)
+size_t Decode(GatewayRecordV2& record, const std::vector<uint8_t>& list)
 {
     return DecodeElements(record, list.data(), list.size());
 }
@@ -37,7 +37,7 @@ std::vector<int> TypesOf(const std::vector<uint8_t>& list)
 
 TEST(ParameterElements, SingleElements)
 {
-    ComServerVer2 r;
+    GatewayRecordV2 r;
     EXPECT_EQ(Decode(r, Bytes({0x0C, 0x02, 0x1C, 0x2B})), 4u);
     EXPECT_EQ(r.m_port, 7211);
 
@@ -71,7 +71,7 @@ TEST(ParameterElements, SingleElements)
 
 TEST(ParameterElements, MacElementTakesUpToSixBytes)
 {
-    ComServerVer2 r;
+    GatewayRecordV2 r;
     Decode(r, Bytes({0x06, 0x06, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(r.m_mac, (MacAddress{1, 2, 3, 4, 5, 6}));
     Decode(r, Bytes({0x06, 0x02, 9, 8}));
@@ -82,7 +82,7 @@ TEST(ParameterElements, MacElementTakesUpToSixBytes)
 
 TEST(ParameterElements, RegistrationAddressKinds)
 {
-    ComServerVer2 r;
+    GatewayRecordV2 r;
     Decode(r, Element(4, "\x01server.local"));
     EXPECT_EQ(r.m_regKind, REG_HOSTNAME);
     EXPECT_EQ(r.m_regText, "server.local");
@@ -129,7 +129,7 @@ TEST(ParameterElements, MalformedListsDecodeWhatIsWhole)
         {"good then cut", Bytes({0x0C, 0x02, 0x00, 0x53, 0x0E, 0x04, 0x00}), 7, 83},
     };
     for (const auto& c : cases) {
-        ComServerVer2 r;
+        GatewayRecordV2 r;
         r.m_port = 1;
         r.m_uptime = 7;
         // An exact-size copy so that a read past the end shows under the sanitizers.
@@ -150,7 +150,7 @@ TEST(ParameterElements, MalformedListsDecodeWhatIsWhole)
         Bytes({0x16, 0x02, 0x12, 0x34}),
     };
     for (const auto& list : shortFixed) {
-        ComServerVer2 r;
+        GatewayRecordV2 r;
         Decode(r, list);
         EXPECT_EQ(r.m_staticIp, 0u);
         EXPECT_EQ(r.m_ip, 0u);
@@ -165,7 +165,7 @@ TEST(ParameterElements, MalformedListsDecodeWhatIsWhole)
 
 TEST(ParameterElements, EncodesTheParameterSetExample)
 {
-    ComServerVer2 r;
+    GatewayRecordV2 r;
     r.m_description = "Lager";
     r.m_hostname = "RQ58-0A1B2C";
     r.m_regKind = REG_HOSTNAME;
@@ -177,7 +177,7 @@ TEST(ParameterElements, EncodesTheParameterSetExample)
 
 TEST(ParameterElements, ParameterSetFollowsTheFlags)
 {
-    ComServerVer2 r;
+    GatewayRecordV2 r;
     r.m_regKind = REG_HOSTNAME;
     EXPECT_EQ(TypesOf(*EncodeParameterSet(r)), (std::vector<int>{1, 7, 2, 3, 4, 12}));
     r.m_netFlags = FLAG_STATIC_IP;
@@ -193,7 +193,7 @@ TEST(ParameterElements, ParameterSetFollowsTheFlags)
     r.m_dns2 = 0x08080404;
     const auto list = *EncodeParameterSet(r);
     EXPECT_EQ(TypesOf(list), (std::vector<int>{1, 7, 2, 3, 4, 8, 10, 12}));
-    ComServerVer2 back;
+    GatewayRecordV2 back;
     EXPECT_EQ(Decode(back, list), list.size());
     EXPECT_EQ(back.m_netFlags, 0xC1);
     EXPECT_EQ(back.GetStaticIpText(), "10.10.10.10");
@@ -208,20 +208,20 @@ TEST(ParameterElements, TextsThatDoNotFitTheirElementAreRefusedNotCut)
     struct Case
     {
         const char* name;
-        std::function<void(ComServerVer2&)> fill;
+        std::function<void(GatewayRecordV2&)> fill;
         bool encoded;
     };
     const Case cases[] = {
-        {"description of 32", [](ComServerVer2& r) { r.m_description = std::string(32, 'd'); }, true},
-        {"description of 33", [](ComServerVer2& r) { r.m_description = std::string(33, 'd'); }, false},
-        {"host name of 255", [](ComServerVer2& r) { r.m_hostname = std::string(255, 'h'); }, true},
-        {"host name of 256", [](ComServerVer2& r) { r.m_hostname = std::string(256, 'h'); }, false},
-        {"domain of 256", [](ComServerVer2& r) { r.m_domain = std::string(256, 'x'); }, false},
+        {"description of 32", [](GatewayRecordV2& r) { r.m_description = std::string(32, 'd'); }, true},
+        {"description of 33", [](GatewayRecordV2& r) { r.m_description = std::string(33, 'd'); }, false},
+        {"host name of 255", [](GatewayRecordV2& r) { r.m_hostname = std::string(255, 'h'); }, true},
+        {"host name of 256", [](GatewayRecordV2& r) { r.m_hostname = std::string(256, 'h'); }, false},
+        {"domain of 256", [](GatewayRecordV2& r) { r.m_domain = std::string(256, 'x'); }, false},
         // The kind byte shares the length byte with the registration name.
-        {"registration name of 254", [](ComServerVer2& r) { r.m_regText = std::string(254, 'r'); }, true},
-        {"registration name of 255", [](ComServerVer2& r) { r.m_regText = std::string(255, 'r'); }, false},
+        {"registration name of 254", [](GatewayRecordV2& r) { r.m_regText = std::string(254, 'r'); }, true},
+        {"registration name of 255", [](GatewayRecordV2& r) { r.m_regText = std::string(255, 'r'); }, false},
         {"long text behind an IPv4 kind",
-         [](ComServerVer2& r) {
+         [](GatewayRecordV2& r) {
              r.m_regKind = REG_IPV4;
              r.m_regText = std::string(300, 'r');
          },
@@ -229,13 +229,13 @@ TEST(ParameterElements, TextsThatDoNotFitTheirElementAreRefusedNotCut)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ComServerVer2 r;
+        GatewayRecordV2 r;
         r.m_regKind = REG_HOSTNAME;
         c.fill(r);
         const std::optional<Bytes> list = EncodeParameterSet(r);
         ASSERT_EQ(list.has_value(), c.encoded);
         if (list) {
-            ComServerVer2 back;
+            GatewayRecordV2 back;
             ASSERT_EQ(Decode(back, *list), list->size());
             EXPECT_EQ(back.m_description, r.m_description);
             EXPECT_EQ(back.m_hostname, r.m_hostname);
@@ -244,11 +244,11 @@ TEST(ParameterElements, TextsThatDoNotFitTheirElementAreRefusedNotCut)
     }
 
     for (const int kind : {REG_IPV4, REG_IPV6, 0, 9}) {
-        ComServerVer2 r;
+        GatewayRecordV2 r;
         r.m_regKind = kind;
         r.m_regIpv4 = {192, 0, 2, 7};
         r.m_regIpv6.fill(0xEE);
-        ComServerVer2 again;
+        GatewayRecordV2 again;
         const auto encoded = *EncodeParameterSet(r);
         ASSERT_EQ(Decode(again, encoded), encoded.size()) << kind;
         EXPECT_EQ(again.m_regKind, kind);
@@ -282,12 +282,12 @@ TEST(ParameterElements, ParseRegAddressText)
         {"2001:0db8:0000:0000:0000:0000:0000:00g1", REG_HOSTNAME, "2001:0db8:0000:0000:0000:0000:0000:00g1"},
     };
     for (const auto& c : cases) {
-        ComServerVer2 r;
+        GatewayRecordV2 r;
         ParseRegAddressText(r, c.text);
         EXPECT_EQ(r.m_regKind, c.kind) << c.text;
         EXPECT_EQ(r.GetRegAddressText(), c.shown) << c.text;
     }
-    ComServerVer2 r;
+    GatewayRecordV2 r;
     ParseRegAddressText(r, ipv6);
     EXPECT_EQ(r.m_regIpv6,
               (std::array<uint8_t, 16>{0x20, 0x01, 0x0D, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));

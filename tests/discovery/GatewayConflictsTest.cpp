@@ -25,7 +25,7 @@ DeviceTable TableOf(const std::vector<uint32_t>& addresses)
 {
     DeviceTable table;
     for (size_t n = 0; n < addresses.size(); ++n) {
-        auto record = std::make_unique<ComServerVer1>();
+        auto record = std::make_unique<GatewayRecord>();
         record->m_mac = MacOf(static_cast<uint16_t>(n));
         record->m_ip = addresses[n];
         const uint32_t key = DeviceKey(*record);

@@ -12,7 +12,7 @@ constexpr MacAddress kLocked{0x00, 0x20, 0x4a, 0x00, 0x00, 0x02};
 SimGateway V1Gateway(const MacAddress& mac, const char* password, bool answersAccepted)
 {
     SimGateway g = SimGateway::MakeV1();
-    ComServerVer1& r = g.Record();
+    GatewayRecord& r = g.Record();
     r.m_type = 2;
     r.m_productCode = "TOT";
     r.m_pid = 123;
@@ -56,7 +56,7 @@ protected:
     {
         return BuildV1SetParameters(description, 0xC0A8010B, 0xFFFFFF00, 0xC0A80101, port);
     }
-    const ComServerVer1& Record(const MacAddress& mac) { return engine->FindGateway(mac)->Record(); }
+    const GatewayRecord& Record(const MacAddress& mac) { return engine->FindGateway(mac)->Record(); }
 };
 
 using Answer = std::pair<uint16_t, char>;

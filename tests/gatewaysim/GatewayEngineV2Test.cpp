@@ -15,7 +15,7 @@ constexpr MacAddress kMacB{0x00, 0x1a, 0x11, 0x33, 0x6e, 0x02};
 SimGateway V2Gateway(const MacAddress& mac, const char* password = "")
 {
     SimGateway g = SimGateway::MakeV2();
-    ComServerVer2& r = g.V2();
+    GatewayRecordV2& r = g.V2();
     r.m_type = 3;
     r.m_productCode = "PIC";
     r.m_pid = 135;
@@ -91,7 +91,7 @@ protected:
         const int reason = FrameCommand(reply) == V2_NAK && reply.size() > 16 ? reply[16] : 0;
         return {FrameCommand(reply), reason};
     }
-    const ComServerVer2& Gateway(const MacAddress& mac) { return engine->FindGateway(mac)->V2(); }
+    const GatewayRecordV2& Gateway(const MacAddress& mac) { return engine->FindGateway(mac)->V2(); }
 };
 
 TEST_F(V2GatewayTest, StatusRepliesDecodeIntoTheRecordTheGatewayHolds)
@@ -101,15 +101,15 @@ TEST_F(V2GatewayTest, StatusRepliesDecodeIntoTheRecordTheGatewayHolds)
     const DatagramOutcome out = DeliverSent();
     ASSERT_EQ(out.replies.size(), 2u);
 
-    std::vector<std::unique_ptr<ComServerVer2>> records;
+    std::vector<std::unique_ptr<GatewayRecordV2>> records;
     for (const GatewayReply& reply : out.replies) {
         if (auto record = protocol.ParseFrame(reply.frame.data() + 2, reply.frame.size() - 2).record) {
             records.push_back(std::move(record));
         }
     }
     ASSERT_EQ(records.size(), 2u);
-    const ComServerVer2& r = *records[0];
-    const ComServerVer2& sent = Gateway(kMacA);
+    const GatewayRecordV2& r = *records[0];
+    const GatewayRecordV2& sent = Gateway(kMacA);
     EXPECT_EQ(r.m_mac, kMacA);
     EXPECT_EQ(r.m_description, sent.m_description);
     EXPECT_EQ(r.m_hostname, "RQ58-11336E");
@@ -193,7 +193,7 @@ TEST_F(V2GatewayTest, SessionReplyGivesClockAndAFreshKey)
 TEST_F(V2GatewayTest, ParameterSetAppliesAndFixedSettingsTakeEffect)
 {
     const V2SessionReply session = Session(kMacA);
-    ComServerVer2 wanted = Gateway(kMacA);
+    GatewayRecordV2 wanted = Gateway(kMacA);
     wanted.m_description = "Lager \xF8st";
     wanted.m_hostname = "lager";
     wanted.m_domain = "firma.local";
@@ -213,7 +213,7 @@ TEST_F(V2GatewayTest, ParameterSetAppliesAndFixedSettingsTakeEffect)
     EXPECT_EQ(out.received["check"].toString(), "ok");
     EXPECT_EQ(out.received["applied"].toObject()["description"].toString(), QString::fromUtf8("Lager øst"));
 
-    const ComServerVer2& now = Gateway(kMacA);
+    const GatewayRecordV2& now = Gateway(kMacA);
     EXPECT_EQ(now.m_description, wanted.m_description);
     EXPECT_EQ(now.m_domain, "firma.local");
     EXPECT_EQ(now.GetRegAddressText(), "10.0.0.1");

@@ -148,7 +148,7 @@ int Configure(const Arguments& a)
     protocol.SetAdapter(AdapterInfo{side.from, "", "255.255.255.0", "test"});
 
     // Search, then take the first gateway that has a password when one is given, else one without.
-    std::unique_ptr<ComServerVer2> target;
+    std::unique_ptr<GatewayRecordV2> target;
     protocol.SendStatusRequest();
     ReceivedDatagram answer;
     int strays = 0;

@@ -9,7 +9,7 @@
 //   --expect-login-gating   unsolicited log-in answers may open at most one message box
 //   --max-stall-ms MS       longest the event loop may stand still (default 2000)
 //   --max-growth-mb MB      how much the resident memory may grow (default 300)
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 #include "device/net/CQNSocket.h"
 #include "device/V1Messages.h"
 #include "discovery/core/CQuarnelView.h"
@@ -212,7 +212,7 @@ MacAddress Mac(uint8_t group, uint32_t n)
 
 Bytes V1Reply(const MacAddress& mac, const std::string& description, uint32_t ip)
 {
-    ComServerVer1 record;
+    GatewayRecord record;
     record.m_mac = mac;
     record.m_type = 2;
     record.m_description = description;
@@ -224,7 +224,7 @@ Bytes V1Reply(const MacAddress& mac, const std::string& description, uint32_t ip
 
 Bytes V2Reply(const MacAddress& mac, const std::string& description)
 {
-    ComServerVer2 record;
+    GatewayRecordV2 record;
     record.m_mac = mac;
     record.m_type = 3;
     record.m_productCode = "PIC";
@@ -349,7 +349,7 @@ private:
     }
     std::optional<int> RowOf(const MacAddress& mac) const
     {
-        ComServerVer1 record;
+        GatewayRecord record;
         record.m_mac = mac;
         return m_model.RowOfMac(QString::fromStdString(record.GetMacText()));
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device/ComServerVer1.h"
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecord.h"
+#include "device/GatewayRecordV2.h"
 #include "discovery/core/GatewayColumns.h"
 #include "shell/print/GatewayReport.h"
 
@@ -14,15 +14,15 @@ namespace quarnel::test {
 
 // A site's fleet as the gateway list would show it: v1 and v2 units of every kind, with the
 // texts the list's columns make of real records.
-inline std::unique_ptr<ComServerVer1> SampleGateway(int n)
+inline std::unique_ptr<GatewayRecord> SampleGateway(int n)
 {
     static const std::array<const char*, 8> PLACES = {
         "Hovedindgang", "Port", "D\xF8r", "Lager", "Kantine", "Serverrum", "Personaleindgang", "Varemodtagelse",
     };
     const auto byte = [n](int shift) { return static_cast<uint8_t>((n >> shift) & 0xFF); };
-    std::unique_ptr<ComServerVer1> record;
+    std::unique_ptr<GatewayRecord> record;
     if (n % 3 == 0) {
-        record = std::make_unique<ComServerVer1>();
+        record = std::make_unique<GatewayRecord>();
         record->m_type = 2;
         record->m_swMajor = 1;
         record->m_swMinor = 7;
@@ -30,7 +30,7 @@ inline std::unique_ptr<ComServerVer1> SampleGateway(int n)
         record->m_revMonth = 0x01;
         record->m_revDay = 0x22;
     } else {
-        auto v2 = std::make_unique<ComServerVer2>();
+        auto v2 = std::make_unique<GatewayRecordV2>();
         v2->m_type = 3;
         v2->m_variant = n % 7 == 1 ? 4 : n % 5 == 2 ? 2 : 0;
         v2->m_swMajor = 3;
@@ -63,7 +63,7 @@ inline ReportContent SampleReport(int gateways)
         content.headers.append(GatewayColumnHeader(c));
     }
     for (int n = 0; n < gateways; ++n) {
-        const std::unique_ptr<ComServerVer1> record = SampleGateway(n);
+        const std::unique_ptr<GatewayRecord> record = SampleGateway(n);
         QStringList cells;
         for (int c = 0; c < GATEWAY_COLUMN_COUNT; ++c) {
             cells.append(GatewayColumnText(*record, c));

@@ -128,7 +128,7 @@ struct Harness
             // The question to a v1 gateway is the real one; the dialogs are recorded.
             ConfigDialogHooks hooks;
             hooks.askV1Access = MakeConfigDialogHooks(view, actions, parent).askV1Access;
-            hooks.openV2 = [this](QWidget*, ComServerVer2& record) {
+            hooks.openV2 = [this](QWidget*, GatewayRecordV2& record) {
                 log.append(QStringLiteral("v2 dialog %1").arg(MacText(record)));
                 return v2DialogResult;
             };
@@ -151,7 +151,7 @@ struct Harness
     GatewayListModel& model() { return form().List().Model(); }
 
     // Fills the list with gateways as if they had answered, and selects a row by MAC (or none).
-    void ShowGateways(std::vector<std::unique_ptr<ComServerVer1>> records, const QString& selectMac = {})
+    void ShowGateways(std::vector<std::unique_ptr<GatewayRecord>> records, const QString& selectMac = {})
     {
         for (auto& record : records) {
             view().AddOrReplaceDevice(std::move(record));
@@ -188,10 +188,10 @@ struct Harness
     std::unique_ptr<CQuarnelApp> app;
 };
 
-std::vector<std::unique_ptr<ComServerVer1>> Records(std::unique_ptr<ComServerVer1> a,
-                                                    std::unique_ptr<ComServerVer1> b = nullptr)
+std::vector<std::unique_ptr<GatewayRecord>> Records(std::unique_ptr<GatewayRecord> a,
+                                                    std::unique_ptr<GatewayRecord> b = nullptr)
 {
-    std::vector<std::unique_ptr<ComServerVer1>> records;
+    std::vector<std::unique_ptr<GatewayRecord>> records;
     records.push_back(std::move(a));
     if (b) {
         records.push_back(std::move(b));
@@ -586,7 +586,7 @@ private slots:
         QFETCH(QString, caption);
         Harness h;
         h.app->InitInstance();
-        std::vector<std::unique_ptr<ComServerVer1>> records;
+        std::vector<std::unique_ptr<GatewayRecord>> records;
         for (int i = 0; i < rows; ++i) {
             auto record = V1Record(static_cast<uint8_t>(i + 1));
             record->m_type = static_cast<uint8_t>(v1Type);

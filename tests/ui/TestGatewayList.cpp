@@ -41,7 +41,7 @@ struct Fixture
         form.show();
     }
 
-    void Add(std::unique_ptr<ComServerVer1> record) { view.AddOrReplaceDevice(std::move(record)); }
+    void Add(std::unique_ptr<GatewayRecord> record) { view.AddOrReplaceDevice(std::move(record)); }
     GatewayList& list() { return form.List(); }
     GatewayListModel& model() { return form.List().Model(); }
     QStringList Column(int column)

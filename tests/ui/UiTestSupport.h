@@ -1,8 +1,8 @@
 #pragma once
 
 #include "device/AdapterInfo.h"
-#include "device/ComServerVer1.h"
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecord.h"
+#include "device/GatewayRecordV2.h"
 #include "discovery/ui/UrlOpener.h"
 #include "support/FakeDatagramSource.h"
 #include "support/FakeNetworkInformation.h"
@@ -46,9 +46,9 @@ inline NetworkAdapter TestAdapter()
 }
 
 // A gateway record; `n` makes the MAC (and so the key) unique: 00:20:4A:00:00:n.
-inline std::unique_ptr<ComServerVer1> V1Record(uint8_t n, uint32_t ip = 0xC0000200, uint32_t uptime = 60)
+inline std::unique_ptr<GatewayRecord> V1Record(uint8_t n, uint32_t ip = 0xC0000200, uint32_t uptime = 60)
 {
-    auto record = std::make_unique<ComServerVer1>();
+    auto record = std::make_unique<GatewayRecord>();
     record->m_type = 2;
     record->m_description = "Port " + std::to_string(n);
     record->m_mac = {0x00, 0x20, 0x4A, 0x00, 0x00, n};
@@ -65,9 +65,9 @@ inline std::unique_ptr<ComServerVer1> V1Record(uint8_t n, uint32_t ip = 0xC00002
 }
 
 // variant 4 makes a PT44-IP unit.
-inline std::unique_ptr<ComServerVer2> V2Record(uint8_t n, int variant = 0)
+inline std::unique_ptr<GatewayRecordV2> V2Record(uint8_t n, int variant = 0)
 {
-    auto record = std::make_unique<ComServerVer2>();
+    auto record = std::make_unique<GatewayRecordV2>();
     record->m_type = 3;
     record->m_variant = variant;
     record->m_description = std::string("D\xF8r ") + std::to_string(n); // Windows-1252
@@ -80,7 +80,7 @@ inline std::unique_ptr<ComServerVer2> V2Record(uint8_t n, int variant = 0)
     return record;
 }
 
-inline QString MacText(const ComServerVer1& record)
+inline QString MacText(const GatewayRecord& record)
 {
     return QString::fromStdString(record.GetMacText());
 }

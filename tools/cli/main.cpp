@@ -51,7 +51,7 @@ class CollectedGateways final : public GatewayListPort
 public:
     struct Gateway
     {
-        std::unique_ptr<ComServerVer1> record;
+        std::unique_ptr<GatewayRecord> record;
         std::string adapter; // the name of the adapter it answered on
     };
 

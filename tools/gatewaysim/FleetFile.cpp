@@ -121,7 +121,7 @@ uint32_t DottedAt(const Reader& r, const QJsonArray& list, int i, const char* ke
 }
 
 // "3.15": the two hex numbers the list shows as software version.
-void ReadSoftware(const Reader& r, ComServerVer1& record)
+void ReadSoftware(const Reader& r, GatewayRecord& record)
 {
     const std::string text = r.Text("software", 16, "1.0");
     static const QRegularExpression pattern("^([0-9a-fA-F]{1,2})\\.([0-9a-fA-F]{1,2})$");
@@ -148,7 +148,7 @@ void ReadDate(const Reader& r, const char* key, const std::string& text, uint16_
 }
 
 // v2 gateways send the product number as four hex-coded digits, v1 gateways as a plain number.
-void ReadCommon(const Reader& r, ComServerVer1& record, uint64_t maxProductNumber)
+void ReadCommon(const Reader& r, GatewayRecord& record, uint64_t maxProductNumber)
 {
     const std::optional<MacAddress> mac = ParseMacTextStrict(r.Text("mac", MAC_TEXT_LENGTH));
     if (!mac) {
@@ -172,7 +172,7 @@ void ReadCommon(const Reader& r, ComServerVer1& record, uint64_t maxProductNumbe
 SimGateway ReadV1(const Reader& r, int64_t nowMs)
 {
     SimGateway gateway = SimGateway::MakeV1();
-    ComServerVer1& record = gateway.Record();
+    GatewayRecord& record = gateway.Record();
     ReadCommon(r, record, 65535);
     record.m_type = static_cast<uint8_t>(r.Number("type", 255, 2));
     record.m_productCode = record.m_type == 2 ? "TOT" : record.m_type == 3 ? "PIC" : "";
@@ -188,7 +188,7 @@ SimGateway ReadV1(const Reader& r, int64_t nowMs)
     return gateway;
 }
 
-void ReadRegistration(const Reader& r, ComServerVer2& record)
+void ReadRegistration(const Reader& r, GatewayRecordV2& record)
 {
     if (!r.Has("registration")) {
         record.m_regKind = REG_HOSTNAME;
@@ -210,7 +210,7 @@ void ReadRegistration(const Reader& r, ComServerVer2& record)
         record.m_regText = address;
         return;
     }
-    ComServerVer2 parsed;
+    GatewayRecordV2 parsed;
     ParseRegAddressText(parsed, address);
     if ((kind == "ipv4" && parsed.m_regKind == REG_IPV4) ||
         (kind == "ipv6" && parsed.m_regKind == REG_IPV6)) {
@@ -223,7 +223,7 @@ void ReadRegistration(const Reader& r, ComServerVer2& record)
     r.Fail("registration", "kind hostname, ipv4 (a.b.c.d) or ipv6 (eight groups of four hex digits)");
 }
 
-void ReadModule(const Reader& r, ComServerVer2& record)
+void ReadModule(const Reader& r, GatewayRecordV2& record)
 {
     record.m_moduleKind = 1;
     if (!r.Has("module")) {
@@ -253,7 +253,7 @@ void ReadModule(const Reader& r, ComServerVer2& record)
 SimGateway ReadV2(const Reader& r, int64_t nowMs)
 {
     SimGateway gateway = SimGateway::MakeV2();
-    ComServerVer2& record = gateway.V2();
+    GatewayRecordV2& record = gateway.V2();
     ReadCommon(r, record, 9999);
     record.m_productCode = r.Text("productCode", 3, "PIC");
     if (record.m_productCode.size() != 3) {

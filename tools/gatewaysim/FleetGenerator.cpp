@@ -38,7 +38,7 @@ struct Site
 
 void FillCommon(SimGateway& gateway, int index, const Site& site, Dice& dice, int64_t nowMs)
 {
-    ComServerVer1& r = gateway.Record();
+    GatewayRecord& r = gateway.Record();
     // Bytes 2-5 step by an odd constant: distinct for every index, so the tool's device keys
     // never collide. 02:51 is a locally administered prefix that no maker owns.
     const uint32_t low = site.macBase + static_cast<uint32_t>(index) * 0x9E3779B1u;
@@ -67,7 +67,7 @@ SimGateway MakeV1(int index, uint8_t type, uint16_t pid, const Site& site, Dice&
 {
     SimGateway gateway = SimGateway::MakeV1();
     FillCommon(gateway, index, site, dice, nowMs);
-    ComServerVer1& r = gateway.Record();
+    GatewayRecord& r = gateway.Record();
     r.m_type = type;
     r.m_productCode = type == 2 ? "TOT" : "PIC";
     r.m_pid = pid;
@@ -91,7 +91,7 @@ SimGateway MakeV2(int index, uint16_t pid, int variant, const Site& site, Dice& 
 {
     SimGateway gateway = SimGateway::MakeV2();
     FillCommon(gateway, index, site, dice, nowMs);
-    ComServerVer2& r = gateway.V2();
+    GatewayRecordV2& r = gateway.V2();
     r.m_type = 3;
     r.m_productCode = "PIC";
     r.m_pid = pid;

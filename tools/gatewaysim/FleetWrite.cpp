@@ -33,7 +33,7 @@ QJsonValue Counter(uint64_t value)
     return QString::number(value);
 }
 
-void WriteCommon(const ComServerVer1& record, uint32_t uptime, QJsonObject& o)
+void WriteCommon(const GatewayRecord& record, uint32_t uptime, QJsonObject& o)
 {
     o["mac"] = QString::fromStdString(record.GetMacText());
     o["description"] = Utf8(record.m_description);
@@ -49,7 +49,7 @@ void WriteCommon(const ComServerVer1& record, uint32_t uptime, QJsonObject& o)
 
 QJsonObject WriteV2(const SimGateway& gateway, uint32_t uptime)
 {
-    const ComServerVer2& r = gateway.V2();
+    const GatewayRecordV2& r = gateway.V2();
     QJsonObject o;
     o["protocol"] = "v2";
     WriteCommon(r, uptime, o);
@@ -94,7 +94,7 @@ QJsonObject WriteV2(const SimGateway& gateway, uint32_t uptime)
 
 QJsonObject WriteV1(const SimGateway& gateway, uint32_t uptime)
 {
-    const ComServerVer1& r = gateway.Record();
+    const GatewayRecord& r = gateway.Record();
     QJsonObject o;
     o["protocol"] = "v1";
     WriteCommon(r, uptime, o);

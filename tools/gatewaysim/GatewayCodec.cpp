@@ -79,7 +79,7 @@ uint16_t ToHexCodedDecimal(uint16_t value)
                                  value % 10);
 }
 
-std::vector<uint8_t> EncodeV1StatusReply(const ComServerVer1& record, uint32_t uptime)
+std::vector<uint8_t> EncodeV1StatusReply(const GatewayRecord& record, uint32_t uptime)
 {
     ByteWriter w;
     w.U8(record.m_type);
@@ -119,7 +119,7 @@ std::vector<uint8_t> EncodeV1KeyReply(const MacAddress& mac, const std::string& 
     return BuildV1Frame(V1_KEY_REPLY, mac, w.Data());
 }
 
-std::vector<uint8_t> EncodeV2StatusReply(const ComServerVer2& r, uint32_t uptime)
+std::vector<uint8_t> EncodeV2StatusReply(const GatewayRecordV2& r, uint32_t uptime)
 {
     ByteWriter w;
     w.Field(r.m_productCode, 3);

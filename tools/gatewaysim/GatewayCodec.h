@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device/ComServerVer1.h"
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecord.h"
+#include "device/GatewayRecordV2.h"
 #include "device/MacAddress.h"
 
 #include <array>
@@ -15,7 +15,7 @@ namespace quarnel {
 inline constexpr size_t V1_STATUS_DATA_LENGTH = 68; // 66 bytes in use, two reserved
 
 // V1_STATUS_REPLY from the record's MAC address, with the given uptime.
-std::vector<uint8_t> EncodeV1StatusReply(const ComServerVer1& record, uint32_t uptime);
+std::vector<uint8_t> EncodeV1StatusReply(const GatewayRecord& record, uint32_t uptime);
 // V1_ANSWER with one answer letter, V1_ACCEPTED, and V1_KEY_REPLY 'S' with the key text.
 std::vector<uint8_t> EncodeV1Answer(const MacAddress& mac, uint8_t letter);
 std::vector<uint8_t> EncodeV1Accepted(const MacAddress& mac);
@@ -23,7 +23,7 @@ std::vector<uint8_t> EncodeV1KeyReply(const MacAddress& mac, const std::string& 
 
 // V2_STATUS_REPLY: identity block, then the elements in the order gateways send them, including
 // elements the tool does not know (types 20 and 23) and the host-status element it discards.
-std::vector<uint8_t> EncodeV2StatusReply(const ComServerVer2& record, uint32_t uptime);
+std::vector<uint8_t> EncodeV2StatusReply(const GatewayRecordV2& record, uint32_t uptime);
 
 // V2_SESSION_REPLY: password check (hash bytes 16-19), key check, session value, session key.
 std::vector<uint8_t> EncodeV2SessionReply(const MacAddress& mac, const std::array<uint8_t, 20>& passwordHash,

@@ -292,7 +292,7 @@ void GatewayEngine::HandleV2Secure(SimGateway& gateway, uint16_t command, const 
         }
     } else if (command == V2_SET_KEYS) {
         if (check.dataLength == V2_KEY_SET_LENGTH) {
-            ComServerVer2& record = gateway.V2();
+            GatewayRecordV2& record = gateway.V2();
             if (IsAllZero(check.data, 32)) {
                 record.m_keyCheck = 0;
                 applied["keys"] = "cleared";

@@ -90,7 +90,7 @@ bool GatewayEngine::ApplyParameterSet(SimGateway& gateway, const uint8_t* data, 
     if (!CheckParameterSet(data, length, why)) {
         return false;
     }
-    ComServerVer2 record = gateway.V2();
+    GatewayRecordV2 record = gateway.V2();
     DecodeElements(record, data, length);
     // Fixed settings take effect at once; with DHCP or automatic DNS the gateway keeps what it
     // has in use until its next lease.

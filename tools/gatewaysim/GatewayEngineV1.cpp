@@ -117,7 +117,7 @@ void GatewayEngine::HandleV1Unicast(SimGateway& gateway, uint16_t command, const
             answer(V1_ANSWER_PROTECTED);
             return;
         }
-        ComServerVer1& record = gateway.Record();
+        GatewayRecord& record = gateway.Record();
         record.m_description = FieldText(body, 0, 32);
         record.m_ip = ReversedAddress(body + 32);
         record.m_netmask = ReversedAddress(body + 36);

@@ -23,14 +23,14 @@ SimGateway& SimGateway::operator=(const SimGateway& other)
 SimGateway SimGateway::MakeV1()
 {
     SimGateway gateway;
-    gateway.record = std::make_unique<ComServerVer1>();
+    gateway.record = std::make_unique<GatewayRecord>();
     return gateway;
 }
 
 SimGateway SimGateway::MakeV2()
 {
     SimGateway gateway;
-    gateway.record = std::make_unique<ComServerVer2>();
+    gateway.record = std::make_unique<GatewayRecordV2>();
     return gateway;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device/ComServerVer1.h"
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecord.h"
+#include "device/GatewayRecordV2.h"
 
 #include <array>
 #include <cstdint>
@@ -25,10 +25,10 @@ struct SimGateway
     static SimGateway MakeV2();
 
     bool IsV2() const { return record && record->m_generation == 1; }
-    ComServerVer1& Record() { return *record; }
-    const ComServerVer1& Record() const { return *record; }
-    ComServerVer2& V2() { return static_cast<ComServerVer2&>(*record); }
-    const ComServerVer2& V2() const { return static_cast<const ComServerVer2&>(*record); }
+    GatewayRecord& Record() { return *record; }
+    const GatewayRecord& Record() const { return *record; }
+    GatewayRecordV2& V2() { return static_cast<GatewayRecordV2&>(*record); }
+    const GatewayRecordV2& V2() const { return static_cast<const GatewayRecordV2&>(*record); }
 
     // Seconds since start at the given time: the configured uptime grows with the clock.
     uint32_t UptimeAt(int64_t nowMs) const;
@@ -37,7 +37,7 @@ struct SimGateway
     bool HasV2Password() const;
     void SetV2Password(const std::array<uint8_t, 20>& hash); // also publishes the check value
 
-    std::unique_ptr<ComServerVer1> record;
+    std::unique_ptr<GatewayRecord> record;
 
     // v1
     std::string v1Password;             // Windows-1252 bytes, at most 31

@@ -2,7 +2,7 @@
 
 #include "config/core/FieldRules.h"
 #include "config/core/ParamsSetupVer2Logic.h"
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 #include "device/Ipv4Address.h"
 #include "device/WireText.h"
 
@@ -91,7 +91,7 @@ ParamsVer2Fields ChangedV2Fields(const ParamsVer2Fields& shown, const GatewayCha
     return fields;
 }
 
-ParamsVer2Fields V2FieldsWithChange(const ComServerVer2& current, const GatewayChange& change)
+ParamsVer2Fields V2FieldsWithChange(const GatewayRecordV2& current, const GatewayChange& change)
 {
     return ChangedV2Fields(GatewayFields(current), change);
 }
@@ -116,17 +116,17 @@ V1ParameterFields ChangedV1Fields(const V1ParameterFields& shown, const GatewayC
     return fields;
 }
 
-V1ParameterFields V1FieldsWithChange(const ComServerVer1& current, const GatewayChange& change)
+V1ParameterFields V1FieldsWithChange(const GatewayRecord& current, const GatewayChange& change)
 {
     return ChangedV1Fields({current.m_description, current.GetIpText(), current.GetNetmaskText(),
                             current.GetGatewayText(), std::to_string(current.m_port)},
                            change);
 }
 
-QStringList ValidateChange(const ComServerVer1& current, const GatewayChange& change)
+QStringList ValidateChange(const GatewayRecord& current, const GatewayChange& change)
 {
     QStringList problems;
-    const auto* v2 = dynamic_cast<const ComServerVer2*>(&current);
+    const auto* v2 = dynamic_cast<const GatewayRecordV2*>(&current);
     if (v2 == nullptr) {
         const std::pair<bool, const char*> v2Only[] = {
             {change.hostname.has_value(), "--hostname"},      {change.domain.has_value(), "--domain"},
@@ -153,7 +153,7 @@ QStringList ValidateChange(const ComServerVer1& current, const GatewayChange& ch
     return problems;
 }
 
-QStringList Mismatches(const ComServerVer1& now, const GatewayChange& change)
+QStringList Mismatches(const GatewayRecord& now, const GatewayChange& change)
 {
     QStringList mismatches;
     Compare(mismatches, "--description", Trimmed(change.description), FromWire(now.m_description));
@@ -162,7 +162,7 @@ QStringList Mismatches(const ComServerVer1& now, const GatewayChange& change)
     const auto address = [](const std::optional<QString>& text) -> std::optional<QString> {
         return text ? std::optional(AddressText(*text)) : std::nullopt;
     };
-    const auto* v2 = dynamic_cast<const ComServerVer2*>(&now);
+    const auto* v2 = dynamic_cast<const GatewayRecordV2*>(&now);
     if (v2 == nullptr) {
         Compare(mismatches, "--ip", address(change.ip), QString::fromStdString(now.GetIpText()));
         Compare(mismatches, "--netmask", address(change.netmask),

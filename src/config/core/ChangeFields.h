@@ -9,24 +9,24 @@
 
 namespace quarnel {
 
-class ComServerVer1;
-class ComServerVer2;
+class GatewayRecord;
+class GatewayRecordV2;
 
 // Checks `change` against the gateway's current record as the dialogs would (same Danish messages);
 // empty when it may be sent. Options a v1 gateway does not have are refused here too.
-QStringList ValidateChange(const ComServerVer1& current, const GatewayChange& change);
+QStringList ValidateChange(const GatewayRecord& current, const GatewayChange& change);
 
 // The v2 dialog's fields as they are filled from `current`, with the change typed over them
 // (Windows-1252 texts, description, host name and domain trimmed as OK trims them).
-ParamsVer2Fields V2FieldsWithChange(const ComServerVer2& current, const GatewayChange& change);
+ParamsVer2Fields V2FieldsWithChange(const GatewayRecordV2& current, const GatewayChange& change);
 ParamsVer2Fields ChangedV2Fields(const ParamsVer2Fields& shown, const GatewayChange& change);
 // The same for the v1 parameter dialog.
-V1ParameterFields V1FieldsWithChange(const ComServerVer1& current, const GatewayChange& change);
+V1ParameterFields V1FieldsWithChange(const GatewayRecord& current, const GatewayChange& change);
 V1ParameterFields ChangedV1Fields(const V1ParameterFields& shown, const GatewayChange& change);
 
 // The fields where `now` (the record of a search after the change) does not show what was asked;
 // empty when it shows all of it.
-QStringList Mismatches(const ComServerVer1& now, const GatewayChange& change);
+QStringList Mismatches(const GatewayRecord& now, const GatewayChange& change);
 
 
 } // namespace quarnel

@@ -2,7 +2,7 @@
 
 #include "config/core/V1Dialogs.h"
 #include "config/core/V1Texts.h"
-#include "device/ComServerVer1.h"
+#include "device/GatewayRecord.h"
 #include "device/Ipv4Address.h"
 #include "protocol/SecretWipe.h"
 
@@ -19,7 +19,7 @@ uint32_t AddressOrAllOnes(const std::string& text)
 
 } // namespace
 
-ChangeQNParamsInput ChangeQNParamsInputFor(const ComServerVer1& record, std::string pcNetmask,
+ChangeQNParamsInput ChangeQNParamsInputFor(const GatewayRecord& record, std::string pcNetmask,
                                            std::string pcGateway)
 {
     ChangeQNParamsInput input;

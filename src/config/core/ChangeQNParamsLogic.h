@@ -8,7 +8,7 @@
 
 namespace quarnel {
 
-class ComServerVer1;
+class GatewayRecord;
 class V1Dialogs;
 
 // What the view hands the v1 parameter dialog: the gateway's values (Windows-1252 texts) and this
@@ -26,7 +26,7 @@ struct ChangeQNParamsInput
 };
 
 // The dialog's input for a gateway's record, with this PC's netmask and gateway texts.
-ChangeQNParamsInput ChangeQNParamsInputFor(const ComServerVer1& record, std::string pcNetmask,
+ChangeQNParamsInput ChangeQNParamsInputFor(const GatewayRecord& record, std::string pcNetmask,
                                            std::string pcGateway);
 
 // The v1 parameter dialog without its widgets: the checks and the parameter set on OK, the

@@ -4,7 +4,7 @@
 
 namespace quarnel {
 
-ParamsSetupVer2Environment ParamsSetupVer2EnvironmentFromView(CQuarnelView& view, const ComServerVer1* record)
+ParamsSetupVer2Environment ParamsSetupVer2EnvironmentFromView(CQuarnelView& view, const GatewayRecord* record)
 {
     ParamsSetupVer2Environment environment;
     environment.protocol = view.Protocol();

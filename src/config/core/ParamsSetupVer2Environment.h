@@ -44,6 +44,6 @@ struct ParamsSetupVer2Environment
 // and gateway ("0.0.0.0" each without one), the PC's DNS servers, and the view's active-dialog
 // slot. The web opener, the prompter and the sub-dialogs are left for the caller.
 ParamsSetupVer2Environment ParamsSetupVer2EnvironmentFromView(CQuarnelView& view,
-                                                              const ComServerVer1* record = nullptr);
+                                                              const GatewayRecord* record = nullptr);
 
 } // namespace quarnel

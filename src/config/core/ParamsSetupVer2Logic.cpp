@@ -20,7 +20,7 @@ constexpr std::chrono::milliseconds kReplyTimeout{ParamsSetupVer2Logic::REPLY_TI
 
 } // namespace
 
-ParamsVer2Fields GatewayFields(const ComServerVer2& record)
+ParamsVer2Fields GatewayFields(const GatewayRecordV2& record)
 {
     ParamsVer2Fields fields;
     fields.description = record.m_description;
@@ -38,7 +38,7 @@ ParamsVer2Fields GatewayFields(const ComServerVer2& record)
     return fields;
 }
 
-ParamsSetupVer2Logic::ParamsSetupVer2Logic(ComServerVer2& record, ParamsSetupVer2Form& form,
+ParamsSetupVer2Logic::ParamsSetupVer2Logic(GatewayRecordV2& record, ParamsSetupVer2Form& form,
                                            ParamsSetupVer2Environment environment)
     : m_record(record), m_form(form), m_env(std::move(environment))
 {
@@ -283,7 +283,7 @@ void ParamsSetupVer2Logic::SendParameterSet()
 {
     // OK checked every address of a group that is sent; the fields of the others are empty and
     // go nowhere, and an empty second DNS server means none.
-    ComServerVer2 copy = m_record;
+    GatewayRecordV2 copy = m_record;
     copy.m_description = m_fields.description;
     copy.m_hostname = m_fields.hostname;
     copy.m_domain = m_fields.domain;

@@ -3,7 +3,7 @@
 #include "config/core/ParamsSetupVer2Environment.h"
 #include "config/core/ParamsVer2Rules.h"
 #include "device/ComProtocolVer2.h"
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 
 #include <array>
 #include <cstddef>
@@ -27,7 +27,7 @@ enum class ExchangeState
 };
 
 // The fields as the dialog shows them once it is filled from the gateway's record.
-ParamsVer2Fields GatewayFields(const ComServerVer2& record);
+ParamsVer2Fields GatewayFields(const GatewayRecordV2& record);
 
 // The v2 parameter dialog without its widgets: the session request on opening, the access-code
 // loop, the save checks, the secure parameter set, the password change and the replies that
@@ -39,7 +39,7 @@ public:
 
     // `record` stays owned by the device table and `form` is the dialog window; both must outlive
     // this object. The environment's prompter and dialogs are required.
-    ParamsSetupVer2Logic(ComServerVer2& record, ParamsSetupVer2Form& form,
+    ParamsSetupVer2Logic(GatewayRecordV2& record, ParamsSetupVer2Form& form,
                          ParamsSetupVer2Environment environment);
     ~ParamsSetupVer2Logic();
     ParamsSetupVer2Logic(const ParamsSetupVer2Logic&) = delete;
@@ -83,7 +83,7 @@ private:
     void ForgetPendingPassword();
     void WithdrawNoReply();
 
-    ComServerVer2& m_record;
+    GatewayRecordV2& m_record;
     ParamsSetupVer2Form& m_form;
     ParamsSetupVer2Environment m_env;
 

@@ -1,6 +1,6 @@
 #include "config/core/PlanDiff.h"
 
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 #include "device/Ipv4Address.h"
 #include "device/WireText.h"
 #include "report/ReportText.h"
@@ -32,8 +32,8 @@ std::optional<uint32_t> ParseAddress(const QString& text)
 class RowDiff
 {
 public:
-    RowDiff(const PlanRow& row, const ComServerVer1& current)
-        : m_row(row), m_current(current), m_v2(dynamic_cast<const ComServerVer2*>(&current))
+    RowDiff(const PlanRow& row, const GatewayRecord& current)
+        : m_row(row), m_current(current), m_v2(dynamic_cast<const GatewayRecordV2*>(&current))
     {
         m_diff.change.mac = current.m_mac;
     }
@@ -173,14 +173,14 @@ private:
     }
 
     const PlanRow& m_row;
-    const ComServerVer1& m_current;
-    const ComServerVer2* m_v2;
+    const GatewayRecord& m_current;
+    const GatewayRecordV2* m_v2;
     PlanDiff m_diff;
 };
 
 } // namespace
 
-PlanDiff DiffPlanRow(const PlanRow& row, const ComServerVer1& current)
+PlanDiff DiffPlanRow(const PlanRow& row, const GatewayRecord& current)
 {
     return RowDiff(row, current).Run();
 }

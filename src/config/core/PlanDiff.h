@@ -8,7 +8,7 @@
 
 namespace quarnel {
 
-class ComServerVer1;
+class GatewayRecord;
 
 struct PlanDiff
 {
@@ -22,7 +22,7 @@ struct PlanDiff
 // address that differs makes it fixed with the row's IP adresse, Netmaske and Gateway (an empty
 // one of them: the gateway's current value). The DHCP and DNS columns say the address and DNS
 // modes outright; on a v1 gateway, which has neither, only "DHCP nej" and empty cells pass.
-PlanDiff DiffPlanRow(const PlanRow& row, const ComServerVer1& current);
+PlanDiff DiffPlanRow(const PlanRow& row, const GatewayRecord& current);
 
 
 } // namespace quarnel

@@ -7,7 +7,7 @@
 #include "config/ui/ModalParamsSetupVer2Dialogs.h"
 #include "config/core/ParamsSetupVer2Logic.h"
 #include "config/core/ParamsVer2Texts.h"
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 #include "device/ParameterElements.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@
 
 namespace quarnel {
 
-CParamsSetupVer2::CParamsSetupVer2(ComServerVer2& record, ParamsSetupVer2Environment environment,
+CParamsSetupVer2::CParamsSetupVer2(GatewayRecordV2& record, ParamsSetupVer2Environment environment,
                                    QWidget* parent)
     : QDialog(parent), m_record(record), m_environment(std::move(environment)),
       m_replyTimer(new QTimer(this))

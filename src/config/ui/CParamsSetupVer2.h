@@ -17,7 +17,7 @@ class QToolButton;
 namespace quarnel {
 
 class CColorStatic;
-class ComServerVer2;
+class GatewayRecordV2;
 class ParamsSetupVer2Logic;
 
 // The parameter dialog of one second-generation gateway. The widgets only show and collect; the
@@ -27,7 +27,7 @@ class CParamsSetupVer2 final : public QDialog, public ParamsSetupVer2Form, publi
 {
 public:
     // `record` stays owned by the device table and must outlive the dialog.
-    CParamsSetupVer2(ComServerVer2& record, ParamsSetupVer2Environment environment,
+    CParamsSetupVer2(GatewayRecordV2& record, ParamsSetupVer2Environment environment,
                      QWidget* parent = nullptr);
     ~CParamsSetupVer2() override;
 
@@ -71,7 +71,7 @@ private:
     void Register();
     void Unregister();
 
-    ComServerVer2& m_record;
+    GatewayRecordV2& m_record;
     ParamsSetupVer2Environment m_environment;
     QTimer* m_replyTimer = nullptr;
     std::unique_ptr<ParamsSetupVer2Dialogs> m_ownDialogs;

@@ -4,7 +4,7 @@
 #include "config/ui/CParamsSetupVer2.h"
 #include "config/ui/DialogWidgets.h"
 #include "config/core/ParamsVer2Texts.h"
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 #include "device/ParameterElements.h"
 
 #include <algorithm>

@@ -499,7 +499,7 @@ void CQuarnelView::StampGroupTitle()
     m_list->SetGroupTitle(m_stampText);
 }
 
-void CQuarnelView::AddOrReplaceDevice(std::unique_ptr<ComServerVer1> record, std::optional<int> answeredOn)
+void CQuarnelView::AddOrReplaceDevice(std::unique_ptr<GatewayRecord> record, std::optional<int> answeredOn)
 {
     if (!record) {
         return;
@@ -607,7 +607,7 @@ void CQuarnelView::UpdateReceiveNotice()
     }
 }
 
-ComServerVer1* CQuarnelView::SelectedDevice() const
+GatewayRecord* CQuarnelView::SelectedDevice() const
 {
     const auto key = m_list != nullptr ? m_list->SelectedKey() : std::nullopt;
     if (!key) {

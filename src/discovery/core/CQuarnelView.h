@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/AdapterInfo.h"
-#include "device/ComServerVer1.h"
+#include "device/GatewayRecord.h"
 #include "device/V1Messages.h"
 #include "discovery/core/DeviceTable.h"
 #include "discovery/core/GatewayLink.h"
@@ -143,7 +143,7 @@ public:
     // Takes ownership; replaces (and frees) a record stored under the same DeviceKey. The record
     // answered on adapter number `adapter`; without one, on the adapter of the datagram being
     // dispatched (outside a dispatch: where it answered before, else the chosen one).
-    void AddOrReplaceDevice(std::unique_ptr<ComServerVer1> record, std::optional<int> adapter = std::nullopt);
+    void AddOrReplaceDevice(std::unique_ptr<GatewayRecord> record, std::optional<int> adapter = std::nullopt);
 
     const DeviceTable& Devices() const { return m_devices; }
     // A number that changes whenever the record under `key` is stored or replaced, and is never
@@ -173,7 +173,7 @@ public:
     // chosen one.
     std::optional<AdapterInfo> AdapterForDevice(uint32_t key) const;
     // The record of the selected row (or of the only row), or none.
-    ComServerVer1* SelectedDevice() const;
+    GatewayRecord* SelectedDevice() const;
     // MAC text of the row that most recently became selected; the list sets it.
     const QString& SelectedMacText() const { return m_selectedMacText; }
     void SetSelectedMacText(const QString& macText);

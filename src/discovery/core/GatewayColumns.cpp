@@ -1,6 +1,6 @@
 #include "discovery/core/GatewayColumns.h"
 
-#include "device/ComServerVer1.h"
+#include "device/GatewayRecord.h"
 #include "device/WireText.h"
 
 #include <algorithm>
@@ -16,7 +16,7 @@ const std::array<const char*, GATEWAY_COLUMN_COUNT> HEADERS = {
     "IP adresse", "Netmaske",    "Gateway",   "Port",     "Oppetid",  "Kryptering",
 };
 
-std::string ColumnBytes(const ComServerVer1& record, int column)
+std::string ColumnBytes(const GatewayRecord& record, int column)
 {
     switch (column) {
     case COLUMN_TYPE:
@@ -58,12 +58,12 @@ QString GatewayColumnHeader(int column)
     return QString::fromUtf8(HEADERS[static_cast<size_t>(column)]);
 }
 
-QString GatewayColumnText(const ComServerVer1& record, int column)
+QString GatewayColumnText(const GatewayRecord& record, int column)
 {
     return GatewayColumnText(record, column, QString());
 }
 
-QString GatewayColumnText(const ComServerVer1& record, int column, const QString& known)
+QString GatewayColumnText(const GatewayRecord& record, int column, const QString& known)
 {
     // Windows-1252 and Latin-1 differ only in the bytes 80-9F; without those the bytes are the
     // characters, and the list makes a dozen texts per gateway.
@@ -76,7 +76,7 @@ QString GatewayColumnText(const ComServerVer1& record, int column, const QString
     return text == known ? known : text;
 }
 
-std::string GatewayColumnUtf8(const ComServerVer1& record, int column)
+std::string GatewayColumnUtf8(const GatewayRecord& record, int column)
 {
     return Cp1252ToUtf8(ColumnBytes(record, column));
 }

@@ -5,7 +5,7 @@
 
 namespace quarnel {
 
-class ComServerVer1;
+class GatewayRecord;
 
 // The gateway list's twelve columns, in index order.
 enum GatewayColumn : int
@@ -30,11 +30,11 @@ QString GatewayColumnHeader(int column);
 
 // Cell text of a record in a column, converted from the record's Windows-1252 bytes; empty for an
 // index out of range.
-QString GatewayColumnText(const ComServerVer1& record, int column);
+QString GatewayColumnText(const GatewayRecord& record, int column);
 // The same, but `known` itself when the text equals it: a row made again for a gateway that
 // answered again keeps most of its texts, and sharing them spares making each one anew.
-QString GatewayColumnText(const ComServerVer1& record, int column, const QString& known);
+QString GatewayColumnText(const GatewayRecord& record, int column, const QString& known);
 // The same text as UTF-8 bytes, for writers that need no QString.
-std::string GatewayColumnUtf8(const ComServerVer1& record, int column);
+std::string GatewayColumnUtf8(const GatewayRecord& record, int column);
 
 } // namespace quarnel

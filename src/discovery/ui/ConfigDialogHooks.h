@@ -11,7 +11,7 @@ class QWidget;
 
 namespace quarnel {
 
-class ComServerVer2;
+class GatewayRecordV2;
 
 // What the v1 parameter dialog starts from. Copies taken when it opens, so the dialog never
 // depends on a record that a later search frees.
@@ -44,7 +44,7 @@ struct ConfigDialogHooks
 {
     // The v2 parameter dialog for a record the device table keeps owning while the dialog
     // runs modally. True when it closed with OK; the view then searches again.
-    std::function<bool(QWidget* parent, ComServerVer2& record)> openV2;
+    std::function<bool(QWidget* parent, GatewayRecordV2& record)> openV2;
 
     // Asks the v1 gateway with this MAC whether it wants a password. `answered` is called once,
     // from the event loop (never from inside the receive path), with its answer. Asking again

@@ -1,6 +1,6 @@
 #include "discovery/ui/DeviceActions.h"
 
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayColumns.h"
 #include "discovery/core/Prompter.h"
@@ -24,13 +24,13 @@ void DeviceActions::NothingSelected(const QString& text)
 
 void DeviceActions::Edit()
 {
-    ComServerVer1* record = m_view.SelectedDevice();
+    GatewayRecord* record = m_view.SelectedDevice();
     if (record == nullptr) {
         NothingSelected(QStringLiteral("Der skal vælges en gateway på listen"));
         return;
     }
     if (record->m_generation == 1) {
-        auto* v2 = dynamic_cast<ComServerVer2*>(record);
+        auto* v2 = dynamic_cast<GatewayRecordV2*>(record);
         if (v2 != nullptr && m_hooks.openV2 && m_hooks.openV2(m_dialogParent, *v2)) {
             m_view.StartSearch();
         }
@@ -75,7 +75,7 @@ void DeviceActions::OnV1Access(const MacAddress& mac, V1Access access)
 
 void DeviceActions::OpenV1ParameterDialog()
 {
-    const ComServerVer1* record = m_view.SelectedDevice();
+    const GatewayRecord* record = m_view.SelectedDevice();
     if (record == nullptr) {
         NothingSelected(QStringLiteral("Der skal vælges en gateway på listen"));
         return;

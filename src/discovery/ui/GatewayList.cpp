@@ -1,6 +1,6 @@
 #include "discovery/ui/GatewayList.h"
 
-#include "device/ComServerVer1.h"
+#include "device/GatewayRecord.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayConflicts.h"
 #include "discovery/ui/CListCtrlEx.h"
@@ -79,12 +79,12 @@ void GatewayList::ClearRows()
     }
 }
 
-bool GatewayList::IsShown(const ComServerVer1& record) const
+bool GatewayList::IsShown(const GatewayRecord& record) const
 {
     return record.IsPT44Ip() ? m_showingPt44Ip : m_showingGateways;
 }
 
-GatewayRow GatewayList::MakeRow(uint32_t key, const ComServerVer1& record, const QFontMetrics& metrics,
+GatewayRow GatewayList::MakeRow(uint32_t key, const GatewayRecord& record, const QFontMetrics& metrics,
                                 const GatewayRow* previous)
 {
     const CQuarnelView::DeviceMark mark = m_view.MarkOf(key);

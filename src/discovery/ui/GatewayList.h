@@ -19,7 +19,7 @@ class QFontMetrics;
 
 namespace quarnel {
 
-class ComServerVer1;
+class GatewayRecord;
 class CQuarnelView;
 class GatewayListModel;
 
@@ -70,15 +70,15 @@ public:
     std::optional<int> SelectedOrOnlyRow() const;
 
 private:
-    bool IsShown(const ComServerVer1& record) const;
+    bool IsShown(const GatewayRecord& record) const;
     // `previous`: the gateway's row so far, if any; what did not change is taken from it.
-    GatewayRow MakeRow(uint32_t key, const ComServerVer1& record, const QFontMetrics& metrics,
+    GatewayRow MakeRow(uint32_t key, const GatewayRecord& record, const QFontMetrics& metrics,
                        const GatewayRow* previous = nullptr);
     // A gateway whose row is missing or older than its record; `row`: its row so far, if any.
     struct RowToMake
     {
         uint32_t key = 0;
-        const ComServerVer1* record = nullptr;
+        const GatewayRecord* record = nullptr;
         std::optional<int> row;
     };
     // In the table's order. None when a row's gateway is no longer in the table.

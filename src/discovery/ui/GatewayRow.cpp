@@ -1,10 +1,10 @@
 #include "discovery/ui/GatewayRow.h"
 
-#include "device/ComServerVer1.h"
+#include "device/GatewayRecord.h"
 
 namespace quarnel {
 
-GatewayRow GatewayRow::FromRecord(uint32_t key, const ComServerVer1& record, uint64_t revision,
+GatewayRow GatewayRow::FromRecord(uint32_t key, const GatewayRecord& record, uint64_t revision,
                                   const GatewayRow* previous)
 {
     GatewayRow row;

@@ -8,7 +8,7 @@
 
 namespace quarnel {
 
-class ComServerVer1;
+class GatewayRecord;
 
 // One list row: the record's key and what the row shows and sorts by, taken from the record
 // when its gateway answered.
@@ -26,7 +26,7 @@ struct GatewayRow
 
     // `previous`: the gateway's row so far, if it has one; texts that stay the same are shared
     // with it.
-    static GatewayRow FromRecord(uint32_t key, const ComServerVer1& record, uint64_t revision = 0,
+    static GatewayRow FromRecord(uint32_t key, const GatewayRecord& record, uint64_t revision = 0,
                                  const GatewayRow* previous = nullptr);
 };
 

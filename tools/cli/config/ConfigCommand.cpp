@@ -135,7 +135,7 @@ int RunConfigCommand(CQuarnelView& view, CliPrompter& prompter, const ConfigComm
     }
 
     GatewayConfigurator configurator(view, prompter);
-    const std::unique_ptr<ComServerVer1> current =
+    const std::unique_ptr<GatewayRecord> current =
         configurator.Find(options.mac, options.waitMs, 1 + options.config.retries);
     if (!current) {
         PrintResult(

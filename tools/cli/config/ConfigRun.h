@@ -10,7 +10,7 @@
 
 namespace quarnel {
 
-class ComServerVer2;
+class GatewayRecordV2;
 
 namespace configrun {
 
@@ -74,12 +74,12 @@ inline std::optional<std::string> AskAccessCode(const RunContext& context, const
     return code;
 }
 
-ConfigResult RunV2Set(RunContext& context, ComServerVer2& record, const GatewayChange& change);
-ConfigResult RunV2Password(RunContext& context, ComServerVer2& record, const std::string& newPassword);
+ConfigResult RunV2Set(RunContext& context, GatewayRecordV2& record, const GatewayChange& change);
+ConfigResult RunV2Password(RunContext& context, GatewayRecordV2& record, const std::string& newPassword);
 // The v1 runs, over the v1 session addressed to the record's MAC.
-ConfigResult RunV1Set(RunContext& context, const ComServerVer1& record, const GatewayChange& change);
-ConfigResult RunV1Password(RunContext& context, const ComServerVer1& record, const std::string& newPassword);
-ConfigResult RunV1Key(RunContext& context, const ComServerVer1& record, KeyAction action, std::string& key);
+ConfigResult RunV1Set(RunContext& context, const GatewayRecord& record, const GatewayChange& change);
+ConfigResult RunV1Password(RunContext& context, const GatewayRecord& record, const std::string& newPassword);
+ConfigResult RunV1Key(RunContext& context, const GatewayRecord& record, KeyAction action, std::string& key);
 
 } // namespace configrun
 } // namespace quarnel

@@ -3,7 +3,7 @@
 #include "config/core/ChangeFields.h"
 #include "CliPrompter.h"
 #include "ConfigRun.h"
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 #include "device/V1Messages.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayListPort.h"
@@ -33,10 +33,10 @@ public:
             m_merged[record->m_mac] = record->Clone();
         }
     }
-    std::vector<std::unique_ptr<ComServerVer1>> Take()
+    std::vector<std::unique_ptr<GatewayRecord>> Take()
     {
         TakeOver();
-        std::vector<std::unique_ptr<ComServerVer1>> records;
+        std::vector<std::unique_ptr<GatewayRecord>> records;
         for (auto& entry : m_merged) {
             records.push_back(std::move(entry.second));
         }
@@ -46,7 +46,7 @@ public:
 
 private:
     const CQuarnelView& m_view;
-    std::map<MacAddress, std::unique_ptr<ComServerVer1>> m_merged;
+    std::map<MacAddress, std::unique_ptr<GatewayRecord>> m_merged;
 };
 
 namespace {
@@ -74,7 +74,7 @@ GatewayConfigurator::~GatewayConfigurator()
     m_view.SetGatewayList(nullptr);
 }
 
-std::vector<std::unique_ptr<ComServerVer1>> GatewayConfigurator::Search(int waitMs, int repeat)
+std::vector<std::unique_ptr<GatewayRecord>> GatewayConfigurator::Search(int waitMs, int repeat)
 {
     // The view's own no-answer warning after a search says nothing the caller does not see.
     CliPrompter::Capture quiet(m_prompter, [](const PromptMessage&) { return PromptAnswer::Ok; });
@@ -89,10 +89,10 @@ std::vector<std::unique_ptr<ComServerVer1>> GatewayConfigurator::Search(int wait
     return m_list->Take();
 }
 
-std::unique_ptr<ComServerVer1> GatewayConfigurator::Find(const MacAddress& mac, int waitMs, int repeat)
+std::unique_ptr<GatewayRecord> GatewayConfigurator::Find(const MacAddress& mac, int waitMs, int repeat)
 {
     CliPrompter::Capture quiet(m_prompter, [](const PromptMessage&) { return PromptAnswer::Ok; });
-    const auto answered = [this, &mac]() -> const ComServerVer1* {
+    const auto answered = [this, &mac]() -> const GatewayRecord* {
         const auto found = m_view.Devices().find(DeviceKey(mac));
         return found != m_view.Devices().end() && found->second->m_mac == mac ? found->second.get() : nullptr;
     };
@@ -111,7 +111,7 @@ std::unique_ptr<ComServerVer1> GatewayConfigurator::Find(const MacAddress& mac, 
     return nullptr;
 }
 
-std::vector<std::unique_ptr<ComServerVer1>> GatewayConfigurator::SearchFor(const std::set<MacAddress>& wanted,
+std::vector<std::unique_ptr<GatewayRecord>> GatewayConfigurator::SearchFor(const std::set<MacAddress>& wanted,
                                                                            int waitMs)
 {
     CliPrompter::Capture quiet(m_prompter, [](const PromptMessage&) { return PromptAnswer::Ok; });
@@ -131,7 +131,7 @@ std::vector<std::unique_ptr<ComServerVer1>> GatewayConfigurator::SearchFor(const
     return m_list->Take();
 }
 
-ConfigResult GatewayConfigurator::Apply(const ComServerVer1& current, const GatewayChange& change,
+ConfigResult GatewayConfigurator::Apply(const GatewayRecord& current, const GatewayChange& change,
                                         const AccessCodeSource& accessCode, const ConfigOptions& options)
 {
     ConfigResult result;
@@ -146,8 +146,8 @@ ConfigResult GatewayConfigurator::Apply(const ComServerVer1& current, const Gate
         return result;
     }
     configrun::RunContext context{m_view, m_prompter, accessCode, options.retries};
-    std::unique_ptr<ComServerVer1> record = current.Clone();
-    if (auto* v2 = dynamic_cast<ComServerVer2*>(record.get())) {
+    std::unique_ptr<GatewayRecord> record = current.Clone();
+    if (auto* v2 = dynamic_cast<GatewayRecordV2*>(record.get())) {
         result = configrun::RunV2Set(context, *v2, change);
     } else {
         result = configrun::RunV1Set(context, current, change);
@@ -160,7 +160,7 @@ ConfigResult GatewayConfigurator::Apply(const ComServerVer1& current, const Gate
     // Ends at the gateway's first answer; the searches and the time are those a plain search
     // with the retries would take when it does not answer.
     const int searches = 1 + options.retries;
-    if (const std::unique_ptr<ComServerVer1> now =
+    if (const std::unique_ptr<GatewayRecord> now =
             Find(current.m_mac, VERIFY_WAIT_MS + REPEAT_INTERVAL_MS * options.retries, searches)) {
         const QStringList mismatches = Mismatches(*now, change);
         if (!mismatches.isEmpty()) {
@@ -177,19 +177,19 @@ ConfigResult GatewayConfigurator::Apply(const ComServerVer1& current, const Gate
     return result;
 }
 
-ConfigResult GatewayConfigurator::ChangePassword(const ComServerVer1& current, const std::string& newPassword,
+ConfigResult GatewayConfigurator::ChangePassword(const GatewayRecord& current, const std::string& newPassword,
                                                  const AccessCodeSource& accessCode,
                                                  const ConfigOptions& options)
 {
     configrun::RunContext context{m_view, m_prompter, accessCode, options.retries};
-    std::unique_ptr<ComServerVer1> record = current.Clone();
-    if (auto* v2 = dynamic_cast<ComServerVer2*>(record.get())) {
+    std::unique_ptr<GatewayRecord> record = current.Clone();
+    if (auto* v2 = dynamic_cast<GatewayRecordV2*>(record.get())) {
         return configrun::RunV2Password(context, *v2, newPassword);
     }
     return configrun::RunV1Password(context, current, newPassword);
 }
 
-ConfigResult GatewayConfigurator::HandleKey(const ComServerVer1& current, KeyAction action, std::string& key,
+ConfigResult GatewayConfigurator::HandleKey(const GatewayRecord& current, KeyAction action, std::string& key,
                                             const AccessCodeSource& accessCode, const ConfigOptions& options)
 {
     if (current.m_generation != 0) {

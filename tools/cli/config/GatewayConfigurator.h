@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/ComServerVer1.h"
+#include "device/GatewayRecord.h"
 #include "config/core/GatewayChange.h"
 
 #include <functional>
@@ -28,7 +28,7 @@ struct ConfigOptions
 
 // Checks `change` against the gateway's current record as the dialogs would (same Danish
 // messages); empty when it may be sent. Defined in ChangeFields.cpp.
-QStringList ValidateChange(const ComServerVer1& current, const GatewayChange& change);
+QStringList ValidateChange(const GatewayRecord& current, const GatewayChange& change);
 
 enum class KeyAction
 {
@@ -53,27 +53,27 @@ public:
 
     // Searches `repeat` times, 300 ms apart, and waits `waitMs` after the last; the gateways that
     // answered, merged by MAC address (a later reply replaces an earlier one), in MAC order.
-    std::vector<std::unique_ptr<ComServerVer1>> Search(int waitMs, int repeat = 1);
+    std::vector<std::unique_ptr<GatewayRecord>> Search(int waitMs, int repeat = 1);
     // Searches for one gateway until it has answered or `waitMs` has passed, sending the search
     // `repeat` times spread over that time; its record, or none.
-    std::unique_ptr<ComServerVer1> Find(const MacAddress& mac, int waitMs, int repeat = 1);
+    std::unique_ptr<GatewayRecord> Find(const MacAddress& mac, int waitMs, int repeat = 1);
     // Searches once and waits until every gateway in `wanted` has answered or `waitMs` has passed;
     // the gateways that answered, as Search gives them.
-    std::vector<std::unique_ptr<ComServerVer1>> SearchFor(const std::set<MacAddress>& wanted, int waitMs);
+    std::vector<std::unique_ptr<GatewayRecord>> SearchFor(const std::set<MacAddress>& wanted, int waitMs);
 
     // Runs one change to its end: acknowledged, refused, invalid (nothing sent), or no answer after
     // the retries. A retried set carries the same fields every time.
-    ConfigResult Apply(const ComServerVer1& current, const GatewayChange& change,
+    ConfigResult Apply(const GatewayRecord& current, const GatewayChange& change,
                        const AccessCodeSource& accessCode, const ConfigOptions& options);
 
     // Sets, changes or (empty `newPassword`, Windows-1252) removes the gateway's password. The
     // current one comes from `accessCode` (v1 always asks it; none there means none set).
-    ConfigResult ChangePassword(const ComServerVer1& current, const std::string& newPassword,
+    ConfigResult ChangePassword(const GatewayRecord& current, const std::string& newPassword,
                                 const AccessCodeSource& accessCode, const ConfigOptions& options);
 
     // A v1 gateway's encryption key. `key` is the one to save for Set; afterwards it holds the key
     // read (Show) or saved (Generate, Set). Wiped by the caller.
-    ConfigResult HandleKey(const ComServerVer1& current, KeyAction action, std::string& key,
+    ConfigResult HandleKey(const GatewayRecord& current, KeyAction action, std::string& key,
                            const AccessCodeSource& accessCode, const ConfigOptions& options);
 
 private:

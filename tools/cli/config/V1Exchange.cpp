@@ -33,7 +33,7 @@ ConfigOutcome OutcomeOf(SessionEventKind kind)
 class V1Run
 {
 public:
-    V1Run(RunContext& context, const ComServerVer1& record)
+    V1Run(RunContext& context, const GatewayRecord& record)
         : m_context(context), m_record(record),
           m_session(record.m_mac, RetryPolicy{context.retries, CQuarnelView::NO_ANSWER_TIMEOUT_MS}),
           m_driver(context.view, m_session,
@@ -183,7 +183,7 @@ private:
     }
 
     RunContext& m_context;
-    const ComServerVer1& m_record;
+    const GatewayRecord& m_record;
     V1ConfigSession m_session;
     SessionDriver m_driver;
     CliPrompter::Capture m_quiet;
@@ -195,17 +195,17 @@ private:
 
 } // namespace
 
-ConfigResult RunV1Set(RunContext& context, const ComServerVer1& record, const GatewayChange& change)
+ConfigResult RunV1Set(RunContext& context, const GatewayRecord& record, const GatewayChange& change)
 {
     return V1Run(context, record).Set(change);
 }
 
-ConfigResult RunV1Password(RunContext& context, const ComServerVer1& record, const std::string& newPassword)
+ConfigResult RunV1Password(RunContext& context, const GatewayRecord& record, const std::string& newPassword)
 {
     return V1Run(context, record).Password(newPassword);
 }
 
-ConfigResult RunV1Key(RunContext& context, const ComServerVer1& record, KeyAction action, std::string& key)
+ConfigResult RunV1Key(RunContext& context, const GatewayRecord& record, KeyAction action, std::string& key)
 {
     return V1Run(context, record).Key(action, key);
 }

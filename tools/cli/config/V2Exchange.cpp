@@ -23,7 +23,7 @@ constexpr int STEP_MS = 2 * ParamsSetupVer2Logic::REPLY_TIMEOUT_MS;
 class V2Exchange final : public ParamsSetupVer2Form, public ParamsSetupVer2Dialogs, public DialogFrameSink
 {
 public:
-    V2Exchange(RunContext& context, ComServerVer2& record)
+    V2Exchange(RunContext& context, GatewayRecordV2& record)
         : m_context(context), m_record(record), m_previousSink(context.view.ActiveDialogWindow()),
           m_capture(context.prompter, [this](const PromptMessage& message) { return OnMessage(message); })
     {
@@ -227,7 +227,7 @@ private:
     QObject* FrameSinkContext() override { return &m_sinkContext; }
 
     RunContext& m_context;
-    ComServerVer2& m_record;
+    GatewayRecordV2& m_record;
     DialogFrameSink* m_previousSink;
     CliPrompter::Capture m_capture;
     QObject m_sinkContext;
@@ -246,13 +246,13 @@ private:
 
 } // namespace
 
-ConfigResult RunV2Set(RunContext& context, ComServerVer2& record, const GatewayChange& change)
+ConfigResult RunV2Set(RunContext& context, GatewayRecordV2& record, const GatewayChange& change)
 {
     V2Exchange exchange(context, record);
     return exchange.Set(change);
 }
 
-ConfigResult RunV2Password(RunContext& context, ComServerVer2& record, const std::string& newPassword)
+ConfigResult RunV2Password(RunContext& context, GatewayRecordV2& record, const std::string& newPassword)
 {
     V2Exchange exchange(context, record);
     return exchange.ChangePassword(newPassword);

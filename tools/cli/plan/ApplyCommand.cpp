@@ -1,6 +1,6 @@
 #include "ApplyCommand.h"
 
-#include "device/ComServerVer1.h"
+#include "device/GatewayRecord.h"
 
 #include <map>
 #include <QFile>
@@ -33,14 +33,14 @@ Plan LoadPlanFile(const QString& path)
     return plan;
 }
 
-int RunApplyCommand(const Plan& plan, const std::vector<const ComServerVer1*>& found, PlanSeams seams,
+int RunApplyCommand(const Plan& plan, const std::vector<const GatewayRecord*>& found, PlanSeams seams,
                     OutputFormat format, bool dryRun, const std::function<void(const QString&)>& write)
 {
-    std::map<MacAddress, const ComServerVer1*> byMac;
-    for (const ComServerVer1* record : found) {
+    std::map<MacAddress, const GatewayRecord*> byMac;
+    for (const GatewayRecord* record : found) {
         byMac[record->m_mac] = record;
     }
-    seams.find = [&byMac](const MacAddress& mac) -> const ComServerVer1* {
+    seams.find = [&byMac](const MacAddress& mac) -> const GatewayRecord* {
         const auto it = byMac.find(mac);
         return it == byMac.end() ? nullptr : it->second;
     };

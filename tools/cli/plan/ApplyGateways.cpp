@@ -69,19 +69,19 @@ int RunApplyOverView(CQuarnelView& view, CliPrompter& prompter, const CliOptions
     GatewayConfigurator configurator(view, prompter);
     // --repeat shapes the first search as it does scan's; --retries searches again for the rows'
     // gateways that did not answer it, as set does for its one gateway.
-    const std::vector<std::unique_ptr<ComServerVer1>> found =
+    const std::vector<std::unique_ptr<GatewayRecord>> found =
         SearchPlannedGateways(plan, options.retries, [&](const std::set<MacAddress>& missing, int round) {
             return round == 0 ? configurator.Search(options.waitMs, options.repeat)
                               : configurator.SearchFor(missing, options.waitMs);
         });
-    std::vector<const ComServerVer1*> records;
+    std::vector<const GatewayRecord*> records;
     records.reserve(found.size());
     for (const auto& record : found) {
         records.push_back(record.get());
     }
     PlanSeams seams;
     // The checks are shared with set, whose messages name its options; a plan has columns.
-    seams.validate = [](const ComServerVer1& current, const GatewayChange& change) {
+    seams.validate = [](const GatewayRecord& current, const GatewayChange& change) {
         static const std::pair<const char*, const char*> columns[] = {
             {"--description", "Beskrivelse"}, {"--hostname", "Hostnavn"}, {"--domain", "Domæne"},
             {"--reg-address", "Registreringsadresse"}, {"--ip", "IP adresse"}, {"--netmask", "Netmaske"},
@@ -96,7 +96,7 @@ int RunApplyOverView(CQuarnelView& view, CliPrompter& prompter, const CliOptions
         return problems;
     };
     const ConfigOptions config{options.retries, false};
-    seams.apply = [&](const ComServerVer1& current, const GatewayChange& change) {
+    seams.apply = [&](const GatewayRecord& current, const GatewayChange& change) {
         return configurator.Apply(current, change, accessCode, config);
     };
     return RunApplyCommand(plan, records, seams, options.format, options.dryRun,

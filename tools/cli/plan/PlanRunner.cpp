@@ -1,6 +1,6 @@
 #include "PlanRunner.h"
 
-#include "device/ComServerVer1.h"
+#include "device/GatewayRecord.h"
 #include "config/core/PlanDiff.h"
 #include "report/ReportText.h"
 
@@ -31,7 +31,7 @@ PlanRowResult RunRow(const PlanRow& row, const PlanSeams& seams)
     if (!row.error.isEmpty()) {
         return invalid({row.error});
     }
-    const ComServerVer1* current = seams.find(*row.mac);
+    const GatewayRecord* current = seams.find(*row.mac);
     if (current == nullptr) {
         result.outcome = ConfigOutcome::NoAnswer;
         result.messages << QStringLiteral("gatewayen svarede ikke på søgningen");
@@ -70,7 +70,7 @@ QString Printable(const QString& text)
 
 } // namespace
 
-std::vector<std::unique_ptr<ComServerVer1>> SearchPlannedGateways(const Plan& plan, int retries,
+std::vector<std::unique_ptr<GatewayRecord>> SearchPlannedGateways(const Plan& plan, int retries,
                                                                   const PlanSearch& search)
 {
     std::set<MacAddress> missing;
@@ -79,9 +79,9 @@ std::vector<std::unique_ptr<ComServerVer1>> SearchPlannedGateways(const Plan& pl
             missing.insert(*row.mac);
         }
     }
-    std::map<MacAddress, std::unique_ptr<ComServerVer1>> found;
+    std::map<MacAddress, std::unique_ptr<GatewayRecord>> found;
     for (int round = 0; round == 0 || (round <= retries && !missing.empty()); ++round) {
-        for (std::unique_ptr<ComServerVer1>& record : search(missing, round)) {
+        for (std::unique_ptr<GatewayRecord>& record : search(missing, round)) {
             if (record && found.count(record->m_mac) == 0) {
                 missing.erase(record->m_mac);
                 const MacAddress mac = record->m_mac;
@@ -89,7 +89,7 @@ std::vector<std::unique_ptr<ComServerVer1>> SearchPlannedGateways(const Plan& pl
             }
         }
     }
-    std::vector<std::unique_ptr<ComServerVer1>> records;
+    std::vector<std::unique_ptr<GatewayRecord>> records;
     records.reserve(found.size());
     for (auto& entry : found) {
         records.push_back(std::move(entry.second));

@@ -13,17 +13,17 @@
 
 namespace quarnel {
 
-class ComServerVer1;
+class GatewayRecord;
 
 // What running a plan needs from the rest of the tool.
 struct PlanSeams
 {
     // The gateway with this MAC address as the search found it; null when it did not answer.
-    std::function<const ComServerVer1*(const MacAddress&)> find;
+    std::function<const GatewayRecord*(const MacAddress&)> find;
     // The dialogs' checks of a change against the gateway it is for; empty when it passes.
-    std::function<QStringList(const ComServerVer1&, const GatewayChange&)> validate;
+    std::function<QStringList(const GatewayRecord&, const GatewayChange&)> validate;
     // Sends one change and waits for its outcome. Left empty for a dry run: nothing is sent.
-    std::function<ConfigResult(const ComServerVer1&, const GatewayChange&)> apply;
+    std::function<ConfigResult(const GatewayRecord&, const GatewayChange&)> apply;
 };
 
 struct PlanRowResult
@@ -42,9 +42,9 @@ struct PlanRowResult
 // that loses replies, a gateway the first search missed is not yet one that does not answer.
 // Returns every gateway found, in MAC order; a gateway keeps the record of the first round it
 // answered.
-using PlanSearch = std::function<std::vector<std::unique_ptr<ComServerVer1>>(
+using PlanSearch = std::function<std::vector<std::unique_ptr<GatewayRecord>>(
     const std::set<MacAddress>& missing, int round)>;
-std::vector<std::unique_ptr<ComServerVer1>> SearchPlannedGateways(const Plan& plan, int retries,
+std::vector<std::unique_ptr<GatewayRecord>> SearchPlannedGateways(const Plan& plan, int retries,
                                                                   const PlanSearch& search);
 
 // Runs the rows one after another; a row that fails is reported and the next one runs.

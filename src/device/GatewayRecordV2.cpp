@@ -1,4 +1,4 @@
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 
 #include "device/ParameterElements.h"
 
@@ -16,12 +16,12 @@ std::string SignedDotted(uint32_t address)
 
 } // namespace
 
-std::unique_ptr<ComServerVer1> ComServerVer2::Clone() const
+std::unique_ptr<GatewayRecord> GatewayRecordV2::Clone() const
 {
-    return std::make_unique<ComServerVer2>(*this);
+    return std::make_unique<GatewayRecordV2>(*this);
 }
 
-std::string ComServerVer2::GetIdText() const
+std::string GatewayRecordV2::GetIdText() const
 {
     if (m_idNumber == 0) {
         return {};
@@ -31,7 +31,7 @@ std::string ComServerVer2::GetIdText() const
     return buffer;
 }
 
-std::string ComServerVer2::GetTypeName() const
+std::string GatewayRecordV2::GetTypeName() const
 {
     if (m_type != 3) {
         return TypeNameByType();
@@ -51,22 +51,22 @@ std::string ComServerVer2::GetTypeName() const
     }
 }
 
-bool ComServerVer2::IsPT44Ip() const
+bool GatewayRecordV2::IsPT44Ip() const
 {
     return m_variant == 4;
 }
 
-bool ComServerVer2::UsesDhcp() const
+bool GatewayRecordV2::UsesDhcp() const
 {
     return (m_netFlags & FLAG_STATIC_IP) == 0;
 }
 
-bool ComServerVer2::UsesAutoDns() const
+bool GatewayRecordV2::UsesAutoDns() const
 {
     return (m_netFlags & FLAG_STATIC_DNS) == 0;
 }
 
-void ComServerVer2::SetDhcp(bool on)
+void GatewayRecordV2::SetDhcp(bool on)
 {
     if (on) {
         m_netFlags = static_cast<uint8_t>(m_netFlags & ~FLAG_STATIC_IP);
@@ -75,7 +75,7 @@ void ComServerVer2::SetDhcp(bool on)
     }
 }
 
-void ComServerVer2::SetAutoDns(bool on)
+void GatewayRecordV2::SetAutoDns(bool on)
 {
     if (on) {
         m_netFlags = static_cast<uint8_t>(m_netFlags & ~(FLAG_STATIC_IP | FLAG_STATIC_DNS));
@@ -84,42 +84,42 @@ void ComServerVer2::SetAutoDns(bool on)
     }
 }
 
-std::string ComServerVer2::GetStaticIpText() const
+std::string GatewayRecordV2::GetStaticIpText() const
 {
     return Ipv4Text(m_staticIp);
 }
 
-std::string ComServerVer2::GetStaticNetmaskText() const
+std::string GatewayRecordV2::GetStaticNetmaskText() const
 {
     return Ipv4Text(m_staticNetmask);
 }
 
-std::string ComServerVer2::GetStaticGatewayText() const
+std::string GatewayRecordV2::GetStaticGatewayText() const
 {
     return Ipv4Text(m_staticGateway);
 }
 
-std::string ComServerVer2::GetDns1Text() const
+std::string GatewayRecordV2::GetDns1Text() const
 {
     return SignedDotted(m_dns1);
 }
 
-std::string ComServerVer2::GetDns2Text() const
+std::string GatewayRecordV2::GetDns2Text() const
 {
     return SignedDotted(m_dns2);
 }
 
-std::string ComServerVer2::GetCurrentDns1Text() const
+std::string GatewayRecordV2::GetCurrentDns1Text() const
 {
     return SignedDotted(m_currentDns1);
 }
 
-std::string ComServerVer2::GetCurrentDns2Text() const
+std::string GatewayRecordV2::GetCurrentDns2Text() const
 {
     return SignedDotted(m_currentDns2);
 }
 
-std::string ComServerVer2::GetRegAddressText() const
+std::string GatewayRecordV2::GetRegAddressText() const
 {
     switch (m_regKind) {
     case REG_HOSTNAME:

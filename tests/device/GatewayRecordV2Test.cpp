@@ -1,4 +1,4 @@
-#include "device/ComServerVer2.h"
+#include "device/GatewayRecordV2.h"
 
 #include "device/ParameterElements.h"
 
@@ -7,9 +7,9 @@
 namespace quarnel {
 namespace {
 
-TEST(ComServerVer2, NewRecordIsSecondGeneration)
+TEST(GatewayRecordV2, NewRecordIsSecondGeneration)
 {
-    const ComServerVer2 r;
+    const GatewayRecordV2 r;
     EXPECT_EQ(r.m_generation, 1);
     EXPECT_EQ(r.m_variant, 0);
     EXPECT_EQ(r.GetTypeName(), "<Ukendt>");
@@ -17,7 +17,7 @@ TEST(ComServerVer2, NewRecordIsSecondGeneration)
     EXPECT_EQ(r.GetRegAddressText(), "");
 }
 
-TEST(ComServerVer2, TypeNames)
+TEST(GatewayRecordV2, TypeNames)
 {
     struct Case
     {
@@ -35,21 +35,21 @@ TEST(ComServerVer2, TypeNames)
         {5, 136, 0, "<Ukendt>", false},
     };
     for (const auto& c : cases) {
-        ComServerVer2 r;
+        GatewayRecordV2 r;
         r.m_type = c.type;
         r.m_pid = c.pid;
         r.m_variant = c.variant;
         EXPECT_EQ(r.GetTypeName(), c.name) << int{c.type} << " " << c.pid << " " << c.variant;
         EXPECT_EQ(r.IsPT44Ip(), c.pt44);
         // The same answers through the base class.
-        const ComServerVer1& base = r;
+        const GatewayRecord& base = r;
         EXPECT_EQ(base.GetTypeName(), c.name);
     }
 }
 
-TEST(ComServerVer2, IdText)
+TEST(GatewayRecordV2, IdText)
 {
-    ComServerVer2 r;
+    GatewayRecordV2 r;
     r.m_idNumber = 0x00AB;
     EXPECT_EQ(r.GetIdText(), "00AB");
     r.m_idNumber = 0x1234;
@@ -58,7 +58,7 @@ TEST(ComServerVer2, IdText)
     EXPECT_EQ(r.GetIdText(), "FFFF");
 }
 
-TEST(ComServerVer2, FlagOperationsKeepFixedIpImplyingFixedDns)
+TEST(GatewayRecordV2, FlagOperationsKeepFixedIpImplyingFixedDns)
 {
     struct Case
     {
@@ -75,7 +75,7 @@ TEST(ComServerVer2, FlagOperationsKeepFixedIpImplyingFixedDns)
         {0xFF, true, true, 0x3F},
     };
     for (const auto& c : cases) {
-        ComServerVer2 r;
+        GatewayRecordV2 r;
         r.m_netFlags = c.flags;
         r.SetDhcp(c.dhcp);
         r.SetAutoDns(c.autoDns);
@@ -83,16 +83,16 @@ TEST(ComServerVer2, FlagOperationsKeepFixedIpImplyingFixedDns)
         EXPECT_EQ(r.UsesDhcp(), (c.result & FLAG_STATIC_IP) == 0);
         EXPECT_EQ(r.UsesAutoDns(), (c.result & FLAG_STATIC_DNS) == 0);
     }
-    ComServerVer2 r;
+    GatewayRecordV2 r;
     r.SetDhcp(false);
     EXPECT_EQ(r.m_netFlags, 0xC0);
     r.SetAutoDns(true);
     EXPECT_EQ(r.m_netFlags, 0x00);
 }
 
-TEST(ComServerVer2, AddressTextsAndCopies)
+TEST(GatewayRecordV2, AddressTextsAndCopies)
 {
-    ComServerVer2 r;
+    GatewayRecordV2 r;
     r.m_staticIp = 0xC0A8016B;
     r.m_staticNetmask = 0xFFFFFF00;
     r.m_staticGateway = 0xC0A80163;
@@ -109,11 +109,11 @@ TEST(ComServerVer2, AddressTextsAndCopies)
     EXPECT_EQ(r.GetCurrentDns1Text(), "192.168.1.1");
     EXPECT_EQ(r.GetPortText(), "7211");
 
-    const ComServerVer2 copy = r;
+    const GatewayRecordV2 copy = r;
     EXPECT_EQ(copy.m_hostname, r.m_hostname);
     EXPECT_EQ(copy.m_counters, r.m_counters);
-    const auto clone = static_cast<const ComServerVer1&>(r).Clone();
-    const auto* v2 = dynamic_cast<const ComServerVer2*>(clone.get());
+    const auto clone = static_cast<const GatewayRecord&>(r).Clone();
+    const auto* v2 = dynamic_cast<const GatewayRecordV2*>(clone.get());
     ASSERT_NE(v2, nullptr);
     EXPECT_EQ(v2->m_hostname, "RQ58-11336E");
     EXPECT_EQ(v2->m_generation, 1);

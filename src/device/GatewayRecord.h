@@ -11,16 +11,16 @@ namespace quarnel {
 
 // The device record of a gateway, decoded from its status reply, and the base of the v2 record.
 // Every text shown in the gateway list comes from here. Texts are Windows-1252 bytes.
-class ComServerVer1
+class GatewayRecord
 {
 public:
-    ComServerVer1() = default;
-    ComServerVer1(const ComServerVer1&) = default;
-    ComServerVer1& operator=(const ComServerVer1&) = default;
-    virtual ~ComServerVer1() = default;
+    GatewayRecord() = default;
+    GatewayRecord(const GatewayRecord&) = default;
+    GatewayRecord& operator=(const GatewayRecord&) = default;
+    virtual ~GatewayRecord() = default;
 
     // A polymorphic copy: every field of the most derived record, texts included.
-    virtual std::unique_ptr<ComServerVer1> Clone() const;
+    virtual std::unique_ptr<GatewayRecord> Clone() const;
 
     virtual std::string GetIdText() const;
     virtual std::string GetTypeName() const;

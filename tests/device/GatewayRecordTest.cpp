@@ -1,4 +1,4 @@
-#include "device/ComServerVer1.h"
+#include "device/GatewayRecord.h"
 
 #include "device/V1Messages.h"
 #include "support/WorkedExamples.h"
@@ -10,12 +10,12 @@ namespace {
 
 using test::V1_STATUS_FRAME;
 
-std::unique_ptr<ComServerVer1> DecodeExample(size_t length = V1_STATUS_FRAME.size() - V1_HEADER_LENGTH)
+std::unique_ptr<GatewayRecord> DecodeExample(size_t length = V1_STATUS_FRAME.size() - V1_HEADER_LENGTH)
 {
     return DecodeV1Status(V1_STATUS_FRAME.data() + V1_HEADER_LENGTH, length);
 }
 
-TEST(ComServerVer1, DecodesTheStatusReplyExample)
+TEST(GatewayRecord, DecodesTheStatusReplyExample)
 {
     const auto record = DecodeExample();
     EXPECT_EQ(record->m_type, 2);
@@ -40,7 +40,7 @@ TEST(ComServerVer1, DecodesTheStatusReplyExample)
 
 // A reply cut anywhere decodes the bytes that arrived and reads the rest as zero. The test reads from
 // an allocation of exactly the cut length, so the sanitizers see any read beyond it.
-TEST(ComServerVer1, EveryCutOfTheStatusReplyDecodesWhatArrived)
+TEST(GatewayRecord, EveryCutOfTheStatusReplyDecodesWhatArrived)
 {
     const auto whole = DecodeExample();
     for (size_t cut = 0; cut <= V1_STATUS_LENGTH; ++cut) {
@@ -58,14 +58,14 @@ TEST(ComServerVer1, EveryCutOfTheStatusReplyDecodesWhatArrived)
     EXPECT_EQ(DecodeV1Status(nullptr, 66)->m_type, 0);
 }
 
-TEST(ComServerVer1, DescriptionWithoutZeroByteEndsAtItsField)
+TEST(GatewayRecord, DescriptionWithoutZeroByteEndsAtItsField)
 {
     std::vector<uint8_t> status(V1_STATUS_FRAME.begin() + V1_HEADER_LENGTH, V1_STATUS_FRAME.end());
     std::fill(status.begin() + 27, status.begin() + 59, 'x');
     EXPECT_EQ(DecodeV1Status(status.data(), status.size())->m_description, std::string(32, 'x'));
 }
 
-TEST(ComServerVer1, TypeAndSoftwareTexts)
+TEST(GatewayRecord, TypeAndSoftwareTexts)
 {
     struct Case
     {
@@ -83,7 +83,7 @@ TEST(ComServerVer1, TypeAndSoftwareTexts)
         {3, 7, "", 2, 0, "RQ58 v2", "PID=3 7-2.0"},          {0, 0, "", 0, 0, "<Ukendt>", "PID=0 0-0.0"},
     };
     for (const auto& c : cases) {
-        ComServerVer1 record;
+        GatewayRecord record;
         record.m_type = c.type;
         record.m_pid = c.pid;
         record.m_productCode = c.productCode;
@@ -94,7 +94,7 @@ TEST(ComServerVer1, TypeAndSoftwareTexts)
     }
 }
 
-TEST(ComServerVer1, UptimeTexts)
+TEST(GatewayRecord, UptimeTexts)
 {
     struct Case
     {
@@ -114,15 +114,15 @@ TEST(ComServerVer1, UptimeTexts)
         {2147483648u, "-3:-14:-8"},
     };
     for (const auto& c : cases) {
-        ComServerVer1 record;
+        GatewayRecord record;
         record.m_uptime = c.uptime;
         EXPECT_EQ(record.GetUptimeText(), c.text) << c.uptime;
     }
 }
 
-TEST(ComServerVer1, NumberTexts)
+TEST(GatewayRecord, NumberTexts)
 {
-    ComServerVer1 record;
+    GatewayRecord record;
     EXPECT_EQ(record.GetIpText(), "0.0.0.0");
     EXPECT_EQ(record.GetMacText(), "00:00:00:00:00:00");
     EXPECT_EQ(record.GetRevisionText(), "0000-00-00");
@@ -140,14 +140,14 @@ TEST(ComServerVer1, NumberTexts)
     EXPECT_EQ(record.GetRevisionText(), "2017-04-24");
 }
 
-TEST(ComServerVer1, DeviceKeyUsesMacBytesTwoToFive)
+TEST(GatewayRecord, DeviceKeyUsesMacBytesTwoToFive)
 {
     EXPECT_EQ(DeviceKey(MacAddress{0x00, 0x11, 0x22, 0x33, 0x44, 0x55}), 0x22334455u);
     EXPECT_EQ(DeviceKey(MacAddress{0xAA, 0xBB, 0x22, 0x33, 0x44, 0x55}), 0x22334455u);
     EXPECT_EQ(DeviceKey(MacAddress{0, 0, 0xFF, 0xFE, 0xFD, 0xFC}), 0xFFFEFDFCu);
 }
 
-TEST(ComServerVer1, ParseMacText)
+TEST(GatewayRecord, ParseMacText)
 {
     struct Case
     {
@@ -178,7 +178,7 @@ TEST(ComServerVer1, ParseMacText)
 }
 
 // Typed and file MAC addresses: one form per text, nothing cut or guessed.
-TEST(ComServerVer1, ParseMacTextStrict)
+TEST(GatewayRecord, ParseMacTextStrict)
 {
     const MacAddress mac{0x00, 0x1A, 0x58, 0xAB, 0xCD, 0xEF};
     for (const char* text : {"00:1a:58:ab:cd:ef", "00-1A-58-AB-CD-EF", "001a58ABcdef"}) {
@@ -193,7 +193,7 @@ TEST(ComServerVer1, ParseMacTextStrict)
     EXPECT_EQ(ParseMacText(MacText(mac)), mac);
 }
 
-TEST(ComServerVer1, CloneCopiesEveryField)
+TEST(GatewayRecord, CloneCopiesEveryField)
 {
     const auto record = DecodeExample();
     const auto copy = record->Clone();

@@ -1,4 +1,4 @@
-#include "device/ComServerVer1.h"
+#include "device/GatewayRecord.h"
 
 #include <charconv>
 #include <cstdio>
@@ -38,27 +38,27 @@ void AppendHex(std::string& out, unsigned value, size_t digits)
 
 } // namespace
 
-std::unique_ptr<ComServerVer1> ComServerVer1::Clone() const
+std::unique_ptr<GatewayRecord> GatewayRecord::Clone() const
 {
-    return std::make_unique<ComServerVer1>(*this);
+    return std::make_unique<GatewayRecord>(*this);
 }
 
-std::string ComServerVer1::GetIdText() const
+std::string GatewayRecord::GetIdText() const
 {
     return {};
 }
 
-std::string ComServerVer1::GetTypeName() const
+std::string GatewayRecord::GetTypeName() const
 {
     return TypeNameByType();
 }
 
-bool ComServerVer1::IsPT44Ip() const
+bool GatewayRecord::IsPT44Ip() const
 {
     return false;
 }
 
-std::string ComServerVer1::TypeNameByType() const
+std::string GatewayRecord::TypeNameByType() const
 {
     switch (m_type) {
     case 2:
@@ -70,7 +70,7 @@ std::string ComServerVer1::TypeNameByType() const
     }
 }
 
-std::string ComServerVer1::GetSoftwareText() const
+std::string GatewayRecord::GetSoftwareText() const
 {
     const unsigned major = m_swMajor;
     const unsigned minor = m_swMinor;
@@ -80,7 +80,7 @@ std::string ComServerVer1::GetSoftwareText() const
     return Format("PID=%u %u-%x.%01x", unsigned{m_type}, unsigned{m_pid}, major, minor);
 }
 
-std::string ComServerVer1::GetRevisionText() const
+std::string GatewayRecord::GetRevisionText() const
 {
     std::string text;
     AppendHex(text, m_revYear, 4);
@@ -91,34 +91,34 @@ std::string ComServerVer1::GetRevisionText() const
     return text;
 }
 
-std::string ComServerVer1::GetMacText() const
+std::string GatewayRecord::GetMacText() const
 {
     return MacText(m_mac);
 }
 
-std::string ComServerVer1::GetIpText() const
+std::string GatewayRecord::GetIpText() const
 {
     return Ipv4Text(m_ip);
 }
 
-std::string ComServerVer1::GetNetmaskText() const
+std::string GatewayRecord::GetNetmaskText() const
 {
     return Ipv4Text(m_netmask);
 }
 
-std::string ComServerVer1::GetGatewayText() const
+std::string GatewayRecord::GetGatewayText() const
 {
     return Ipv4Text(m_gateway);
 }
 
-std::string ComServerVer1::GetPortText() const
+std::string GatewayRecord::GetPortText() const
 {
     std::string text;
     AppendDecimal(text, m_port);
     return text;
 }
 
-std::string ComServerVer1::GetUptimeText() const
+std::string GatewayRecord::GetUptimeText() const
 {
     // Split with signed 32-bit arithmetic, as the list has always shown it: from 2^31 seconds on (68
     // years, never a real uptime) the parts come out negative.
@@ -135,7 +135,7 @@ std::string ComServerVer1::GetUptimeText() const
     return Format("%d:%02d:%02d", hours, minutes, seconds);
 }
 
-std::string ComServerVer1::GetEncryptionText() const
+std::string GatewayRecord::GetEncryptionText() const
 {
     return m_encryption ? "Ja" : "Nej";
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/ComServerVer1.h"
+#include "device/GatewayRecord.h"
 
 #include <array>
 #include <cstdint>
@@ -11,12 +11,12 @@ namespace quarnel {
 
 // The second-generation device record: the v1 fields (filled from the parameter elements) plus the
 // network, DNS, module and counter information only v2 gateways report.
-class ComServerVer2 final : public ComServerVer1
+class GatewayRecordV2 final : public GatewayRecord
 {
 public:
-    ComServerVer2() { m_generation = 1; }
+    GatewayRecordV2() { m_generation = 1; }
 
-    std::unique_ptr<ComServerVer1> Clone() const override;
+    std::unique_ptr<GatewayRecord> Clone() const override;
 
     std::string GetIdText() const override;
     std::string GetTypeName() const override;
