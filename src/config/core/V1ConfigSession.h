@@ -4,7 +4,6 @@
 #include "config/core/V1DialogForms.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
