@@ -1,7 +1,6 @@
 // The view's scan of one received datagram over arbitrary bytes. The first input byte picks the
-// situation: bit 0 a configuration dialog is registered, bit 1 a row has been selected (so log-in
-// answers are matched); the rest is the datagram. With a dialog registered the device table must
-// not change.
+// situation: bit 0 a configuration dialog is registered, bit 1 a row has been selected; the rest
+// is the datagram. With a dialog registered the device table must not change.
 #include "discovery/core/CQuarnelView.h"
 #include "support/QuietSeams.h"
 #include "discovery/core/DialogFrameSink.h"
@@ -44,13 +43,8 @@ struct World
     Dialog dialog;
     quarnel::test::QuietSeams seams;
     quarnel::CQuarnelView view{seams.Seams()};
-    size_t answers = 0;
 
-    World()
-    {
-        view.SetGatewayList(&list);
-        QObject::connect(&view, &quarnel::CQuarnelView::LoginAnswerReceived, [this](char) { ++answers; });
-    }
+    World() { view.SetGatewayList(&list); }
 };
 
 World* g_world = nullptr;

@@ -1,8 +1,10 @@
 #include "shell/ConfigDialogWiring.h"
 
 #include "config/ui/V1DialogOpeners.h"
-#include "shell/ParamsSetupVer2Opener.h"
 #include "discovery/ui/DeviceActions.h"
+#include "shell/ParamsSetupVer2Opener.h"
+
+#include <memory>
 
 namespace quarnel {
 
@@ -12,6 +14,10 @@ ConfigDialogHooks MakeConfigDialogHooks(CQuarnelView& view, DeviceActions& actio
     hooks.openV2 = [&view, &actions](QWidget* parent, GatewayRecordV2& record) {
         return OpenParamsSetupVer2(parent, record, view,
                                    [&actions](const QString& address) { actions.OpenWebAddress(address); });
+    };
+    hooks.askV1Access = [question = std::make_shared<V1AccessQuestion>(view)](
+                            const MacAddress& mac, std::function<void(V1Access)> answered) {
+        question->Ask(mac, std::move(answered));
     };
     hooks.openV1Login = [&view](QWidget* parent, const QString& macText) {
         return OpenV1Login(parent, view, macText);

@@ -1,13 +1,14 @@
 // Draws the v1 configuration dialogs into PNG files for a look by eye:
 //   V1ConfigScreenshots <directory>   (offscreen, or on a virtual display in the test network)
-// Nothing is sent: the dialogs run on a host that only records.
-#include "config/core/V1DialogHost.h"
+// Nothing is sent: the dialogs run over a link that drops what they send.
 #include "config/core/V1Dialogs.h"
 #include "config/ui/CChangeQNParamsDlg.h"
 #include "config/ui/CCryptographicKey.h"
+#include "config/ui/CLogInDialog.h"
 #include "config/ui/CPasswordDlg.h"
-#include "config/ui/CSendPassword.h"
+#include "discovery/core/GatewayLink.h"
 #include "SaveScreenshot.h"
+#include "support/FixedClock.h"
 #include "support/ScriptedPrompter.h"
 
 #include <cstdio>
@@ -21,16 +22,15 @@ namespace {
 using namespace quarnel;
 using test::SaveScreenshot;
 
-class QuietHost final : public V1DialogHost
+class QuietLink final : public GatewayLink
 {
 public:
-    bool SendToSelected(uint16_t, const std::vector<uint8_t>&) override { return true; }
-    std::optional<MacAddress> SelectedMac() const override { return MacAddress{}; }
-    DialogFrameSink* ActiveDialog() const override { return m_active; }
-    void SetActiveDialog(DialogFrameSink* dialog) override { m_active = dialog; }
+    FrameSubscription SubscribeGateway(const MacAddress&, GatewayFrameHandler) override { return {}; }
+    bool SendToGateway(const MacAddress&, const uint8_t*, size_t) override { return true; }
+    const Clock& LinkClock() const override { return m_clock; }
 
 private:
-    DialogFrameSink* m_active = nullptr;
+    test::FixedClock m_clock;
 };
 
 class NoDialogs final : public V1Dialogs
@@ -52,10 +52,10 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
-    QuietHost host;
+    QuietLink link;
     test::ScriptedPrompter prompter;
     NoDialogs dialogs;
-    const V1DialogEnvironment environment{&host, &prompter, &dialogs};
+    const V1DialogEnvironment environment{{&link, RetryPolicy{}, false}, &prompter, &dialogs};
     const std::string mac = "00:1a:58:11:33:6e";
 
     ChangeQNParamsInput input;
@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     CChangeQNParamsDlg parameters(environment, input);
     bool ok = SaveScreenshot(parameters, dir.filePath(QStringLiteral("v1-dialog.png")));
 
-    CSendPassword login(environment, mac);
+    CLogInDialog login(environment, mac);
     ok &= SaveScreenshot(login, dir.filePath(QStringLiteral("v1-login.png")),
                [&] { Type(login, "password", QStringLiteral("hemmelig")); });
 

@@ -1,10 +1,11 @@
-// The v1 dialogs' exchanges through their seams, on a real view with faked forms, network and
-// prompts: answer tables, stacking, payloads, checks, and that unasked answers do nothing.
+// The v1 dialogs over their sessions, on a real view with faked forms, network and prompts: what
+// each dialog does with its session's events, the stacking of dialogs opened from one another,
+// the no-answer message, and that unasked answers do nothing. The answer tables, payloads and
+// checks themselves are the session's (V1ConfigSessionTest).
 #include "config/core/FieldTexts.h"
 #include "config/core/V1Secrets.h"
 #include "config/core/V1Texts.h"
-#include "device/Ipv4Address.h"
-#include "support/TypedAddressCases.h"
+#include "support/WaitUntil.h"
 #include "V1Harness.h"
 
 namespace quarnel::test {
@@ -38,115 +39,43 @@ protected:
         input.port = 7211;
         input.pcNetmask = "255.255.255.0";
         input.pcGateway = "10.0.0.1";
-        logic = std::make_unique<ChangeQNParamsLogic>(host, prompter, form, dialogs, input);
+        logic = std::make_unique<ChangeQNParamsLogic>(link, prompter, form, dialogs, input);
         logic->Open();
     }
 
     FakeParamsForm form;
-    ScriptedV1Dialogs dialogs{host, prompter};
+    ScriptedV1Dialogs dialogs{link, prompter};
     std::unique_ptr<ChangeQNParamsLogic> logic;
 };
 
-TEST_F(ParamsTest, OkSendsTheFortyEightBytesAndTheStatusAnswerCloses)
+TEST_F(ParamsTest, OkSendsToTheGatewaysMacAndItsStatusAnswerCloses)
 {
     EXPECT_EQ(form.fields.port, "7211");
     form.fields.description = "K\xE6lder"; // Windows-1252, as the form gives it
-    form.fields.port = "7212";
     logic->OnOk();
-    ASSERT_EQ(SentFrames().size(), 1u);
+    ASSERT_EQ(SentFrames().size(), 1u) << "no row is selected: the frame goes by the dialog's MAC";
     EXPECT_EQ(SentFrames()[0].command, V1_SET_PARAMETERS);
-    Bytes expected = Payload({'K', 0xE6, 'l', 'd', 'e', 'r'}, 32);
-    expected.insert(expected.end(), {10, 1, 168, 192, 0, 255, 255, 255, 1, 1, 168, 192, 0x2C, 0x1C, 0x58, 0x02});
-    EXPECT_EQ(SentFrames()[0].payload, expected);
-    EXPECT_TRUE(view.IsNoAnswerTimerActive());
+    EXPECT_TRUE(logic->AwaitingReply());
 
     Arrive(V1StatusReply(kStranger, "another gateway"));
     EXPECT_FALSE(form.result);
     Arrive(V1StatusReply(kGateway, "saved"));
     EXPECT_EQ(form.result, true);
-    EXPECT_EQ(view.ActiveDialogWindow(), nullptr);
+    EXPECT_FALSE(logic->IsOpen());
+    Receive(V1StatusReply(kGateway, "decoded by the view again"));
+    EXPECT_EQ(Descriptions(), std::vector<std::string>{"decoded by the view again"});
 }
 
-TEST_F(ParamsTest, FieldChecksRefuseWithoutSending)
+// Every problem is the session's to find; the dialog shows the first and puts the focus there.
+TEST_F(ParamsTest, AFieldThatFailsItsCheckIsNamedAndFocused)
 {
-    struct Case
-    {
-        const char* description;
-        const char* port;
-        bool sent;
-        const char* message;
-        bool exact = true; // whether every typed character has a Windows-1252 form
-    };
-    const std::string d31(31, 'd');
-    const std::string d32(32, 'd');
-    const Case cases[] = {
-        {"", "1023", false, v1texts::kPortRange},      {"", "65536", false, v1texts::kPortRange},
-        {"", "abc", false, v1texts::kPortRange},       {"", "", false, v1texts::kPortRange},
-        {"", "1024", true, nullptr},                   {"", "65535", true, nullptr},
-        {"", " 7211 ", true, nullptr},                 {d31.c_str(), "7211", true, nullptr},
-        {d32.c_str(), "7211", false, v1texts::kDescriptionTooLong},
-        // "Lager ✓" as the form reads it: refused, where it used to go out as "Lager ?".
-        {"Lager ?", "7211", false, fieldtexts::kDescriptionCharacters, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.description) + "/" + c.port);
-        sender.sent.clear();
-        prompter.Clear();
-        form.fields.description = c.description;
-        form.fields.descriptionExact = c.exact;
-        form.fields.port = c.port;
-        logic->OnOk();
-        EXPECT_EQ(sender.sent.size(), c.sent ? 1u : 0u);
-        if (c.message == nullptr) {
-            EXPECT_TRUE(prompter.Shown().empty());
-            const Bytes payload = SentFrames().at(0).payload;
-            EXPECT_EQ(payload[31], 0) << "the description keeps its terminating zero";
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(payload.data())), c.description);
-        } else {
-            EXPECT_EQ(Texts(), std::vector<QString>{Utf8(c.message)});
-        }
-    }
+    form.fields.description = std::string(32, 'd');
+    form.fields.ip = "10.1";
+    logic->OnOk();
+    EXPECT_TRUE(sender.sent.empty());
+    EXPECT_EQ(Texts(), std::vector<QString>{Utf8(v1texts::kDescriptionTooLong)});
+    EXPECT_EQ(prompter.Shown()[0].icon, PromptIcon::Warning);
     EXPECT_EQ(form.focused, ChangeQNParamsForm::Field::Description);
-}
-
-// The shared table of typed addresses in each of the three address fields: sent as typed, or
-// refused with a message naming the field, the field focused and nothing sent.
-TEST_F(ParamsTest, AddressesAreFourNumbersOrNothingIsSent)
-{
-    using Field = ChangeQNParamsForm::Field;
-    struct AddressField
-    {
-        std::string V1ParameterFields::*text;
-        Field field;
-        const char* message;
-        size_t offset; // in the payload
-    };
-    const AddressField fields[] = {{&V1ParameterFields::ip, Field::Ip, fieldtexts::kIpAddress, 32},
-                                   {&V1ParameterFields::netmask, Field::Netmask, fieldtexts::kNetmask, 36},
-                                   {&V1ParameterFields::gateway, Field::Gateway, fieldtexts::kGateway, 40}};
-    for (const TypedAddressCase& a : kTypedAddressCases) {
-        for (const AddressField& f : fields) {
-            SCOPED_TRACE(std::string("\"") + a.text + "\" as " + f.message);
-            sender.sent.clear();
-            prompter.Clear();
-            form.focused.reset();
-            form.fields = {"Port 1", "192.168.1.10", "255.255.255.0", "192.168.1.1", "7211"};
-            form.fields.*f.text = a.text;
-            logic->OnOk();
-            if (a.valid) {
-                ASSERT_EQ(SentFrames().size(), 1u);
-                const Bytes payload = SentFrames()[0].payload;
-                const std::optional<uint32_t> address = ParseIpv4Address(a.text);
-                EXPECT_EQ(payload[f.offset], *address & 0xFF) << "last octet first";
-                EXPECT_EQ(payload[f.offset + 3], *address >> 24);
-                EXPECT_TRUE(prompter.Shown().empty());
-            } else {
-                EXPECT_TRUE(sender.sent.empty());
-                EXPECT_EQ(Texts(), std::vector<QString>{Utf8(f.message)});
-                EXPECT_EQ(form.focused, f.field);
-            }
-        }
-    }
 }
 
 // "Som denne PC" on a PC without a gateway empties the gateway field; OK then refuses it rather
@@ -158,7 +87,7 @@ TEST_F(ParamsTest, LikeThisPcWithoutAPcGatewaySendsNothing)
     input.pcNetmask = "255.255.255.0";
     input.pcGateway = "";
     FakeParamsForm ownForm;
-    ChangeQNParamsLogic own(host, prompter, ownForm, dialogs, input);
+    ChangeQNParamsLogic own(link, prompter, ownForm, dialogs, input);
     own.Open();
     ownForm.fields = {"Port 1", "10.0.0.77", "255.0.0.0", "10.0.0.1", "7211"};
     own.OnAddressLikePc();
@@ -192,7 +121,7 @@ TEST_F(ParamsTest, AddressLikeThisPc)
         input.pcNetmask = c.pcNetmask;
         input.pcGateway = c.pcGateway;
         FakeParamsForm ownForm;
-        ChangeQNParamsLogic own(host, prompter, ownForm, dialogs, input);
+        ChangeQNParamsLogic own(link, prompter, ownForm, dialogs, input);
         ownForm.fields.ip = c.typed;
         own.OnAddressLikePc();
         EXPECT_EQ(ownForm.fields.ip, c.ip);
@@ -217,12 +146,12 @@ TEST_F(ParamsTest, LoginAnswerOpensTheLoginDialogOnlyInAnswerToASave)
 
 TEST_F(ParamsTest, StackedLoginReceivesWhileOpenAndHandsBackWhenClosed)
 {
-    dialogs.duringLogin = [&](SendPasswordLogic& login, FakeLoginForm& loginForm) {
-        EXPECT_EQ(view.ActiveDialogWindow(), &login);
-        EXPECT_EQ(login.PreviousTarget(), logic.get());
+    dialogs.duringLogin = [&](LogInLogic& login, FakeLoginForm& loginForm) {
+        EXPECT_TRUE(login.IsOpen());
+        logic->OnOk(); // the covered dialog saves (as a stray click would) ...
         login.OnOk();
         Arrive(V1StatusReply(kGateway, "for the outer dialog?"));
-        EXPECT_FALSE(form.result) << "the covered dialog must not see it";
+        EXPECT_FALSE(form.result) << "... but the covered dialog must not see the answer";
         Arrive(V1Frame(V1_ACCEPTED, kGateway));
         EXPECT_EQ(loginForm.result, true);
     };
@@ -230,12 +159,10 @@ TEST_F(ParamsTest, StackedLoginReceivesWhileOpenAndHandsBackWhenClosed)
     logic->OnOk();
     Answer('K');
     ASSERT_EQ(dialogs.opened, std::vector<std::string>{"login"});
-    EXPECT_EQ(view.ActiveDialogWindow(), logic.get());
 
     logic->OnOk(); // the user saves again
     Arrive(V1StatusReply(kGateway, "saved"));
     EXPECT_EQ(form.result, true);
-    EXPECT_EQ(view.ActiveDialogWindow(), nullptr);
     Receive(V1StatusReply(kGateway, "decoded by the view again"));
     EXPECT_EQ(Descriptions(), std::vector<std::string>{"decoded by the view again"});
 }
@@ -243,7 +170,7 @@ TEST_F(ParamsTest, StackedLoginReceivesWhileOpenAndHandsBackWhenClosed)
 TEST_F(ParamsTest, KeyButtonLogsInFirstAndHandsThePasswordOn)
 {
     logic->OnCryptographicKey(); // log-in cancelled
-    dialogs.duringLogin = [&](SendPasswordLogic& login, FakeLoginForm& loginForm) {
+    dialogs.duringLogin = [&](LogInLogic& login, FakeLoginForm& loginForm) {
         loginForm.password = "hemmelig";
         login.OnOk();
         Answer('G');
@@ -271,7 +198,7 @@ protected:
     LoginTest() { logic.Open(); }
 
     FakeLoginForm form;
-    SendPasswordLogic logic{host, prompter, form, kGatewayText};
+    LogInLogic logic{link, prompter, form, kGatewayText};
 };
 
 TEST_F(LoginTest, AnswerTable)
@@ -297,7 +224,7 @@ TEST_F(LoginTest, AnswerTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeLoginForm caseForm;
-        SendPasswordLogic caseLogic(host, prompter, caseForm, kGatewayText);
+        LogInLogic caseLogic(link, prompter, caseForm, kGatewayText);
         caseLogic.Open();
         prompter.Clear();
         sender.sent.clear();
@@ -363,7 +290,8 @@ TEST_F(LoginTest, FrameQueuedForADialogThatClosedIsDropped)
     logic.Close();
     QCoreApplication::processEvents();
     EXPECT_TRUE(prompter.Shown().empty());
-    EXPECT_EQ(view.ActiveDialogWindow(), nullptr);
+    Receive(V1StatusReply(kGateway, "decoded by the view again"));
+    EXPECT_EQ(Descriptions(), std::vector<std::string>{"decoded by the view again"});
 }
 
 // --- Change-password dialog
@@ -374,7 +302,7 @@ protected:
     PasswordTest() { logic.Open(); }
 
     FakePasswordForm form;
-    PasswordDlgLogic logic{host, prompter, form, kGatewayText};
+    PasswordDlgLogic logic{link, prompter, form, kGatewayText};
 };
 
 TEST_F(PasswordTest, AnswerTable)
@@ -397,7 +325,7 @@ TEST_F(PasswordTest, AnswerTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakePasswordForm caseForm;
-        PasswordDlgLogic caseLogic(host, prompter, caseForm, kGatewayText);
+        PasswordDlgLogic caseLogic(link, prompter, caseForm, kGatewayText);
         caseLogic.Open();
         prompter.Clear();
         if (c.asked) {
@@ -473,7 +401,7 @@ class KeyTest : public V1Fixture
 protected:
     std::unique_ptr<CryptographicKeyLogic> Open(std::function<uint32_t()> random = {})
     {
-        auto logic = std::make_unique<CryptographicKeyLogic>(host, prompter, form, kGatewayText, "hemmelig",
+        auto logic = std::make_unique<CryptographicKeyLogic>(link, prompter, form, kGatewayText, "hemmelig",
                                                              std::move(random));
         logic->Open();
         return logic;
@@ -602,10 +530,62 @@ TEST_F(KeyTest, GeneratedKeysAreSixteenLettersWithoutBias)
     EXPECT_TRUE(sender.sent.size() == 2u) << "generating sends nothing";
 }
 
-TEST(V1Secrets, UnexpectedAnswerTextAndExactConversion)
+// --- No answer
+
+class NoAnswerTest : public V1Fixture
 {
-    EXPECT_EQ(CryptographicKeyLogic::UnexpectedAnswerText(0x051A, 'Z'),
-              QString::fromUtf8("Modtaget uventet svar fra Gateway\nSvar = 051a Mode=90"));
+};
+
+// The desktop sends an unanswered request once more in silence, then shows the no-answer message
+// (with the firewall hint while the firewall is unchecked) and the dialog stays open. A password
+// change is never sent again: the gateway may have taken it.
+TEST_F(NoAnswerTest, OneSilentResendThenTheMessageButNeverAPasswordChangeAgain)
+{
+    struct Case
+    {
+        const char* name;
+        bool passwordChange;
+        bool firewallUnchecked;
+        size_t sent;
+    };
+    const Case cases[] = {
+        {"log-in", false, false, 2},
+        {"log-in, firewall not checked", false, true, 2},
+        {"password change", true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sender.sent.clear();
+        prompter.Clear();
+        const V1DialogLink quick{&view, RetryPolicy{1, 10}, c.firewallUnchecked};
+        FakeLoginForm loginForm;
+        FakePasswordForm passwordForm;
+        LogInLogic login(quick, prompter, loginForm, kGatewayText);
+        PasswordDlgLogic change(quick, prompter, passwordForm, kGatewayText);
+        ComServerDialogLogic& dialog = c.passwordChange ? static_cast<ComServerDialogLogic&>(change) : login;
+        dialog.Open();
+        c.passwordChange ? change.OnOk() : login.OnOk();
+        // The deadlines are read off the view's clock, which stands still unless moved.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                clock.Advance(5);
+                return !prompter.Shown().empty();
+            },
+            5000));
+        EXPECT_EQ(sender.sent.size(), c.sent);
+        ASSERT_EQ(prompter.Shown().size(), 1u);
+        EXPECT_EQ(prompter.Shown()[0].text, NoAnswerText(c.firewallUnchecked));
+        EXPECT_EQ(prompter.Shown()[0].caption, Utf8(NO_ANSWER_CAPTION));
+        EXPECT_EQ(prompter.Shown()[0].icon, PromptIcon::Warning);
+        EXPECT_TRUE(dialog.IsOpen());
+        EXPECT_FALSE(loginForm.result || passwordForm.result);
+    }
+    EXPECT_TRUE(NoAnswerText(true).startsWith(NoAnswerText(false)));
+    EXPECT_TRUE(NoAnswerText(true).contains(Utf8("Kontroller firewall")));
+}
+
+TEST(V1Secrets, ExactConversion)
+{
     EXPECT_EQ(Utf8ToCp1252Exact("æøå?"), std::optional<std::string>("\xE6\xF8\xE5?"));
     EXPECT_EQ(Utf8ToCp1252Exact("snow\xE2\x98\x83"), std::nullopt);
 }

@@ -1,13 +1,13 @@
 // The v1 dialogs' widgets offscreen: Enter presses only OK ("&Gem" in the key dialog), secret
-// fields are masked, every field is named by its label, and a dialog is the receiver only while
-// it is shown.
-#include "config/core/V1DialogHost.h"
+// fields are masked, every field is named by its label, and a dialog receives its gateway's frames
+// only while it is shown.
 #include "config/core/V1Dialogs.h"
 #include "config/ui/CChangeQNParamsDlg.h"
 #include "config/ui/CCryptographicKey.h"
+#include "config/ui/CLogInDialog.h"
 #include "config/ui/CPasswordDlg.h"
-#include "config/ui/CSendPassword.h"
-#include "support/RecordingDialog.h"
+#include "discovery/core/GatewayLink.h"
+#include "support/FixedClock.h"
 #include "support/ScriptedPrompter.h"
 
 #include <functional>
@@ -23,20 +23,25 @@
 namespace quarnel::test {
 namespace {
 
-class FakeHost final : public V1DialogHost
+// Counts the subscriptions held and the frames sent; delivers nothing.
+class FakeLink final : public GatewayLink
 {
 public:
-    bool SendToSelected(uint16_t command, const std::vector<uint8_t>&) override
+    FrameSubscription SubscribeGateway(const MacAddress&, GatewayFrameHandler) override
     {
-        sent.push_back(command);
+        ++subscriptions;
+        return FrameSubscription([this] { --subscriptions; });
+    }
+    bool SendToGateway(const MacAddress&, const uint8_t*, size_t) override
+    {
+        ++sent;
         return true;
     }
-    std::optional<MacAddress> SelectedMac() const override { return MacAddress{0, 0x1a, 0x58, 0, 1, 2}; }
-    DialogFrameSink* ActiveDialog() const override { return active; }
-    void SetActiveDialog(DialogFrameSink* dialog) override { active = dialog; }
+    const Clock& LinkClock() const override { return clock; }
 
-    std::vector<uint16_t> sent;
-    DialogFrameSink* active = nullptr;
+    int subscriptions = 0;
+    int sent = 0;
+    FixedClock clock;
 };
 
 class NoDialogs final : public V1Dialogs
@@ -59,7 +64,7 @@ class V1DialogWidgets : public ::testing::TestWithParam<DialogCase>
 protected:
     std::unique_ptr<QDialog> Make(const std::string& name)
     {
-        const V1DialogEnvironment environment{&host, &prompter, &dialogs};
+        const V1DialogEnvironment environment{{&link, RetryPolicy{1, 3000}, false}, &prompter, &dialogs};
         const std::string mac = "00:1a:58:00:01:02";
         if (name == "parameters") {
             ChangeQNParamsInput input;
@@ -68,7 +73,7 @@ protected:
             return std::make_unique<CChangeQNParamsDlg>(environment, input);
         }
         if (name == "login") {
-            return std::make_unique<CSendPassword>(environment, mac);
+            return std::make_unique<CLogInDialog>(environment, mac);
         }
         if (name == "password") {
             return std::make_unique<CPasswordDlg>(environment, mac);
@@ -76,7 +81,7 @@ protected:
         return std::make_unique<CCryptographicKey>(environment, mac, "hemmelig");
     }
 
-    FakeHost host;
+    FakeLink link;
     ScriptedPrompter prompter;
     NoDialogs dialogs;
 };
@@ -130,28 +135,26 @@ TEST_P(V1DialogWidgets, SecretsAreMaskedAndEveryFieldHasItsLabel)
 
 TEST_P(V1DialogWidgets, ReceivesOnlyWhileShown)
 {
-    RecordingDialog outerDialog;
-    DialogFrameSink* outer = &outerDialog;
-    host.active = outer;
+    const FrameSubscription outer = link.SubscribeGateway(MacAddress{}, {}); // the dialog it opened over
     std::unique_ptr<QDialog> dialog = Make(GetParam().name);
-    EXPECT_EQ(host.active, outer);
+    EXPECT_EQ(link.subscriptions, 1);
     dialog->show();
-    EXPECT_NE(host.active, outer);
+    EXPECT_EQ(link.subscriptions, 2);
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(host.active, outer);
+    EXPECT_EQ(link.subscriptions, 1);
 }
 
 // Which gateway the parameter dialog edits: its MAC address, read-only, named by its label.
 TEST(V1ParameterDialog, ShowsTheGatewaysMacAddress)
 {
-    FakeHost host;
+    FakeLink link;
     ScriptedPrompter prompter;
     NoDialogs dialogs;
     ChangeQNParamsInput input;
     input.macText = "00:1a:58:00:01:02";
     input.port = 7211;
-    CChangeQNParamsDlg dialog({&host, &prompter, &dialogs}, input);
+    CChangeQNParamsDlg dialog({{&link, RetryPolicy{}, false}, &prompter, &dialogs}, input);
     auto* mac = dialog.findChild<QLineEdit*>(QStringLiteral("mac"));
     ASSERT_NE(mac, nullptr);
     EXPECT_EQ(mac->text(), QStringLiteral("00:1a:58:00:01:02"));

@@ -2,13 +2,14 @@
 // the real dialogs (offscreen) on a real view, prompts scripted, the simulator's log as the witness
 // of what reached the gateways.
 #include "config/core/CryptographicKeyLogic.h"
-#include "config/core/V1DialogHost.h"
+#include "config/core/V1DialogLink.h"
 #include "config/core/V1Dialogs.h"
 #include "config/core/V1Texts.h"
 #include "config/ui/CChangeQNParamsDlg.h"
 #include "config/ui/CCryptographicKey.h"
+#include "config/ui/CLogInDialog.h"
 #include "config/ui/CPasswordDlg.h"
-#include "config/ui/CSendPassword.h"
+#include "config/ui/V1DialogOpeners.h"
 #include "device/net/CQNReceiveSocket.h"
 #include "device/net/CQNSocket.h"
 #include "device/V1Messages.h"
@@ -101,11 +102,11 @@ bool WaitClosed(QWidget& dialog)
 class DrivenV1Dialogs final : public V1Dialogs
 {
 public:
-    DrivenV1Dialogs(V1DialogHost& host, Prompter& prompter) : m_host(host), m_prompter(prompter) {}
+    DrivenV1Dialogs(const V1DialogLink& link, Prompter& prompter) : m_link(link), m_prompter(prompter) {}
 
     std::optional<std::string> LogIn(const std::string& macText) override
     {
-        CSendPassword dialog({&m_host, &m_prompter, nullptr}, macText);
+        CLogInDialog dialog({m_link, &m_prompter, nullptr}, macText);
         dialog.show();
         Type(dialog, "password", loginPassword);
         Click(dialog, "ok");
@@ -116,7 +117,7 @@ public:
     }
     bool ChangePassword(const std::string& macText) override
     {
-        CPasswordDlg dialog({&m_host, &m_prompter, nullptr}, macText);
+        CPasswordDlg dialog({m_link, &m_prompter, nullptr}, macText);
         dialog.show();
         Type(dialog, "currentPassword", current);
         Type(dialog, "newPassword", next);
@@ -126,7 +127,7 @@ public:
     }
     bool CryptographicKey(const std::string& macText, const std::string& password) override
     {
-        CCryptographicKey dialog({&m_host, &m_prompter, nullptr}, macText, password);
+        CCryptographicKey dialog({m_link, &m_prompter, nullptr}, macText, password);
         dialog.show();
         if (duringKey) {
             duringKey(dialog);
@@ -140,7 +141,7 @@ public:
     std::function<void(CCryptographicKey&)> duringKey;
 
 private:
-    V1DialogHost& m_host;
+    V1DialogLink m_link;
     Prompter& m_prompter;
 };
 
@@ -155,7 +156,6 @@ protected:
         view.ReadPcInformation();
         ASSERT_TRUE(receiveSocket.Open(REPLY_PORT));
         view.OnAdapterChanged(0);
-        QObject::connect(&view, &CQuarnelView::LoginAnswerReceived, [this](char letter) { letters.push_back(letter); });
     }
 
     // Searches, waits until the gateway is listed and selects its row; its record, or null.
@@ -174,19 +174,20 @@ protected:
         return found->second.get();
     }
 
-    // The view's edit action: the log-in query and the letter it earns.
-    std::optional<char> AskForLogin()
+    // The edit action's question: does the gateway want a password?
+    std::optional<V1Access> AskForAccess(const MacAddress& mac)
     {
-        letters.clear();
-        view.SendLoginQuery();
-        WaitUntil([&] { return !letters.empty(); }, 2000);
-        return letters.empty() ? std::nullopt : std::optional<char>(letters.front());
+        std::optional<V1Access> answer;
+        V1AccessQuestion question(view);
+        question.Ask(mac, [&](V1Access access) { answer = access; });
+        WaitUntil([&] { return answer.has_value(); }, 2000);
+        return answer;
     }
 
     std::unique_ptr<CChangeQNParamsDlg> OpenParameters(const GatewayRecord& record)
     {
         ChangeQNParamsInput input = ChangeQNParamsInputFor(record, "255.255.255.0", "192.0.2.254");
-        auto dialog = std::make_unique<CChangeQNParamsDlg>(V1DialogEnvironment{&host, &prompter, &dialogs},
+        auto dialog = std::make_unique<CChangeQNParamsDlg>(V1DialogEnvironment{link, &prompter, &dialogs},
                                                            std::move(input));
         dialog->show();
         return dialog;
@@ -208,19 +209,18 @@ protected:
     CQNReceiveSocket receiveSocket;
     SystemClock clock;
     CQuarnelView view{ViewSeams{sender, receiveSocket, clock, network, viewPrompter}};
-    ViewV1DialogHost host{view};
+    V1DialogLink link = DesktopV1DialogLink(view);
     ScriptedPrompter prompter;
-    DrivenV1Dialogs dialogs{host, prompter};
-    std::vector<char> letters;
+    DrivenV1Dialogs dialogs{link, prompter};
 };
 
 TEST_F(V1ConfigNetns, ProtectedGatewayWrongThenRightPasswordThenNewSettingsAreListed)
 {
     const GatewayRecord* record = SearchAndSelect(kLocked);
     ASSERT_NE(record, nullptr);
-    ASSERT_EQ(AskForLogin(), 'K');
+    ASSERT_EQ(AskForAccess(kLocked), V1Access::LogInFirst);
 
-    CSendPassword login({&host, &prompter, nullptr}, record->GetMacText());
+    CLogInDialog login({link, &prompter, nullptr}, record->GetMacText());
     login.show();
     Type(login, "password", QStringLiteral("forkert"));
     Click(login, "ok");
@@ -232,7 +232,6 @@ TEST_F(V1ConfigNetns, ProtectedGatewayWrongThenRightPasswordThenNewSettingsAreLi
     Click(login, "ok");
     ASSERT_TRUE(WaitClosed(login));
     EXPECT_EQ(login.result(), int(QDialog::Accepted));
-    EXPECT_EQ(view.ActiveDialogWindow(), nullptr);
 
     auto dialog = OpenParameters(*record);
     Type(*dialog, "description", Utf8("Kælder v1"));
@@ -270,7 +269,7 @@ TEST_F(V1ConfigNetns, ChangedPasswordLogsInAndTheOldOneNoLonger)
     prompter.Clear();
     std::vector<int> results;
     for (const char* password : {"hemmelig", "ny kode"}) {
-        CSendPassword login({&host, &prompter, nullptr}, record->GetMacText());
+        CLogInDialog login({link, &prompter, nullptr}, record->GetMacText());
         login.show();
         Type(login, "password", Utf8(password));
         const size_t shown = prompter.Shown().size();
@@ -297,7 +296,7 @@ TEST_F(V1ConfigNetns, PasswordRemovedAfterTheQuestionLeavesAnOpenGateway)
     Click(*dialog, "cancel");
     dialog.reset();
     EXPECT_EQ(Received(kRemove), QStringList{"V1_PASSWORD/N applied password removed"});
-    EXPECT_EQ(AskForLogin(), 'G');
+    EXPECT_EQ(AskForAccess(kRemove), V1Access::Open);
 }
 
 TEST_F(V1ConfigNetns, KeyIsReadGeneratedAndSaved)
@@ -330,28 +329,23 @@ TEST_F(V1ConfigNetns, KeyIsReadGeneratedAndSaved)
                                            "V1_PASSWORD/L accepted", "V1_KEY/F"}));
 }
 
-// Gateway side: a simulator that never answers.
+// Gateway side: a simulator that never answers. The gateway was never listed nor selected: the
+// dialog addresses it by its MAC. One silent resend, then the no-answer message.
 TEST_F(V1ConfigNetns, SilentGatewayGivesTheNoAnswerMessageAndTheDialogStaysOpen)
 {
-    auto record = std::make_unique<GatewayRecord>();
-    record->m_type = 2;
-    record->m_mac = kLocked;
-    view.AddOrReplaceDevice(std::move(record));
-    list.selectedKey = DeviceKey(kLocked);
-    view.SetSelectedMacText(QString::fromStdString(MacText(kLocked)));
-
-    CSendPassword login({&host, &prompter, nullptr}, MacText(kLocked));
+    CLogInDialog login({link, &prompter, nullptr}, MacText(kLocked));
     login.show();
     Type(login, "password", QStringLiteral("hemmelig"));
     Click(login, "ok");
-    ASSERT_TRUE(WaitUntil([&] { return !viewPrompter.Shown().empty(); }, 4500));
-    EXPECT_TRUE(viewPrompter.Shown()[0].text.startsWith(QStringLiteral("Ingen svar fra gateway.")));
-    EXPECT_EQ(viewPrompter.Shown()[0].caption, QStringLiteral("Ingen forbindelse"));
+    ASSERT_TRUE(WaitUntil([&] { return !prompter.Shown().empty(); }, 8000));
+    EXPECT_TRUE(prompter.Shown()[0].text.startsWith(QStringLiteral("Ingen svar fra gateway.")));
+    EXPECT_EQ(prompter.Shown()[0].caption, QStringLiteral("Ingen forbindelse"));
     EXPECT_TRUE(login.isVisible());
-    EXPECT_TRUE(prompter.Shown().empty());
     const QStringList received = Received(kLocked);
-    ASSERT_EQ(received.size(), 1);
-    EXPECT_TRUE(received[0].startsWith(QStringLiteral("V1_PASSWORD/L"))) << received[0].toStdString();
+    ASSERT_EQ(received.size(), 2);
+    for (const QString& request : received) {
+        EXPECT_TRUE(request.startsWith(QStringLiteral("V1_PASSWORD/L"))) << request.toStdString();
+    }
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 
 #include "config/core/ChangeQNParamsLogic.h"
 #include "config/core/CryptographicKeyLogic.h"
+#include "config/core/LogInLogic.h"
 #include "config/core/PasswordDlgLogic.h"
-#include "config/core/SendPasswordLogic.h"
-#include "config/core/V1DialogHost.h"
+#include "config/core/V1DialogLink.h"
 #include "config/core/V1Dialogs.h"
 #include "support/ViewFixture.h"
 
@@ -38,7 +38,7 @@ struct FakeParamsForm final : ChangeQNParamsForm
     std::optional<bool> result;
 };
 
-struct FakeLoginForm final : SendPasswordForm
+struct FakeLoginForm final : LogInForm
 {
     std::optional<std::string> ReadPassword() const override { return password; }
     void ClearPassword() override
@@ -79,20 +79,19 @@ struct FakeKeyForm final : CryptographicKeyForm
     std::optional<bool> result;
 };
 
-// A real view with fakes behind it, one v1 gateway listed and selected. Frames reach the dialogs
-// as they would in the program: through the view's dispatch and its queued hand-over.
+// A real view with fakes behind it, one v1 gateway listed and none selected: the dialogs address
+// their gateway by its MAC. Frames reach the dialogs as they would in the program: through the
+// view's dispatch to the newest subscription, their events from the event loop.
 class V1Fixture : public ViewFixture
 {
 protected:
     V1Fixture()
     {
         Receive(V1StatusReply(kGateway, "Port 1"));
-        list.selectedKey = DeviceKey(kGateway);
-        view.SetSelectedMacText(QString::fromStdString(kGatewayText));
         sender.sent.clear();
     }
 
-    // A datagram from the network, and the queued hand-over run.
+    // A datagram from the network, and the events it caused handed over.
     void Arrive(const Bytes& datagram)
     {
         Receive(datagram);
@@ -129,7 +128,8 @@ protected:
         return texts;
     }
 
-    ViewV1DialogHost host{view};
+    // The desktop's policy, one silent resend after 3 s: the tests that wait for it shorten it.
+    V1DialogLink link{&view, RetryPolicy{1, CQuarnelView::NO_ANSWER_TIMEOUT_MS}, false};
 };
 
 // The sub-dialogs run as real logic with fake forms; `onOpen` plays what the user and the gateway
@@ -137,12 +137,12 @@ protected:
 class ScriptedV1Dialogs final : public V1Dialogs
 {
 public:
-    ScriptedV1Dialogs(V1DialogHost& host, Prompter& prompter) : m_host(host), m_prompter(prompter) {}
+    ScriptedV1Dialogs(const V1DialogLink& link, Prompter& prompter) : m_link(link), m_prompter(prompter) {}
 
     std::optional<std::string> LogIn(const std::string& macText) override
     {
         FakeLoginForm form;
-        SendPasswordLogic logic(m_host, m_prompter, form, macText);
+        LogInLogic logic(m_link, m_prompter, form, macText);
         logic.Open();
         opened.push_back("login");
         if (duringLogin) {
@@ -165,11 +165,11 @@ public:
         return false;
     }
 
-    std::function<void(SendPasswordLogic&, FakeLoginForm&)> duringLogin;
+    std::function<void(LogInLogic&, FakeLoginForm&)> duringLogin;
     std::vector<std::string> opened;
 
 private:
-    V1DialogHost& m_host;
+    V1DialogLink m_link;
     Prompter& m_prompter;
 };
 

@@ -203,156 +203,31 @@ TEST_F(DialogRoutingTest, ClearingTheDialogGivesTheRepliesBackToTheView)
     EXPECT_EQ(Descriptions(), (std::vector<std::string>{"listed", "decoded again"}));
 }
 
-// --- Log-in answers
+// --- Answers outside an exchange
 
-struct LoginCase
-{
-    const char* name;
-    QString selectedMacText;
-    MacAddress sender;
-    Bytes data;
-    std::vector<char> expected;
-};
-
-class LoginAnswerTest : public ViewFixture, public ::testing::WithParamInterface<LoginCase>
-{
-};
-
-TEST_P(LoginAnswerTest, OnlyAnAnswerFromTheSelectedGatewayIsActedOn)
+TEST_F(ViewFixture, AnswerOutsideAnExchangeConsumesThirteenBytesAndTheScanGoesOn)
 {
     Receive(V1StatusReply(MAC_A, "listed"));
-    list.selectedKey = DeviceKey(MAC_A);
-    std::vector<char> letters;
-    QObject::connect(&view, &CQuarnelView::LoginAnswerReceived,
-                     [&](char letter) { letters.push_back(letter); });
-    view.SetSelectedMacText(GetParam().selectedMacText);
-    view.SendLoginQuery();
-    Receive(V1Frame(V1_ANSWER, GetParam().sender, GetParam().data));
-    EXPECT_EQ(letters, GetParam().expected);
-}
-
-const MacAddress ZERO_MAC{};
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LoginAnswerTest,
-    ::testing::Values(LoginCase{"Protected", "00:11:22:33:44:55", MAC_A, {'K'}, {'K'}},
-                      LoginCase{"Open", "00:11:22:33:44:55", MAC_A, {'G'}, {'G'}},
-                      LoginCase{"WrongPassword", "00:11:22:33:44:55", MAC_A, {'A'}, {'A'}},
-                      LoginCase{"OtherLetterDoesNothing", "00:11:22:33:44:55", MAC_A, {'X'}, {}},
-                      LoginCase{"WrongMac", "00:11:22:33:44:55", MAC_B, {'G'}, {}},
-                      LoginCase{"FirstTwoMacBytesCount", "00:11:22:33:44:55", MAC_A_OTHER_PREFIX, {'G'}, {}},
-                      LoginCase{"ShorterThan13Bytes", "00:11:22:33:44:55", MAC_A, {}, {}},
-                      LoginCase{"NoRowEverSelected", "", ZERO_MAC, {'G'}, {}}),
-    [](const ::testing::TestParamInfo<LoginCase>& param) { return std::string(param.param.name); });
-
-// Anyone on the network can send log-in answers for a MAC they have seen; each one acted on opens
-// a dialog or a message box.
-TEST_F(ViewFixture, OnlyTheAnswerToAnOutstandingQueryIsActedOnAndOnlyOnce)
-{
-    Receive(V1StatusReply(MAC_A, "listed"));
-    list.selectedKey = DeviceKey(MAC_A);
-    view.SetSelectedMacText("00:11:22:33:44:55");
-    int answers = 0;
-    QObject::connect(&view, &CQuarnelView::LoginAnswerReceived, [&](char) { ++answers; });
-    const Bytes unasked = V1Frame(V1_ANSWER, MAC_A, {'A'});
-    const auto flood = [&] {
-        for (int i = 0; i < 5000; ++i) {
-            Receive(unasked);
-        }
-    };
-    flood();
-    EXPECT_EQ(answers, 0);
-
-    view.SendLoginQuery();
-    EXPECT_TRUE(view.IsLoginQueryOutstanding());
-    flood();
-    EXPECT_EQ(answers, 1);
-    EXPECT_FALSE(view.IsLoginQueryOutstanding());
-
-    view.SendLoginQuery();
-    view.OnNoAnswerTimeout(); // the query has had its time
-    flood();
-    EXPECT_EQ(answers, 1);
-
-    list.selectedKey.reset(); // no row to ask: no query goes out, none is outstanding
-    view.SendLoginQuery();
-    EXPECT_FALSE(view.IsLoginQueryOutstanding());
-}
-
-// The log-in query and the no-answer message share one deadline: an answer is either acted on or
-// met by the message, never dropped in silence. A window of its own on a coarse timer could close
-// up to 150 ms early; an answer then was dropped after it had stopped the no-answer timer.
-TEST_F(ViewFixture, LoginAnswerIsActedOnUntilTheNoAnswerDeadlineAndThenWarnedAbout)
-{
-    struct Case
-    {
-        const char* name;
-        bool otherReplyFirst; // a reply from another gateway stopped the no-answer timer at 100 ms
-        int64_t arrivesAfterMs;
-        bool actedOn;
-        bool warned;
-    };
-    const Case cases[] = {
-        {"in good time", false, 2000, true, false},
-        {"where a coarse window could have closed", false, 2850, true, false},
-        {"a millisecond before the deadline", false, 2999, true, false},
-        {"at the deadline, before its timer has run", false, 3000, false, true},
-        {"well after the deadline, before its timer has run", false, 3400, false, true},
-        {"timer stopped early, answer in time", true, 2999, true, false},
-        {"timer stopped early, answer late", true, 3000, false, false},
-    };
-    Receive(V1StatusReply(MAC_A, "listed"));
-    list.selectedKey = DeviceKey(MAC_A);
-    view.SetSelectedMacText("00:11:22:33:44:55");
-    int answers = 0;
-    QObject::connect(&view, &CQuarnelView::LoginAnswerReceived, [&](char) { ++answers; });
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        answers = 0;
-        prompter.Clear();
-        const QDateTime sent = clock.LocalNow();
-        view.SendLoginQuery();
-        if (c.otherReplyFirst) {
-            clock.Advance(100);
-            Receive(V1StatusReply(MAC_B, "other"));
-            clock.Set(sent);
-        }
-        clock.Advance(c.arrivesAfterMs);
-        Receive(V1Frame(V1_ANSWER, MAC_A, {'K'}));
-        if (view.IsNoAnswerTimerActive()) {
-            view.OnNoAnswerTimeout(); // the precise timer runs
-        }
-        EXPECT_EQ(answers, c.actedOn ? 1 : 0);
-        EXPECT_EQ(prompter.Shown().size(), c.warned ? 1u : 0u);
-        EXPECT_FALSE(view.IsLoginQueryOutstanding());
-    }
-}
-
-TEST_F(ViewFixture, LoginAnswerConsumesThirteenBytesAndTheScanGoesOn)
-{
-    Receive(V1StatusReply(MAC_A, "listed"));
-    list.selectedKey = DeviceKey(MAC_A);
-    view.SetSelectedMacText("00:11:22:33:44:55");
-    view.SendLoginQuery();
-    int answers = 0;
-    QObject::connect(&view, &CQuarnelView::LoginAnswerReceived, [&](char) { ++answers; });
     Receive(Join({V1Frame(V1_ANSWER, MAC_A, {'G'}), V1StatusReply(MAC_B, "after the answer")}));
-    EXPECT_EQ(answers, 1);
     EXPECT_EQ(Descriptions(), (std::vector<std::string>{"listed", "after the answer"}));
 }
 
-TEST_F(ViewFixture, NestedDispatchFromInsideAnAnswerLeavesTheOuterBytesAlone)
+TEST_F(ViewFixture, NestedDispatchFromInsideAHandlerLeavesTheOuterBytesAlone)
 {
-    // The outcome of a log-in answer opens a modal dialog whose loop dispatches further datagrams
-    // before the outer dispatch goes on with the rest of its own datagram.
-    Receive(V1StatusReply(MAC_A, "listed"));
-    list.selectedKey = DeviceKey(MAC_A);
-    view.SetSelectedMacText("00:11:22:33:44:55");
-    view.SendLoginQuery();
+    // A handler that runs a nested event loop dispatches further datagrams before the outer
+    // dispatch has returned; the frame it was handed must stay as it was.
+    const Bytes outer = Join({V1Frame(V1_ANSWER, MAC_A, {'K'}), V1StatusReply(MAC_B, "outer")});
     const Bytes nested = Join({Junk(13, 0xEE), V1StatusReply(MAC_A, "nested")});
-    QObject::connect(&view, &CQuarnelView::LoginAnswerReceived, [&](char) { Receive(nested); });
-    Receive(Join({V1Frame(V1_ANSWER, MAC_A, {'K'}), V1StatusReply(MAC_B, "outer")}));
-    EXPECT_EQ(Descriptions(), (std::vector<std::string>{"nested", "outer"}));
+    Bytes seen;
+    FrameSubscription subscription;
+    subscription = view.SubscribeGateway(MAC_A, [&](const uint8_t* frame, size_t length) {
+        subscription.Reset();
+        Receive(nested);
+        seen.assign(frame, frame + length);
+    });
+    Receive(outer);
+    EXPECT_EQ(seen, outer);
+    EXPECT_EQ(Descriptions(), std::vector<std::string>{"nested"});
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "host/WindowsFirewallCheck.h"
 #include "shell/BuildDate.h"
 #include "shell/CMainFrame.h"
+#include "shell/ConfigDialogWiring.h"
 #include "shell/CQuarnelApp.h"
 #include "support/FakeFirewall.h"
 #include "support/ScriptedPrompter.h"
@@ -123,8 +124,10 @@ struct Harness
             promptParents.append(parent);
             return searchPromptAnswer;
         };
-        seams.makeHooks = [this](CQuarnelView&, DeviceActions&, QWidget*) {
+        seams.makeHooks = [this](CQuarnelView& view, DeviceActions& actions, QWidget* parent) {
+            // The question to a v1 gateway is the real one; the dialogs are recorded.
             ConfigDialogHooks hooks;
+            hooks.askV1Access = MakeConfigDialogHooks(view, actions, parent).askV1Access;
             hooks.openV2 = [this](QWidget*, GatewayRecordV2& record) {
                 log.append(QStringLiteral("v2 dialog %1").arg(MacText(record)));
                 return v2DialogResult;
@@ -166,6 +169,7 @@ struct Harness
         const uint8_t payload = static_cast<uint8_t>(letter);
         const std::vector<uint8_t> frame = BuildV1Frame(V1_ANSWER, mac, &payload, 1);
         view().OnSocketData(frame.data(), frame.size());
+        QCoreApplication::processEvents(); // the answer is acted on from the event loop
     }
 
     QStringList log;
@@ -441,7 +445,6 @@ private slots:
         const std::vector<uint8_t>& query = h.sender.sent.front().bytes;
         QCOMPARE(query.size(), size_t(13));
         QCOMPARE(query, BuildV1Frame(V1_PASSWORD, firstMac, std::vector<uint8_t>{'F'}));
-        QVERIFY(h.view().IsNoAnswerTimerActive());
 
         h.Answer(secondMac, 'G'); // another gateway: nothing
         QVERIFY(!h.log.join(',').contains(QStringLiteral("dialog")));

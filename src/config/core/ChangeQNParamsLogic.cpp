@@ -1,6 +1,5 @@
 #include "config/core/ChangeQNParamsLogic.h"
 
-#include "config/core/FieldRules.h"
 #include "config/core/V1Dialogs.h"
 #include "config/core/V1Texts.h"
 #include "device/GatewayRecord.h"
@@ -35,9 +34,10 @@ ChangeQNParamsInput ChangeQNParamsInputFor(const GatewayRecord& record, std::str
     return input;
 }
 
-ChangeQNParamsLogic::ChangeQNParamsLogic(V1DialogHost& host, Prompter& prompter, ChangeQNParamsForm& form,
-                                         V1Dialogs& dialogs, ChangeQNParamsInput input)
-    : ComServerDialogLogic(host, prompter, form, input.macText), m_form(form), m_dialogs(dialogs),
+ChangeQNParamsLogic::ChangeQNParamsLogic(const V1DialogLink& link, Prompter& prompter,
+                                         ChangeQNParamsForm& form, V1Dialogs& dialogs,
+                                         ChangeQNParamsInput input)
+    : ComServerDialogLogic(link, prompter, form, input.macText), m_form(form), m_dialogs(dialogs),
       m_input(std::move(input))
 {
 }
@@ -50,42 +50,32 @@ void ChangeQNParamsLogic::OnOpened()
 
 void ChangeQNParamsLogic::OnOk()
 {
-    const V1ParameterFields fields = m_form.ReadFields();
-    // Nothing is cut or converted on its way out: the first field that cannot be sent as typed
-    // is named, and nothing is sent.
-    const std::vector<V1FieldProblem> problems = V1ParameterProblems(fields);
-    if (!problems.empty()) {
-        Show(problems.front().text, "", PromptIcon::Warning);
-        m_form.FocusField(problems.front().field);
-        return;
-    }
-    if (!HasSelectedGateway()) {
-        return;
-    }
-    std::vector<uint8_t> payload = BuildV1SetParameters(
-        fields.description, *ParseIpv4Address(fields.ip), *ParseIpv4Address(fields.netmask),
-        *ParseIpv4Address(fields.gateway), *ParseV1PortText(fields.port));
-    SendRequest(V1_SET_PARAMETERS, payload);
+    Session().SetParameters(m_form.ReadFields(), Now());
+    Pump();
 }
 
-void ChangeQNParamsLogic::OnGatewayFrame(const V1FrameView& frame, const QByteArray& /*bytes*/)
+void ChangeQNParamsLogic::OnSessionEvent(const SessionEvent& event)
 {
-    if (frame.command == V1_STATUS_REPLY) {
-        // The gateway answers a saved change with its new status.
-        if (TakeAnswer()) {
-            Finish(true);
+    switch (event.kind) {
+    case SessionEventKind::Invalid:
+        // The first field that cannot be sent as typed is named and focused.
+        Show(event.messages.front());
+        if (event.field) {
+            m_form.FocusField(static_cast<ChangeQNParamsForm::Field>(*event.field));
         }
-        return;
-    }
-    if (frame.command != V1_ANSWER || !TakeAnswer()) {
-        return;
-    }
-    if (frame.letter == V1_ANSWER_PROTECTED) {
+        break;
+    case SessionEventKind::Done:
+        Finish(true);
+        break;
+    case SessionEventKind::PasswordNeeded:
         // Log in; the user saves again afterwards, nothing is resent by itself.
-        std::optional<std::string> password = m_dialogs.LogIn(MacText());
-        if (password) {
+        if (std::optional<std::string> password = m_dialogs.LogIn(MacText())) {
             SecretWipe(*password);
         }
+        break;
+    default:
+        ShowAll(event);
+        break;
     }
 }
 

@@ -34,8 +34,8 @@ ChangeQNParamsInput ChangeQNParamsInputFor(const GatewayRecord& record, std::str
 class ChangeQNParamsLogic final : public ComServerDialogLogic
 {
 public:
-    ChangeQNParamsLogic(V1DialogHost& host, Prompter& prompter, ChangeQNParamsForm& form, V1Dialogs& dialogs,
-                        ChangeQNParamsInput input);
+    ChangeQNParamsLogic(const V1DialogLink& link, Prompter& prompter, ChangeQNParamsForm& form,
+                        V1Dialogs& dialogs, ChangeQNParamsInput input);
 
     // Checks the fields and sends them; the dialog closes when the gateway answers with its status.
     void OnOk();
@@ -46,7 +46,7 @@ public:
 
 private:
     void OnOpened() override;
-    void OnGatewayFrame(const V1FrameView& frame, const QByteArray& bytes) override;
+    void OnSessionEvent(const SessionEvent& event) override;
 
     ChangeQNParamsForm& m_form;
     V1Dialogs& m_dialogs;

@@ -1,86 +1,77 @@
 #pragma once
 
-#include "device/MacAddress.h"
-#include "device/V1Messages.h"
-#include "discovery/core/DialogFrameSink.h"
+#include "config/core/SessionDriver.h"
+#include "config/core/V1ConfigSession.h"
+#include "config/core/V1DialogLink.h"
 #include "discovery/core/Prompter.h"
 
-#include <cstdint>
+#include <memory>
 #include <QObject>
 #include <string>
-#include <vector>
 
 namespace quarnel {
 
 class V1DialogForm;
-class V1DialogHost;
 
-// What every v1 dialog that talks to one gateway shares, without widgets. While open it is the
-// view's active dialog and receives every frame the view reads; on closing it puts back the
-// dialog it found there, so v1 dialogs opened from one another stack.
+// What every v1 dialog that talks to one gateway shares, without widgets: a session with that
+// gateway, run over the link from opening to closing. The session subscribes to the gateway's
+// frames when the dialog opens and ends the subscription when it closes, so a v1 dialog opened
+// from another receives the frames while it is open and hands them back when it closes.
 //
-// Anyone on the network can send frames, so a dialog acts on at most one answer per request it
-// sent: the answer ends the request. Frames from other gateways, frames that arrive when no request
-// is outstanding and frames for a dialog that has closed or is covered by another are dropped.
-class ComServerDialogLogic : public QObject, public DialogFrameSink
+// The session's events reach the dialog from the event loop, never from inside the receive path,
+// so a dialog may open its sub-dialogs and message boxes on them.
+class ComServerDialogLogic : public QObject
 {
 public:
     ~ComServerDialogLogic() override;
     ComServerDialogLogic(const ComServerDialogLogic&) = delete;
     ComServerDialogLogic& operator=(const ComServerDialogLogic&) = delete;
 
-    // Becomes the view's active dialog, then does what the dialog does on opening.
+    // Starts receiving the gateway's frames, then does what the dialog does on opening.
     void Open();
-    // Gives the view's active dialog back; frames still on their way are dropped.
+    // Stops receiving; answers still on their way are dropped.
     void Close();
 
-    bool IsOpen() const { return m_open; }
-    // True between sending a request and acting on its answer.
-    bool AwaitingReply() const { return m_awaitingReply; }
-    // The active dialog this one found when it opened (none when opened from the view).
-    DialogFrameSink* PreviousTarget() const { return m_previousTarget; }
+    bool IsOpen() const { return m_driver != nullptr; }
+    // True between sending a request and its answer (or its no-answer deadline).
+    bool AwaitingReply() const { return m_session.AwaitingAnswer(); }
     const std::string& MacText() const { return m_macText; }
 
-    // DialogFrameSink. A v1 dialog has no use for v2 frames.
-    void OnV2Frame(const uint8_t* /*data*/, size_t /*count*/) override {}
-    void OnV1Frame(const QByteArray& frame) override;
-    QObject* FrameSinkContext() override { return this; }
-
 protected:
-    ComServerDialogLogic(V1DialogHost& host, Prompter& prompter, V1DialogForm& form, std::string macText);
+    ComServerDialogLogic(const V1DialogLink& link, Prompter& prompter, V1DialogForm& form,
+                         std::string macText);
 
     virtual void OnOpened() {}
-    // A frame from this dialog's gateway while the dialog receives. `bytes` runs from the magic to
-    // the end of the datagram.
-    virtual void OnGatewayFrame(const V1FrameView& frame, const QByteArray& bytes) = 0;
+    // An event of the session other than NoAnswer, which the base answers with the no-answer
+    // message (the dialog stays open).
+    virtual void OnSessionEvent(const SessionEvent& event) = 0;
 
-    // Whether the gateway list has a row to send to.
-    bool HasSelectedGateway() const;
-    // Sends `payload` to the selected gateway; it becomes the one outstanding request. The payload
-    // may hold a password: it is wiped either way.
-    bool SendRequest(uint16_t command, std::vector<uint8_t>& payload);
-    // True once for the outstanding request, which it ends: the caller acts on this answer.
-    bool TakeAnswer();
-    PromptAnswer Show(const char* text, const char* caption, PromptIcon icon,
-                      PromptButtons buttons = PromptButtons::Ok);
-    PromptAnswer Show(const QString& text, const char* caption, PromptIcon icon);
+    // Call the session's operations with Now(), then Pump(): its frames go out and the events of
+    // the call reach OnSessionEvent before Pump returns. Outside Open and Close nothing is sent.
+    V1ConfigSession& Session() { return m_session; }
+    SessionTime Now() const;
+    void Pump();
+
+    PromptAnswer Show(const SessionMessage& message, PromptButtons buttons = PromptButtons::Ok,
+                      std::optional<PromptAnswer> defaultAnswer = std::nullopt);
+    PromptAnswer Show(const char* text, const char* caption, PromptIcon icon);
+    // Shows every message of an event, in order.
+    void ShowAll(const SessionEvent& event);
     // Closes the dialog with OK or Cancel.
     void Finish(bool accepted);
 
-    V1DialogHost& Host() const { return m_host; }
+    const V1DialogLink& Link() const { return m_link; }
+    Prompter& DialogPrompter() const { return m_prompter; }
 
 private:
-    V1DialogHost& m_host;
+    void OnEvent(const SessionEvent& event);
+
+    V1DialogLink m_link;
     Prompter& m_prompter;
     V1DialogForm& m_form;
     std::string m_macText;
-    MacAddress m_mac{};
-    DialogFrameSink* m_previousTarget = nullptr;
-    bool m_open = false;
-    bool m_awaitingReply = false;
+    V1ConfigSession m_session;
+    std::unique_ptr<SessionDriver> m_driver;
 };
-
-// Overwrites a payload that held a password or a key.
-void WipeBytes(std::vector<uint8_t>& bytes);
 
 } // namespace quarnel

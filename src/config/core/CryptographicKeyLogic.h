@@ -17,26 +17,20 @@ public:
     // `password` is the one the log-in just accepted (Windows-1252 bytes); it is wiped with this
     // object. `random` gives uniform 32-bit numbers for "Generer krypteringsnøgle"; none: the
     // system's secure source.
-    CryptographicKeyLogic(V1DialogHost& host, Prompter& prompter, CryptographicKeyForm& form, std::string macText,
-                          std::string password, std::function<uint32_t()> random = {});
+    CryptographicKeyLogic(const V1DialogLink& link, Prompter& prompter, CryptographicKeyForm& form,
+                          std::string macText, std::string password, std::function<uint32_t()> random = {});
     ~CryptographicKeyLogic() override;
 
     void OnGenerate();
     void OnSave();
 
-    // "Modtaget uventet svar fra Gateway ..." for a command and a status letter.
-    static QString UnexpectedAnswerText(uint16_t command, uint8_t status);
-
 private:
     void OnOpened() override;
-    void OnGatewayFrame(const V1FrameView& frame, const QByteArray& bytes) override;
+    void OnSessionEvent(const SessionEvent& event) override;
 
     CryptographicKeyForm& m_form;
-    Prompter& m_prompter;
     std::string m_password;
     std::function<uint32_t()> m_random;
-    // The answer the outstanding request calls for: V1_KEY_REPLY to the key read, V1_ANSWER to a save.
-    uint16_t m_expectedAnswer = 0;
 };
 
 } // namespace quarnel

@@ -1,95 +1,51 @@
 #include "config/core/PasswordDlgLogic.h"
 
-#include "config/core/SendPasswordLogic.h"
-#include "config/core/V1Secrets.h"
-#include "config/core/V1Texts.h"
 #include "protocol/SecretWipe.h"
 
 namespace quarnel {
 
-namespace {
-
-// Wipes every password read for one press of OK when it goes out of scope.
-struct ReadPasswords
-{
-    ~ReadPasswords()
-    {
-        for (std::optional<std::string>* text : {&typed.current, &typed.next, &typed.confirmation}) {
-            if (*text) {
-                SecretWipe(**text);
-            }
-        }
-        for (std::optional<std::string>* text : {&current, &next}) {
-            if (*text) {
-                SecretWipe(**text);
-            }
-        }
-    }
-
-    PasswordDlgForm::Passwords typed;
-    std::optional<std::string> current;
-    std::optional<std::string> next;
-};
-
-} // namespace
-
-PasswordDlgLogic::PasswordDlgLogic(V1DialogHost& host, Prompter& prompter, PasswordDlgForm& form,
+PasswordDlgLogic::PasswordDlgLogic(const V1DialogLink& link, Prompter& prompter, PasswordDlgForm& form,
                                    std::string macText)
-    : ComServerDialogLogic(host, prompter, form, std::move(macText)), m_form(form), m_prompter(prompter)
-{
-}
+    : ComServerDialogLogic(link, prompter, form, std::move(macText)), m_form(form)
+{}
 
 void PasswordDlgLogic::OnOk()
 {
-    ReadPasswords read;
-    read.typed = m_form.ReadPasswords();
-    PasswordDlgForm::Passwords& typed = read.typed;
-    // Trailing white space does not count in the new password, so a stray blank cannot lock the
-    // installer out; the current one is taken as typed.
-    if (typed.next) {
-        *typed.next = TrimTrailingWhiteSpace(std::move(*typed.next));
+    PasswordDlgForm::Passwords typed = m_form.ReadPasswords();
+    Session().ChangePassword(typed, Now());
+    for (std::optional<std::string>* text : {&typed.current, &typed.next, &typed.confirmation}) {
+        if (*text) {
+            SecretWipe(**text);
+        }
     }
-    if (typed.confirmation) {
-        *typed.confirmation = TrimTrailingWhiteSpace(std::move(*typed.confirmation));
-    }
-    if (typed.next.has_value() != typed.confirmation.has_value() ||
-        (typed.next && *typed.next != *typed.confirmation)) {
-        Show(v1texts::kMismatch, v1texts::kPasswordErrorCaption, PromptIcon::Warning);
-        m_form.ClearNewPasswords();
-        return;
-    }
-    read.next = UsableV1Password(typed.next, m_prompter);
-    if (!read.next) {
-        return;
-    }
-    read.current = UsableV1Password(typed.current, m_prompter);
-    if (!read.current) {
-        return;
-    }
-    // Enter must never remove a password: the question defaults to No.
-    if (read.next->empty() && !read.current->empty() &&
-        m_prompter.Show({QString::fromUtf8(v1texts::kRemoveQuestion),
-                         QString::fromUtf8(v1texts::kRemoveCaption), PromptIcon::Warning,
-                         PromptButtons::YesNo, PromptAnswer::No}) != PromptAnswer::Yes) {
-        return;
-    }
-    if (!HasSelectedGateway()) {
-        return;
-    }
-    std::vector<uint8_t> payload = BuildV1PasswordChange(*read.current, *read.next);
-    SendRequest(V1_PASSWORD, payload);
+    Pump();
 }
 
-void PasswordDlgLogic::OnGatewayFrame(const V1FrameView& frame, const QByteArray& /*bytes*/)
+void PasswordDlgLogic::OnSessionEvent(const SessionEvent& event)
 {
-    if (frame.command != V1_ANSWER) {
-        return;
+    switch (event.kind) {
+    case SessionEventKind::Invalid:
+        ShowAll(event);
+        if (event.field == V1ConfigSession::NEW_PASSWORDS_FIELD) {
+            m_form.ClearNewPasswords();
+        }
+        break;
+    case SessionEventKind::ConfirmationNeeded: {
+        // Enter must never remove a password: the question defaults to No.
+        const bool yes =
+            Show(event.messages.front(), PromptButtons::YesNo, PromptAnswer::No) == PromptAnswer::Yes;
+        Session().Confirm(yes, Now());
+        Pump();
+        break;
     }
-    if (frame.letter == V1_ANSWER_WRONG_PASSWORD && TakeAnswer()) {
-        Show(v1texts::kWrongCurrent, v1texts::kPasswordErrorCaption, PromptIcon::Error);
-    } else if (frame.letter == V1_ANSWER_ACCEPTED && TakeAnswer()) {
-        Show(v1texts::kChanged, v1texts::kChangedCaption, PromptIcon::Information);
+    case SessionEventKind::Done:
+        ShowAll(event);
         Finish(true);
+        break;
+    default:
+        // A wrong current password: said, and the dialog stays open with its fields.
+        ShowAll(event);
+        break;
     }
 }
 

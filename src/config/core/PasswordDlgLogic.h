@@ -12,15 +12,15 @@ namespace quarnel {
 class PasswordDlgLogic final : public ComServerDialogLogic
 {
 public:
-    PasswordDlgLogic(V1DialogHost& host, Prompter& prompter, PasswordDlgForm& form, std::string macText);
+    PasswordDlgLogic(const V1DialogLink& link, Prompter& prompter, PasswordDlgForm& form,
+                     std::string macText);
 
     void OnOk();
 
 private:
-    void OnGatewayFrame(const V1FrameView& frame, const QByteArray& bytes) override;
+    void OnSessionEvent(const SessionEvent& event) override;
 
     PasswordDlgForm& m_form;
-    Prompter& m_prompter;
 };
 
 } // namespace quarnel

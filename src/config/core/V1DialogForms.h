@@ -48,7 +48,7 @@ public:
     virtual void FocusField(Field field) = 0;
 };
 
-class SendPasswordForm : public V1DialogForm
+class LogInForm : public V1DialogForm
 {
 public:
     virtual std::optional<std::string> ReadPassword() const = 0;

@@ -5,9 +5,9 @@
 
 namespace quarnel {
 
-// What belongs here: the v1 dialogs the parameter dialog opens over itself. A seam so tests can script them; the
-// real ones are CSendPassword, CPasswordDlg and CCryptographicKey. Passwords are Windows-1252
-// bytes and secrets: the caller wipes what it gets, implementations keep no copy.
+// What belongs here: the v1 dialogs the parameter dialog opens over itself. A seam so tests can script them;
+// the real ones are CLogInDialog, CPasswordDlg and CCryptographicKey. Passwords are Windows-1252 bytes and
+// secrets: the caller wipes what it gets, implementations keep no copy.
 class V1Dialogs
 {
 public:

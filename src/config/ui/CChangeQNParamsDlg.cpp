@@ -70,11 +70,11 @@ CChangeQNParamsDlg::CChangeQNParamsDlg(V1DialogEnvironment environment, ChangeQN
 
     V1Dialogs* dialogs = environment.dialogs;
     if (dialogs == nullptr) {
-        m_ownDialogs = std::make_unique<ModalV1Dialogs>(this, *environment.host);
+        m_ownDialogs = std::make_unique<ModalV1Dialogs>(this, environment.link);
         dialogs = m_ownDialogs.get();
     }
-    m_logic = std::make_unique<ChangeQNParamsLogic>(*environment.host, PrompterFor(environment.prompter), *this,
-                                                    *dialogs, std::move(input));
+    m_logic = std::make_unique<ChangeQNParamsLogic>(environment.link, PrompterFor(environment.prompter),
+                                                    *this, *dialogs, std::move(input));
     SetLogic(m_logic.get());
     ChangeQNParamsLogic* logic = m_logic.get();
     connect(m_likePc, &QPushButton::clicked, this, [logic] { logic->OnAddressLikePc(); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/core/V1DialogLink.h"
+
 #include <memory>
 #include <QDialog>
 
@@ -8,20 +10,19 @@ namespace quarnel {
 class ComServerDialogLogic;
 class MessageBoxPrompter;
 class Prompter;
-class V1DialogHost;
 class V1Dialogs;
 
 // What a v1 dialog is opened with. Borrowed; each must outlive the dialog.
 struct V1DialogEnvironment
 {
-    V1DialogHost* host = nullptr; // required: the view the dialog works through
+    V1DialogLink link;            // required: the gateway's frames and the way to send it frames
     Prompter* prompter = nullptr; // none: message boxes over the dialog
     V1Dialogs* dialogs = nullptr; // none: the real log-in, password and key dialogs over it
 };
 
 // The widget side of every v1 dialog that talks to one gateway. Its logic (a ComServerDialogLogic)
-// becomes the view's active dialog when the window first shows and gives it back when the window
-// closes. OK hands over to the logic, which closes the dialog when the gateway has answered.
+// subscribes to the gateway's frames when the window first shows and ends the subscription when
+// the window closes. OK hands over to the logic, which closes the dialog when the gateway has answered.
 class CComServerDialog : public QDialog
 {
 public:

@@ -54,8 +54,8 @@ CCryptographicKey::CCryptographicKey(V1DialogEnvironment environment, const std:
     SizeForWrappedText(this, fontMetrics().averageCharWidth() * 64);
     m_key->setFocus();
 
-    m_logic = std::make_unique<CryptographicKeyLogic>(*environment.host, PrompterFor(environment.prompter), *this,
-                                                      macText, std::move(password), std::move(random));
+    m_logic = std::make_unique<CryptographicKeyLogic>(environment.link, PrompterFor(environment.prompter),
+                                                      *this, macText, std::move(password), std::move(random));
     SetLogic(m_logic.get());
     CryptographicKeyLogic* logic = m_logic.get();
     connect(m_generate, &QPushButton::clicked, this, [logic] { logic->OnGenerate(); });

@@ -50,7 +50,7 @@ CPasswordDlg::CPasswordDlg(V1DialogEnvironment environment, const std::string& m
     adjustSize();
     m_current->setFocus();
 
-    m_logic = std::make_unique<PasswordDlgLogic>(*environment.host, PrompterFor(environment.prompter), *this,
+    m_logic = std::make_unique<PasswordDlgLogic>(environment.link, PrompterFor(environment.prompter), *this,
                                                  macText);
     SetLogic(m_logic.get());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/core/V1DialogLink.h"
 #include "config/core/V1Dialogs.h"
 
 #include <QPointer>
@@ -7,14 +8,12 @@
 
 namespace quarnel {
 
-class V1DialogHost;
-
 // The real log-in, change-password and key dialogs, run modally over `parent`, each with message
 // boxes over itself.
 class ModalV1Dialogs final : public V1Dialogs
 {
 public:
-    ModalV1Dialogs(QWidget* parent, V1DialogHost& host) : m_parent(parent), m_host(host) {}
+    ModalV1Dialogs(QWidget* parent, const V1DialogLink& link) : m_parent(parent), m_link(link) {}
 
     std::optional<std::string> LogIn(const std::string& macText) override;
     bool ChangePassword(const std::string& macText) override;
@@ -22,7 +21,7 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
-    V1DialogHost& m_host;
+    V1DialogLink m_link;
 };
 
 } // namespace quarnel

@@ -24,7 +24,7 @@ namespace {
 constexpr uint8_t MAGIC = 0xF3;
 constexpr uint8_t MAGIC_V1 = 0xF4;
 constexpr uint8_t MAGIC_V2 = 0xF5;
-constexpr long LOGIN_ANSWER_LENGTH = 13;
+constexpr long V1_ANSWER_FRAME_LENGTH = 13;
 constexpr long V1_STATUS_FRAME = static_cast<long>(V1_STATUS_FRAME_LENGTH);
 constexpr size_t V1_STATUS_BYTES = V1_STATUS_FRAME_LENGTH - V1_HEADER_LENGTH;
 
@@ -43,6 +43,15 @@ constexpr const char* FIREWALL_UNCHECKED_HINT =
 constexpr const char* UNKNOWN_NAME = "<--Navn ukendt-->";
 
 } // namespace
+
+QString NoAnswerText(bool firewallUnchecked)
+{
+    QString text = QString::fromUtf8(NO_ANSWER_TEXT);
+    if (firewallUnchecked) {
+        text += QString::fromUtf8(FIREWALL_UNCHECKED_HINT);
+    }
+    return text;
+}
 
 CQuarnelView::CQuarnelView(const ViewSeams& seams, QObject* parent)
     : QObject(parent), m_sender(seams.sender), m_receiveSource(seams.receiveSource), m_clock(seams.clock),
@@ -339,28 +348,9 @@ bool CQuarnelView::SendV1Message(uint16_t code, const uint8_t* payload, uint16_t
         SecretWipe(frame.data(), frame.size());
     }
     if (armTimer) {
-        const int64_t now = TheClock().MonotonicMilliseconds();
-        // A log-in query past its deadline is over, even if a datagram stopped its timer.
-        if (m_loginDeadline && now >= *m_loginDeadline) {
-            m_loginDeadline.reset();
-        }
-        m_noAnswerDeadline = now + NO_ANSWER_TIMEOUT_MS;
         m_noAnswerTimer.start();
     }
     return true;
-}
-
-void CQuarnelView::SendLoginQuery()
-{
-    const uint8_t query = V1_SUB_FETCH;
-    if (SendV1Message(V1_PASSWORD, &query, 1, false, true)) {
-        m_loginDeadline = m_noAnswerDeadline;
-    }
-}
-
-bool CQuarnelView::IsLoginQueryOutstanding() const
-{
-    return m_loginDeadline && TheClock().MonotonicMilliseconds() < *m_loginDeadline;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -376,13 +366,7 @@ void CQuarnelView::OnSocketData(const uint8_t* datagram, size_t length, uint32_t
     // calls, which must not touch the bytes this one is still scanning. Every read stays within
     // the bytes copied, so the rest of the buffer is left as it is.
     std::array<uint8_t, DATAGRAM_BUFFER_SIZE> buffer;
-    // Past the deadline a log-in answer is dropped; while the event loop has not yet run the timer
-    // that says so, the datagram must not silence the no-answer message either.
-    const bool loginAnswerTooLate =
-        m_loginDeadline && TheClock().MonotonicMilliseconds() >= m_noAnswerDeadline;
-    if (m_noAnswerTimer.isActive() && !loginAnswerTooLate) {
-        m_noAnswerTimer.stop();
-    }
+    m_noAnswerTimer.stop();
     const size_t size = datagram != nullptr ? std::min(length, DATAGRAM_BUFFER_SIZE) : 0;
     if (size > 0) {
         std::memcpy(buffer.data(), datagram, size);
@@ -462,10 +446,9 @@ long CQuarnelView::DispatchV1(const uint8_t* p, long n)
     const V1FrameView frame = ReadV1Frame(p, static_cast<size_t>(n));
     switch (frame.command) {
     case V1_ANSWER:
-        if (n >= LOGIN_ANSWER_LENGTH) {
-            HandleLoginAnswer(frame);
-        }
-        return std::min(n, LOGIN_ANSWER_LENGTH);
+        // An answer belongs to a configuration exchange, which subscribes to its gateway; one
+        // that arrives outside any is dropped.
+        return std::min(n, V1_ANSWER_FRAME_LENGTH);
     case V1_STATUS_REPLY: {
         const size_t available = n > 12 ? std::min(static_cast<size_t>(n - 12), V1_STATUS_BYTES) : 0;
         AddOrReplaceDevice(DecodeV1Status(available > 0 ? p + V1_HEADER_LENGTH : nullptr, available));
@@ -497,25 +480,6 @@ long CQuarnelView::DispatchV2(const uint8_t* p, long n)
         StampGroupTitle();
     }
     return 2 + static_cast<long>(parsed.consumed);
-}
-
-void CQuarnelView::HandleLoginAnswer(const V1FrameView& frame)
-{
-    // Only the answer to an outstanding query counts, and only once: anyone on the network can
-    // send answers, and each one acted on opens a dialog or a message box.
-    // With no row ever selected there is no gateway to accept an answer from (an all-zero MAC
-    // must not pass for "none").
-    if (!IsLoginQueryOutstanding() || m_selectedMacText.isEmpty()) {
-        return;
-    }
-    if (ParseMacText(m_selectedMacText.toStdString()) != frame.mac) {
-        return;
-    }
-    const char letter = static_cast<char>(frame.letter);
-    if (letter == V1_ANSWER_PROTECTED || letter == V1_ANSWER_ACCEPTED || letter == V1_ANSWER_WRONG_PASSWORD) {
-        m_loginDeadline.reset();
-        emit LoginAnswerReceived(letter);
-    }
 }
 
 void CQuarnelView::StampGroupTitle()
@@ -681,12 +645,7 @@ void CQuarnelView::OnRefreshTick()
 void CQuarnelView::OnNoAnswerTimeout()
 {
     m_noAnswerTimer.stop();
-    m_loginDeadline.reset();
-    QString text = QString::fromUtf8(NO_ANSWER_TEXT);
-    if (m_firewallUnchecked) {
-        text += QString::fromUtf8(FIREWALL_UNCHECKED_HINT);
-    }
-    Prompt(text, QString::fromUtf8(NO_ANSWER_CAPTION), PromptIcon::Warning);
+    Prompt(NoAnswerText(m_firewallUnchecked), QString::fromUtf8(NO_ANSWER_CAPTION), PromptIcon::Warning);
 }
 
 void CQuarnelView::Prompt(const QString& text, const QString& caption, PromptIcon icon)

@@ -33,9 +33,10 @@ class DatagramSource;
 class DialogFrameSink;
 class GatewayListPort;
 
-// The caption of the view's message when a gateway did not answer a request in time. Callers that
-// send again on their own (the command line's retries) know the loss by it.
+// The caption of the message when a gateway did not answer a request in time.
 inline constexpr const char* NO_ANSWER_CAPTION = "Ingen forbindelse";
+// Its text; while the firewall has not been checked, it points to the command that checks it.
+QString NoAnswerText(bool firewallUnchecked);
 
 // What the view reaches outside itself and cannot do without. The composition root (CQuarnelApp,
 // quarnel-cli's main) builds the real objects; tests hand in fakes, so a test cannot open a socket
@@ -133,10 +134,6 @@ public:
     // `length` above 1488 is refused (nothing is sent, the timer is not armed). False when refused,
     // or when there was no row to address (the user has been told).
     bool SendV1Message(uint16_t code, const uint8_t* payload, uint16_t length, bool broadcast, bool armTimer);
-    // Asks the selected gateway whether it wants a password. Its answer is acted on once, and only
-    // while this query is outstanding: until the answer, or the no-answer deadline.
-    void SendLoginQuery();
-    bool IsLoginQueryOutstanding() const;
 
     // --- Receiving.
     // Dispatches one datagram (cut to 1500 bytes) from a private copy of its bytes. It arrived on
@@ -215,10 +212,6 @@ public:
     void OnNoAnswerTimeout();
 
 signals:
-    // The answer to the outstanding log-in query, from the selected gateway: 'K' protected, 'G'
-    // open, 'A' wrong password. At most once per query. Emitted from inside the dispatch; a
-    // receiver may open modal dialogs.
-    void LoginAnswerReceived(char letter);
     // OnAdapterChanged or SwitchAdapter showed new adapter texts (ShownAdapter).
     void AdapterShown();
     // The adapters' gateway counts changed (a new search, or new gateways at a refresh tick).
@@ -229,7 +222,6 @@ private:
     // the datagram.
     long DispatchV1(const uint8_t* p, long n);
     long DispatchV2(const uint8_t* p, long n);
-    void HandleLoginAnswer(const V1FrameView& frame);
     // Hands a frame from `mac` to the newest subscription to it; true when one took it.
     bool DeliverToSubscriber(const MacAddress& mac, const uint8_t* p, long n);
     // The number of the adapter the system numbers `interfaceIndex`, or -1.
@@ -296,12 +288,6 @@ private:
     QString m_stampText;
     QTimer m_refreshTimer;
     QTimer m_noAnswerTimer;
-    // When the no-answer timer was last armed to fire, in the clock's monotonic milliseconds.
-    int64_t m_noAnswerDeadline = 0;
-    // Set while a log-in query is outstanding: the no-answer deadline it was sent with. Any
-    // datagram stops the no-answer timer, so the query keeps its deadline itself; it is the
-    // timer's own, so that an answer is either acted on or met by the no-answer message.
-    std::optional<int64_t> m_loginDeadline;
 };
 
 } // namespace quarnel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/MacAddress.h"
+
 #include <cstdint>
 #include <functional>
 #include <QString>
@@ -25,6 +27,15 @@ struct V1ParameterDialogInput
     QString pcGateway;
 };
 
+// What a v1 gateway says when asked, before its dialogs open, whether it wants a password.
+enum class V1Access
+{
+    LogInFirst,    // 'K': the log-in dialog, then the parameter dialog
+    Open,          // 'G': the parameter dialog
+    WrongPassword, // 'A'
+    NoAnswer,      // nothing, also after the resend
+};
+
 // The configuration dialogs live in a layer above the gateway list; the list's device actions
 // reach them through these hooks, which the application fills in at start-up. An empty hook
 // means the dialog is not available: the action that would open it does nothing, and no search
@@ -34,6 +45,11 @@ struct ConfigDialogHooks
     // The v2 parameter dialog for a record the device table keeps owning while the dialog
     // runs modally. True when it closed with OK; the view then searches again.
     std::function<bool(QWidget* parent, GatewayRecordV2& record)> openV2;
+
+    // Asks the v1 gateway with this MAC whether it wants a password. `answered` is called once,
+    // from the event loop (never from inside the receive path), with its answer. Asking again
+    // replaces a question still waiting.
+    std::function<void(const MacAddress& mac, std::function<void(V1Access)> answered)> askV1Access;
 
     // The v1 log-in dialog for the gateway with this MAC text. True when the log-in succeeded,
     // after which the v1 parameter dialog follows.

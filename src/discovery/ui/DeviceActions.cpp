@@ -1,7 +1,6 @@
 #include "discovery/ui/DeviceActions.h"
 
 #include "device/GatewayRecordV2.h"
-#include "device/V1Messages.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayColumns.h"
 #include "discovery/core/Prompter.h"
@@ -16,9 +15,7 @@ namespace quarnel {
 DeviceActions::DeviceActions(CQuarnelView& view, GatewayList& list, Prompter& prompter, UrlOpener& urlOpener,
                              QObject* parent)
     : QObject(parent), m_view(view), m_list(list), m_prompter(prompter), m_urlOpener(urlOpener)
-{
-    connect(&m_view, &CQuarnelView::LoginAnswerReceived, this, &DeviceActions::OnLoginAnswer);
-}
+{}
 
 void DeviceActions::NothingSelected(const QString& text)
 {
@@ -40,25 +37,38 @@ void DeviceActions::Edit()
         return;
     }
     // A v1 gateway first says whether it wants a password; the answer decides what opens.
-    m_view.SendLoginQuery();
+    if (m_hooks.askV1Access) {
+        const MacAddress mac = record->m_mac;
+        m_hooks.askV1Access(mac, [this, mac](V1Access access) { OnV1Access(mac, access); });
+    }
 }
 
-void DeviceActions::OnLoginAnswer(char letter)
+void DeviceActions::OnV1Access(const MacAddress& mac, V1Access access)
 {
-    switch (static_cast<uint8_t>(letter)) {
-    case V1_ANSWER_PROTECTED:
-        if (m_hooks.openV1Login && m_hooks.openV1Login(m_dialogParent, m_view.SelectedMacText())) {
+    if (access == V1Access::NoAnswer) {
+        m_prompter.Show({NoAnswerText(m_view.IsFirewallUnchecked()), QString::fromUtf8(NO_ANSWER_CAPTION),
+                         PromptIcon::Warning, PromptButtons::Ok});
+        return;
+    }
+    // With no row ever selected there is no gateway to accept an answer from.
+    const QString selected = m_view.SelectedMacText();
+    if (selected.isEmpty() || ParseMacText(selected.toStdString()) != mac) {
+        return;
+    }
+    switch (access) {
+    case V1Access::LogInFirst:
+        if (m_hooks.openV1Login && m_hooks.openV1Login(m_dialogParent, selected)) {
             OpenV1ParameterDialog();
         }
         break;
-    case V1_ANSWER_ACCEPTED:
+    case V1Access::Open:
         OpenV1ParameterDialog();
         break;
-    case V1_ANSWER_WRONG_PASSWORD:
+    case V1Access::WrongPassword:
         m_prompter.Show({QStringLiteral("Adgangskode er forkert"), QStringLiteral("Fejl i adgangskode"),
                          PromptIcon::Error, PromptButtons::Ok});
         break;
-    default:
+    case V1Access::NoAnswer:
         break;
     }
 }

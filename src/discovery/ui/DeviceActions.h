@@ -18,8 +18,8 @@ class Prompter;
 class UrlOpener;
 
 // What the user does to one gateway from the list: edit it in the dialog of its firmware
-// generation, or open its web page. A v1 gateway is first asked whether it wants a password;
-// its answer arrives through the view's dispatch and comes back here as OnLoginAnswer.
+// generation, or open its web page. A v1 gateway is first asked whether it wants a password
+// (the askV1Access hook); its answer comes back here as OnV1Access.
 class DeviceActions final : public QObject
 {
 public:
@@ -35,8 +35,9 @@ public:
     void SetPcFieldsReader(PcFieldsReader reader) { m_pcFields = std::move(reader); }
 
     void Edit();
-    // A v1 log-in answer from the selected gateway: 'K', 'G' or 'A'; other letters do nothing.
-    void OnLoginAnswer(char letter);
+    // What the v1 gateway `mac` answered to Edit's question. Acted on only while it is the
+    // selected row's gateway; no answer is said whatever the selection.
+    void OnV1Access(const MacAddress& mac, V1Access access);
     void OpenV1ParameterDialog();
     void WebPage();
     // Opens "http://" + address in the system's browser. Only a dotted IPv4 address is accepted.

@@ -76,7 +76,7 @@ inline std::optional<std::string> AskAccessCode(const RunContext& context, const
 
 ConfigResult RunV2Set(RunContext& context, GatewayRecordV2& record, const GatewayChange& change);
 ConfigResult RunV2Password(RunContext& context, GatewayRecordV2& record, const std::string& newPassword);
-// The v1 runs address the view's selected row, which the configurator has made this gateway.
+// The v1 runs, over the v1 session addressed to the record's MAC.
 ConfigResult RunV1Set(RunContext& context, const GatewayRecord& record, const GatewayChange& change);
 ConfigResult RunV1Password(RunContext& context, const GatewayRecord& record, const std::string& newPassword);
 ConfigResult RunV1Key(RunContext& context, const GatewayRecord& record, KeyAction action, std::string& key);

@@ -15,7 +15,8 @@
 namespace quarnel {
 
 // Every search empties the view's table first, so the records are taken over just before that and
-// once more when asked, merged by MAC address. The selected row is the gateway being configured.
+// once more when asked, merged by MAC address. Nothing is ever selected: exchanges address their
+// gateway by its MAC.
 class GatewayConfigurator::SearchList final : public GatewayListPort
 {
 public:
@@ -23,7 +24,7 @@ public:
 
     void ClearRows() override { TakeOver(); }
     void RebuildList() override {}
-    std::optional<uint32_t> SelectedKey() const override { return m_selected; }
+    std::optional<uint32_t> SelectedKey() const override { return std::nullopt; }
     void SetGroupTitle(const QString&) override {}
 
     void TakeOver()
@@ -42,12 +43,10 @@ public:
         m_merged.clear();
         return records;
     }
-    void Select(std::optional<uint32_t> key) { m_selected = key; }
 
 private:
     const CQuarnelView& m_view;
     std::map<MacAddress, std::unique_ptr<GatewayRecord>> m_merged;
-    std::optional<uint32_t> m_selected;
 };
 
 namespace {
@@ -132,18 +131,6 @@ std::vector<std::unique_ptr<GatewayRecord>> GatewayConfigurator::SearchFor(const
     return m_list->Take();
 }
 
-namespace {
-
-// The gateway to configure as the view's selected row, for the v1 dialogs that send to it. The
-// record is stored again in case a later search missed it.
-void SelectGateway(CQuarnelView& view, const GatewayRecord& current)
-{
-    view.AddOrReplaceDevice(current.Clone());
-    view.SetSelectedMacText(QString::fromStdString(current.GetMacText()));
-}
-
-} // namespace
-
 ConfigResult GatewayConfigurator::Apply(const GatewayRecord& current, const GatewayChange& change,
                                         const AccessCodeSource& accessCode, const ConfigOptions& options)
 {
@@ -163,10 +150,7 @@ ConfigResult GatewayConfigurator::Apply(const GatewayRecord& current, const Gate
     if (auto* v2 = dynamic_cast<GatewayRecordV2*>(record.get())) {
         result = configrun::RunV2Set(context, *v2, change);
     } else {
-        SelectGateway(m_view, current);
-        m_list->Select(DeviceKey(current.m_mac));
         result = configrun::RunV1Set(context, current, change);
-        m_list->Select(std::nullopt);
     }
     if (result.outcome != ConfigOutcome::Done || !options.verify) {
         return result;
@@ -202,11 +186,7 @@ ConfigResult GatewayConfigurator::ChangePassword(const GatewayRecord& current, c
     if (auto* v2 = dynamic_cast<GatewayRecordV2*>(record.get())) {
         return configrun::RunV2Password(context, *v2, newPassword);
     }
-    SelectGateway(m_view, current);
-    m_list->Select(DeviceKey(current.m_mac));
-    ConfigResult result = configrun::RunV1Password(context, current, newPassword);
-    m_list->Select(std::nullopt);
-    return result;
+    return configrun::RunV1Password(context, current, newPassword);
 }
 
 ConfigResult GatewayConfigurator::HandleKey(const GatewayRecord& current, KeyAction action, std::string& key,
@@ -218,11 +198,7 @@ ConfigResult GatewayConfigurator::HandleKey(const GatewayRecord& current, KeyAct
                      .arg(QString::fromStdString(current.GetMacText()))}};
     }
     configrun::RunContext context{m_view, m_prompter, accessCode, options.retries};
-    SelectGateway(m_view, current);
-    m_list->Select(DeviceKey(current.m_mac));
-    ConfigResult result = configrun::RunV1Key(context, current, action, key);
-    m_list->Select(std::nullopt);
-    return result;
+    return configrun::RunV1Key(context, current, action, key);
 }
 
 } // namespace quarnel

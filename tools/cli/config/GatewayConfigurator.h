@@ -38,9 +38,9 @@ enum class KeyAction
 };
 
 // Configures gateways through the dialogs' own logic, over the running view: one object per CLI
-// run. While it lives it is the view's gateway list (the searches' records are collected here and
-// the gateway being configured is the selected row), and while a change runs it is the view's
-// active dialog. Every call blocks in a local event loop until the exchange has ended.
+// run. While it lives it is the view's gateway list (the searches' records are collected here;
+// nothing is selected), and while a v2 change runs it is the view's active dialog. Every call
+// blocks in a local event loop until the exchange has ended.
 class GatewayConfigurator
 {
 public:

@@ -1,235 +1,173 @@
-// A v1 gateway configured through the v1 dialogs' logic, as the desktop tool opens them: the
-// log-in query, the log-in, then the parameter, password or key dialog. Their forms are played
-// here without widgets.
-#include "config/core/ChangeFields.h"
+// A v1 gateway configured through the v1 session, as the desktop's dialogs drive it: the log-in
+// query, the log-in when the gateway wants it, then the parameter set, the password change or the
+// key. Each step waits for the session's event; the outcome comes from the event's kind alone.
 #include "CliPrompter.h"
-#include "config/core/ChangeQNParamsLogic.h"
-#include "config/core/CryptographicKeyLogic.h"
-#include "config/core/PasswordDlgLogic.h"
-#include "config/core/SendPasswordLogic.h"
-#include "config/core/V1DialogHost.h"
-#include "config/core/V1Dialogs.h"
-#include "config/core/V1Texts.h"
+#include "config/core/ChangeFields.h"
+#include "config/core/SessionDriver.h"
+#include "config/core/V1ConfigSession.h"
+#include "config/core/V1Secrets.h"
 #include "ConfigRun.h"
 #include "discovery/core/CQuarnelView.h"
 #include "protocol/SecretWipe.h"
 
+#include <deque>
+
 namespace quarnel::configrun {
 namespace {
 
-// The view's own no-answer time for v1 requests.
-constexpr int STEP_MS = CQuarnelView::NO_ANSWER_TIMEOUT_MS;
-
-// What every played form does when its dialog closes.
-struct Closing
+ConfigOutcome OutcomeOf(SessionEventKind kind)
 {
-    std::optional<bool> result;
-    Waiter* waiter = nullptr;
-    void Finish(bool accepted)
-    {
-        result = accepted;
-        waiter->Wake();
+    switch (kind) {
+    case SessionEventKind::Done:
+        return ConfigOutcome::Done;
+    case SessionEventKind::Invalid:
+        return ConfigOutcome::Invalid;
+    case SessionEventKind::NoAnswer:
+        return ConfigOutcome::NoAnswer;
+    default:
+        // Refused, an unexpected answer, or a log-in asked for again right after one.
+        return ConfigOutcome::Refused;
     }
-};
-
-struct ParamsForm final : ChangeQNParamsForm
-{
-    V1ParameterFields ReadFields() const override { return change ? ChangedV1Fields(shown, *change) : shown; }
-    void ShowFields(const V1ParameterFields& fields) override { shown = fields; }
-    void SetAddressTexts(const std::string&, const std::string&, const std::string&) override {}
-    void FocusField(Field) override {}
-    void Finish(bool accepted) override { closing.Finish(accepted); }
-
-    V1ParameterFields shown;
-    std::optional<GatewayChange> change;
-    Closing closing;
-};
-
-struct LoginForm final : SendPasswordForm
-{
-    ~LoginForm() override { SecretWipe(password); }
-    std::optional<std::string> ReadPassword() const override { return password; }
-    void ClearPassword() override { SecretWipe(password); }
-    void Finish(bool accepted) override { closing.Finish(accepted); }
-
-    std::string password;
-    Closing closing;
-};
-
-struct PasswordForm final : PasswordDlgForm
-{
-    ~PasswordForm() override
-    {
-        SecretWipe(current);
-        SecretWipe(next);
-    }
-    Passwords ReadPasswords() const override { return {current, next, next}; }
-    void ClearNewPasswords() override {}
-    void Finish(bool accepted) override { closing.Finish(accepted); }
-
-    std::string current;
-    std::string next;
-    Closing closing;
-};
-
-struct KeyForm final : CryptographicKeyForm
-{
-    ~KeyForm() override { SecretWipe(key); }
-    std::optional<std::string> ReadKey() const override { return key; }
-    void ShowKey(const std::string& shown) override
-    {
-        SecretWipe(key);
-        key = shown;
-        ++shownCount;
-        closing.waiter->Wake();
-    }
-    void Finish(bool accepted) override { closing.Finish(accepted); }
-
-    std::string key;
-    int shownCount = 0;
-    Closing closing;
-};
-
-bool Is(const QString& text, const char* wanted)
-{
-    return text == QString::fromUtf8(wanted);
 }
 
-class V1Exchange final : public V1Dialogs
+class V1Run
 {
 public:
-    V1Exchange(RunContext& context, const GatewayRecord& record)
-        : m_context(context), m_record(record), m_host(context.view),
-          m_capture(context.prompter, [this](const PromptMessage& message) { return OnMessage(message); })
-    {
-        QObject::connect(&context.view, &CQuarnelView::LoginAnswerReceived, &m_receiver, [this](char letter) {
-            m_letter = letter;
-            m_waiter.Wake();
-        });
-    }
+    V1Run(RunContext& context, const GatewayRecord& record)
+        : m_context(context), m_record(record),
+          m_session(record.m_mac, RetryPolicy{context.retries, CQuarnelView::NO_ANSWER_TIMEOUT_MS}),
+          m_driver(context.view, m_session,
+                   [this](const SessionEvent& event) {
+                       m_events.push_back(event);
+                       m_waiter.Wake();
+                   }),
+          // The view's own messages say nothing the result does not.
+          m_quiet(context.prompter, [](const PromptMessage&) { return PromptAnswer::Ok; })
+    {}
 
     ConfigResult Set(const GatewayChange& change)
     {
-        if (!Step([this] { m_context.view.SendLoginQuery(); }, [this] { return m_letter.has_value(); })) {
+        if (!HasAccess()) {
             return Ended();
         }
-        if (*m_letter == V1_ANSWER_WRONG_PASSWORD) {
-            AddMessage(m_result, QString::fromUtf8(v1texts::kWrongPassword));
-            return Ended(ConfigOutcome::Refused);
-        }
-        if (*m_letter == V1_ANSWER_PROTECTED) {
-            std::optional<std::string> code = AccessCode();
-            const bool in = code && LogInWith(*code);
-            if (code) {
-                SecretWipe(*code);
+        const V1ParameterFields fields = V1FieldsWithChange(m_record, change);
+        SessionEvent saved = Step([&](SessionTime now) { m_session.SetParameters(fields, now); });
+        if (saved.kind == SessionEventKind::PasswordNeeded) {
+            // The log-in lapsed since the query: log in again, then the same fields once more.
+            if (!LogInWithAccessCode()) {
+                return Ended();
             }
-            if (!in) {
-                return Ended(m_outcome.value_or(ConfigOutcome::Refused));
-            }
+            saved = Step([&](SessionTime now) { m_session.SetParameters(fields, now); });
         }
-        ParamsForm form;
-        form.closing.waiter = &m_waiter;
-        ChangeQNParamsLogic logic(m_host, m_context.prompter, form, *this, Input());
-        logic.Open();
-        form.change = change;
-        if (Step([&] { logic.OnOk(); }, [&] { return form.closing.result.has_value(); })) {
-            return Ended(*form.closing.result ? ConfigOutcome::Done : ConfigOutcome::Refused);
-        }
-        return Ended();
+        return Ended(saved);
     }
 
     ConfigResult Password(const std::string& next)
     {
-        PasswordForm form;
-        form.closing.waiter = &m_waiter;
-        form.current = CurrentPassword();
-        form.next = next;
-        PasswordDlgLogic logic(m_host, m_context.prompter, form, m_record.GetMacText());
-        logic.Open();
-        if (Step([&] { logic.OnOk(); }, [&] { return form.closing.result.has_value(); })) {
-            return Ended(ConfigOutcome::Done);
+        std::string current = CurrentPassword();
+        SessionEvent changed = Step([&](SessionTime now) {
+            m_session.ChangePassword({current, next, next}, now);
+        });
+        SecretWipe(current);
+        if (changed.kind == SessionEventKind::ConfirmationNeeded) {
+            // The command asked for the removal.
+            changed = Step([&](SessionTime now) { m_session.Confirm(true, now); });
         }
-        if (m_outcome == ConfigOutcome::Refused && m_lostSends > 0) {
-            // Refused after a change went out unanswered: that one may have been the one taken.
-            AddMessage(
-                m_result,
-                QStringLiteral("Et tidligere forsøg blev ikke besvaret; adgangskoden kan være ændret."));
-            m_outcome = ConfigOutcome::NoAnswer;
-        }
-        return Ended();
+        return Ended(changed);
     }
 
     ConfigResult Key(KeyAction action, std::string& key)
     {
         std::string password = CurrentPassword();
-        const bool in = LogInWith(password);
-        if (!in) {
+        if (!LogInWith(password)) {
             SecretWipe(password);
-            return Ended(m_outcome.value_or(ConfigOutcome::Refused));
-        }
-        KeyForm form;
-        form.closing.waiter = &m_waiter;
-        CryptographicKeyLogic logic(m_host, m_context.prompter, form, m_record.GetMacText(),
-                                    std::move(password));
-        SecretWipe(password);
-        // Opening reads the gateway's key; opening again asks again.
-        const bool read = Step(
-            [&] {
-                logic.Close();
-                logic.Open();
-            },
-            [&] { return form.shownCount > 0 || form.closing.result.has_value(); });
-        if (!read || form.closing.result.has_value()) {
-            return Ended(m_outcome.value_or(ConfigOutcome::Refused));
-        }
-        if (action == KeyAction::Generate) {
-            logic.OnGenerate();
-        } else if (action == KeyAction::Set) {
-            SecretWipe(form.key);
-            form.key = key;
-        }
-        if (action != KeyAction::Show &&
-            !Step([&] { logic.OnSave(); }, [&] { return form.closing.result.has_value(); })) {
             return Ended();
         }
+        const SessionEvent read = Step([&](SessionTime now) { m_session.FetchKey(password, now); });
+        if (read.kind != SessionEventKind::KeyRead) {
+            SecretWipe(password);
+            return Ended(read);
+        }
+        std::string shown = m_session.TakeKey();
+        if (action != KeyAction::Show) {
+            SecretWipe(shown);
+            shown = action == KeyAction::Generate ? GenerateV1Key() : key;
+            const SessionEvent saved =
+                Step([&](SessionTime now) { m_session.SaveKey(password, shown, now); });
+            if (saved.kind != SessionEventKind::Done) {
+                SecretWipe(password);
+                SecretWipe(shown);
+                return Ended(saved);
+            }
+        }
+        SecretWipe(password);
         SecretWipe(key);
-        key = form.key;
-        return Ended(ConfigOutcome::Done);
+        key = std::move(shown);
+        return Ended(SessionEvent{SessionEventKind::Done, {}, std::nullopt});
     }
 
 private:
-    // Sends, and waits for `ended` or a decision; a lost answer sends again, up to the retries.
-    bool Step(const std::function<void()>& send, const std::function<bool()>& ended)
+    // Calls into the session and waits for the event that ends the step. The session's own
+    // deadline and resends decide how long; the wait's limit only guards against a lost timer.
+    SessionEvent Step(const std::function<void(SessionTime)>& start)
     {
-        for (int tries = 0;; ++tries) {
-            send();
-            if (m_waiter.WaitFor([&] { return m_outcome.has_value() || ended(); }, STEP_MS)) {
-                return !m_outcome;
-            }
-            ++m_lostSends;
-            if (tries >= m_context.retries) {
-                AddMessage(m_result, QStringLiteral("Ingen svar fra Gateway"));
-                m_outcome = ConfigOutcome::NoAnswer;
-                return false;
-            }
+        m_events.clear();
+        start(m_driver.Now());
+        m_driver.Pump();
+        const int limit = (m_context.retries + 2) * CQuarnelView::NO_ANSWER_TIMEOUT_MS;
+        if (!m_waiter.WaitFor([this] { return !m_events.empty(); }, limit)) {
+            return Note(SessionEvent{SessionEventKind::NoAnswer, {}, std::nullopt});
         }
+        SessionEvent event = std::move(m_events.front());
+        m_events.pop_front();
+        return Note(std::move(event));
     }
 
-    // The log-in dialog's logic with the password typed in; true when the gateway accepted it.
+    // Keeps what an event says for the result.
+    const SessionEvent& Note(SessionEvent event)
+    {
+        for (const SessionMessage& message : event.messages) {
+            AddMessage(m_result, PromptLine({QString::fromStdString(message.text),
+                                             QString::fromStdString(message.caption), message.icon}));
+        }
+        if (event.kind == SessionEventKind::NoAnswer) {
+            AddMessage(m_result, QStringLiteral("Ingen svar fra Gateway"));
+        }
+        m_last = std::move(event);
+        return m_last;
+    }
+
+    // The log-in query, and the log-in when the gateway wants one.
+    bool HasAccess()
+    {
+        const SessionEvent access = Step([this](SessionTime now) { m_session.QueryLogin(now); });
+        if (access.kind == SessionEventKind::PasswordNeeded) {
+            return LogInWithAccessCode();
+        }
+        return access.kind == SessionEventKind::Done;
+    }
+
+    bool LogInWithAccessCode()
+    {
+        std::optional<std::string> code = AskAccessCode(m_context, m_record.m_mac, m_result);
+        if (!code) {
+            m_last = SessionEvent{SessionEventKind::Refused, {}, std::nullopt};
+            return false;
+        }
+        const bool in = LogInWith(*code);
+        SecretWipe(*code);
+        return in;
+    }
+
     bool LogInWith(const std::string& password)
     {
-        LoginForm form;
-        form.closing.waiter = &m_waiter;
-        form.password = password;
-        SendPasswordLogic logic(m_host, m_context.prompter, form, m_record.GetMacText());
-        logic.Open();
-        const bool answered = Step([&] { logic.OnOk(); }, [&] { return form.closing.result.has_value(); });
-        std::string accepted = logic.TakePassword();
+        const SessionEvent answer = Step([&](SessionTime now) { m_session.LogIn(password, now); });
+        std::string accepted = m_session.TakeAcceptedPassword();
         SecretWipe(accepted);
-        return answered && form.closing.result.value_or(false);
+        return answer.kind == SessionEventKind::Done;
     }
 
-    // The current password where a v1 dialog always asks for one; none given counts as none set.
+    // The current password where a v1 exchange always needs one; none given counts as none set.
     std::string CurrentPassword() const
     {
         std::optional<std::string> code =
@@ -237,101 +175,39 @@ private:
         return code ? std::move(*code) : std::string();
     }
 
-    // The password a protected gateway asks for.
-    std::optional<std::string> AccessCode()
+    // The result, its outcome from the kind of the last event (or `last`).
+    ConfigResult Ended(const std::optional<SessionEvent>& last = std::nullopt)
     {
-        return AskAccessCode(m_context, m_record.m_mac, m_result);
-    }
-
-    ChangeQNParamsInput Input() const
-    {
-        const std::optional<AdapterInfo> adapter = m_context.view.GetChosenAdapter();
-        return ChangeQNParamsInputFor(m_record, adapter ? adapter->netmask : std::string(),
-                                      adapter ? adapter->gateway : std::string());
-    }
-
-    ConfigResult Ended(std::optional<ConfigOutcome> outcome = std::nullopt)
-    {
-        m_result.outcome = m_outcome.value_or(outcome.value_or(ConfigOutcome::NoAnswer));
+        m_result.outcome = OutcomeOf(last ? last->kind : m_last.kind);
         return m_result;
     }
 
-    PromptAnswer OnMessage(const PromptMessage& message)
-    {
-        const QString& text = message.text;
-        // The view's no-answer message: the step sends again, and says so itself when the
-        // retries are spent, so a loss the retry made good leaves no word in the result.
-        if (Is(message.caption, NO_ANSWER_CAPTION)) {
-            m_waiter.Wake();
-            return PromptAnswer::Ok;
-        }
-        AddMessage(m_result, PromptLine(message));
-        if (!m_outcome) {
-            for (const char* refusal :
-                 {v1texts::kWrongPassword, v1texts::kWrongCurrent, v1texts::kKeyWrongPassword}) {
-                if (Is(text, refusal)) {
-                    m_outcome = ConfigOutcome::Refused;
-                }
-            }
-            if (Is(message.caption, v1texts::kUnexpectedCaption)) {
-                m_outcome = ConfigOutcome::Refused;
-            }
-            for (const char* check :
-                 {v1texts::kDescriptionTooLong, v1texts::kPortRange, v1texts::kPasswordTooLong,
-                  v1texts::kPasswordCharacters, v1texts::kMismatch, v1texts::kKeyCharacters}) {
-                if (Is(text, check)) {
-                    m_outcome = ConfigOutcome::Invalid;
-                }
-            }
-        }
-        m_waiter.Wake();
-        // The one question is whether to remove the password, which the command asked for.
-        return message.buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
-    }
-
-    // V1Dialogs. The parameter dialog opens the log-in when the log-in has lapsed; the next try
-    // of the save then goes through.
-    std::optional<std::string> LogIn(const std::string&) override
-    {
-        std::optional<std::string> code = AccessCode();
-        if (code && LogInWith(*code)) {
-            return code;
-        }
-        if (code) {
-            SecretWipe(*code);
-        }
-        return std::nullopt;
-    }
-    bool ChangePassword(const std::string&) override { return false; }
-    bool CryptographicKey(const std::string&, const std::string&) override { return false; }
-
     RunContext& m_context;
     const GatewayRecord& m_record;
-    ViewV1DialogHost m_host;
-    CliPrompter::Capture m_capture;
-    QObject m_receiver;
+    V1ConfigSession m_session;
+    SessionDriver m_driver;
+    CliPrompter::Capture m_quiet;
     Waiter m_waiter;
-    std::optional<char> m_letter;
+    std::deque<SessionEvent> m_events;
+    SessionEvent m_last{SessionEventKind::NoAnswer, {}, std::nullopt};
     ConfigResult m_result;
-    std::optional<ConfigOutcome> m_outcome;
-    int m_lostSends = 0;
 };
 
 } // namespace
 
 ConfigResult RunV1Set(RunContext& context, const GatewayRecord& record, const GatewayChange& change)
 {
-    return V1Exchange(context, record).Set(change);
+    return V1Run(context, record).Set(change);
 }
 
 ConfigResult RunV1Password(RunContext& context, const GatewayRecord& record, const std::string& newPassword)
 {
-    return V1Exchange(context, record).Password(newPassword);
+    return V1Run(context, record).Password(newPassword);
 }
 
 ConfigResult RunV1Key(RunContext& context, const GatewayRecord& record, KeyAction action, std::string& key)
 {
-    return V1Exchange(context, record).Key(action, key);
+    return V1Run(context, record).Key(action, key);
 }
 
 } // namespace quarnel::configrun

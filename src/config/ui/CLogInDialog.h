@@ -10,29 +10,29 @@ class QLineEdit;
 
 namespace quarnel {
 
-class SendPasswordLogic;
+class LogInLogic;
 
 // Log-in to a v1 gateway that wants its password. Closes with OK when the gateway lets the user in.
-class CSendPassword final : public CComServerDialog, public SendPasswordForm
+class CLogInDialog final : public CComServerDialog, public LogInForm
 {
 public:
-    CSendPassword(V1DialogEnvironment environment, const std::string& macText, QWidget* parent = nullptr);
-    ~CSendPassword() override;
+    CLogInDialog(V1DialogEnvironment environment, const std::string& macText, QWidget* parent = nullptr);
+    ~CLogInDialog() override;
 
-    SendPasswordLogic& Logic() { return *m_logic; }
+    LogInLogic& Logic() { return *m_logic; }
     // The password the gateway accepted, once the dialog closed with OK; the dialog forgets it.
     std::string TakePassword();
 
     void accept() override;
 
-    // SendPasswordForm
+    // LogInForm
     std::optional<std::string> ReadPassword() const override;
     void ClearPassword() override;
     void Finish(bool accepted) override { FinishDialog(accepted); }
 
 private:
     QLineEdit* m_password = nullptr;
-    std::unique_ptr<SendPasswordLogic> m_logic;
+    std::unique_ptr<LogInLogic> m_logic;
 };
 
 } // namespace quarnel

@@ -1,6 +1,6 @@
-#include "config/ui/CSendPassword.h"
+#include "config/ui/CLogInDialog.h"
 
-#include "config/core/SendPasswordLogic.h"
+#include "config/core/LogInLogic.h"
 #include "config/core/V1Texts.h"
 #include "config/ui/DialogWidgets.h"
 #include "config/ui/V1Widgets.h"
@@ -14,10 +14,10 @@
 
 namespace quarnel {
 
-CSendPassword::CSendPassword(V1DialogEnvironment environment, const std::string& macText, QWidget* parent)
+CLogInDialog::CLogInDialog(V1DialogEnvironment environment, const std::string& macText, QWidget* parent)
     : CComServerDialog(parent)
 {
-    setObjectName(QStringLiteral("sendPassword"));
+    setObjectName(QStringLiteral("logIn"));
     setWindowTitle(QString::fromUtf8(v1texts::kLoginCaption));
 
     auto* layout = new QVBoxLayout(this);
@@ -37,41 +37,41 @@ CSendPassword::CSendPassword(V1DialogEnvironment environment, const std::string&
     QPushButton* cancel = Button(v1texts::kCancelButton, "cancel", this);
     buttons->addButton(ok, QDialogButtonBox::AcceptRole);
     buttons->addButton(cancel, QDialogButtonBox::RejectRole);
-    connect(ok, &QPushButton::clicked, this, &CSendPassword::accept);
-    connect(cancel, &QPushButton::clicked, this, &CSendPassword::reject);
+    connect(ok, &QPushButton::clicked, this, &CLogInDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &CLogInDialog::reject);
     layout->addWidget(buttons);
     SetEnterButton(this, ok);
 
     SizeForWrappedText(this, fontMetrics().averageCharWidth() * 64);
     m_password->setFocus();
 
-    m_logic = std::make_unique<SendPasswordLogic>(*environment.host, PrompterFor(environment.prompter), *this,
-                                                  macText);
+    m_logic =
+        std::make_unique<LogInLogic>(environment.link, PrompterFor(environment.prompter), *this, macText);
     SetLogic(m_logic.get());
 }
 
-CSendPassword::~CSendPassword()
+CLogInDialog::~CLogInDialog()
 {
     SetLogic(nullptr);
     m_password->clear();
 }
 
-std::string CSendPassword::TakePassword()
+std::string CLogInDialog::TakePassword()
 {
     return m_logic->TakePassword();
 }
 
-void CSendPassword::accept()
+void CLogInDialog::accept()
 {
     m_logic->OnOk();
 }
 
-std::optional<std::string> CSendPassword::ReadPassword() const
+std::optional<std::string> CLogInDialog::ReadPassword() const
 {
     return SecretText(m_password);
 }
 
-void CSendPassword::ClearPassword()
+void CLogInDialog::ClearPassword()
 {
     m_password->clear();
     m_password->setFocus();

@@ -1,0 +1,323 @@
+#include "config/core/V1ConfigSession.h"
+
+#include "config/core/FieldRules.h"
+#include "config/core/V1Secrets.h"
+#include "config/core/V1Texts.h"
+#include "device/Ipv4Address.h"
+#include "device/V1Messages.h"
+#include "protocol/SecretWipe.h"
+
+#include <cstdio>
+
+namespace quarnel {
+namespace {
+
+SessionMessage Message(const char* text, const char* caption, PromptIcon icon)
+{
+    return {text, caption, icon};
+}
+
+void Wipe(std::optional<std::string>& text)
+{
+    if (text) {
+        SecretWipe(*text);
+    }
+}
+
+} // namespace
+
+V1ConfigSession::V1ConfigSession(const MacAddress& mac, RetryPolicy policy) : ConfigSession(mac, policy)
+{}
+
+V1ConfigSession::~V1ConfigSession()
+{
+    SecretWipe(m_lastFrame.data(), m_lastFrame.size());
+    SecretWipe(m_loginPassword);
+    SecretWipe(m_acceptedPassword);
+    SecretWipe(m_key);
+    ForgetPendingChange();
+}
+
+std::string V1ConfigSession::UnexpectedAnswerText(uint16_t command, uint8_t status)
+{
+    // "Svar = %04x Mode=%u": the command in four lower-case hex digits, the status in decimal.
+    char numbers[32];
+    std::snprintf(numbers, sizeof numbers, "%04x Mode=%u", static_cast<unsigned>(command),
+                  static_cast<unsigned>(status));
+    std::string text = v1texts::kUnexpectedFormat;
+    text.replace(text.find("%1 Mode=%2"), 10, numbers);
+    return text;
+}
+
+// --- Requests
+
+void V1ConfigSession::QueryLogin(SessionTime now)
+{
+    std::vector<uint8_t> payload = BuildV1PasswordQuery();
+    SendV1Request(V1_PASSWORD, payload, LoginQueryRequest, now);
+}
+
+void V1ConfigSession::LogIn(const std::optional<std::string>& password, SessionTime now)
+{
+    if (!IsUsablePassword(password)) {
+        return;
+    }
+    SecretWipe(m_loginPassword);
+    m_loginPassword = *password;
+    std::vector<uint8_t> payload = BuildV1PasswordLogin(m_loginPassword);
+    SendV1Request(V1_PASSWORD, payload, LogInRequest, now);
+}
+
+void V1ConfigSession::SetParameters(const V1ParameterFields& fields, SessionTime now)
+{
+    // Nothing is cut or converted on its way out: every field that cannot be sent as typed is
+    // named, and nothing is sent.
+    const std::vector<V1FieldProblem> problems = V1ParameterProblems(fields);
+    if (!problems.empty()) {
+        SessionEvent invalid{SessionEventKind::Invalid, {}, static_cast<int>(problems.front().field)};
+        for (const V1FieldProblem& problem : problems) {
+            invalid.messages.push_back(Message(problem.text, "", PromptIcon::Warning));
+        }
+        Emit(std::move(invalid));
+        return;
+    }
+    std::vector<uint8_t> payload = BuildV1SetParameters(
+        fields.description, *ParseIpv4Address(fields.ip), *ParseIpv4Address(fields.netmask),
+        *ParseIpv4Address(fields.gateway), *ParseV1PortText(fields.port));
+    SendV1Request(V1_SET_PARAMETERS, payload, ParametersRequest, now);
+}
+
+void V1ConfigSession::ChangePassword(PasswordDlgForm::Passwords typed, SessionTime now)
+{
+    ForgetPendingChange();
+    // Trailing white space does not count in the new password, so a stray blank cannot lock the
+    // installer out; the current one is taken as typed.
+    for (std::optional<std::string>* text : {&typed.next, &typed.confirmation}) {
+        if (*text) {
+            **text = TrimTrailingWhiteSpace(std::move(**text));
+        }
+    }
+    const bool differ = typed.next.has_value() != typed.confirmation.has_value() ||
+                        (typed.next && *typed.next != *typed.confirmation);
+    Wipe(typed.confirmation);
+    if (differ) {
+        EmitInvalid(v1texts::kMismatch, v1texts::kPasswordErrorCaption, NEW_PASSWORDS_FIELD);
+    } else if (IsUsablePassword(typed.next) && IsUsablePassword(typed.current)) {
+        if (typed.next->empty() && !typed.current->empty()) {
+            // Enter must never remove a password: the owner asks, with No as the default.
+            m_pendingChange.emplace(std::move(*typed.current), std::string());
+            Emit(SessionEventKind::ConfirmationNeeded,
+                 {Message(v1texts::kRemoveQuestion, v1texts::kRemoveCaption, PromptIcon::Warning)});
+        } else {
+            SendPasswordChange(*typed.current, *typed.next, now);
+        }
+    }
+    Wipe(typed.current);
+    Wipe(typed.next);
+}
+
+void V1ConfigSession::Confirm(bool yes, SessionTime now)
+{
+    if (m_pendingChange && yes) {
+        SendPasswordChange(m_pendingChange->first, m_pendingChange->second, now);
+    }
+    ForgetPendingChange();
+}
+
+void V1ConfigSession::FetchKey(const std::string& password, SessionTime now)
+{
+    std::vector<uint8_t> payload = BuildV1KeyFetch(password);
+    SendV1Request(V1_KEY, payload, KeyFetchRequest, now);
+}
+
+void V1ConfigSession::SaveKey(const std::string& password, const std::optional<std::string>& key,
+                              SessionTime now)
+{
+    if (!key || key->size() > V1_KEY_LENGTH) {
+        EmitInvalid(v1texts::kKeyCharacters, v1texts::kKeyCaption);
+        return;
+    }
+    std::string trimmed = TrimTrailingWhiteSpace(password);
+    std::vector<uint8_t> payload = BuildV1KeySet(trimmed, *key);
+    SecretWipe(trimmed);
+    SendV1Request(V1_KEY, payload, KeySaveRequest, now);
+}
+
+std::string V1ConfigSession::TakeAcceptedPassword()
+{
+    return std::exchange(m_acceptedPassword, {});
+}
+
+std::string V1ConfigSession::TakeKey()
+{
+    return std::exchange(m_key, {});
+}
+
+void V1ConfigSession::SendV1Request(uint16_t command, std::vector<uint8_t>& payload, Request kind,
+                                    SessionTime now, bool resendable)
+{
+    SecretWipe(m_lastFrame.data(), m_lastFrame.size());
+    m_lastFrame = BuildV1Frame(command, Mac(), payload);
+    SecretWipe(payload.data(), payload.size());
+    SendRequest(m_lastFrame, kind, now, resendable);
+}
+
+void V1ConfigSession::SendPasswordChange(const std::string& current, const std::string& next, SessionTime now)
+{
+    std::vector<uint8_t> payload = BuildV1PasswordChange(current, next);
+    // The gateway may have taken a change whose answer was lost: sent again, the old password
+    // would no longer match.
+    SendV1Request(V1_PASSWORD, payload, PasswordChangeRequest, now, false);
+}
+
+void V1ConfigSession::Resend(int kind, SessionTime now)
+{
+    SendRequest(m_lastFrame, kind, now);
+}
+
+// --- Answers
+
+void V1ConfigSession::OnGatewayFrame(const uint8_t* frame, size_t length, SessionTime /*now*/)
+{
+    const V1FrameView view = ReadV1Frame(frame, length);
+    const std::optional<int> kind = OutstandingKind();
+    if (!kind) {
+        return;
+    }
+    switch (*kind) {
+    case LoginQueryRequest:
+        if (view.command == V1_ANSWER) {
+            OnLoginQueryAnswer(view.letter);
+        }
+        break;
+    case LogInRequest:
+        OnLogInAnswer(view.command, view.letter);
+        break;
+    case ParametersRequest:
+        // The gateway answers a saved change with its new status.
+        if (view.command == V1_STATUS_REPLY && TakeAnswer(ParametersRequest)) {
+            Emit(SessionEventKind::Done);
+        } else if (view.command == V1_ANSWER && TakeAnswer(ParametersRequest)) {
+            // 'K': the log-in has lapsed; the owner logs in and saves again.
+            Emit(view.letter == V1_ANSWER_PROTECTED ? SessionEventKind::PasswordNeeded
+                                                    : SessionEventKind::Refused);
+        }
+        break;
+    case PasswordChangeRequest:
+        if (view.command != V1_ANSWER) {
+            break;
+        }
+        if (view.letter == V1_ANSWER_WRONG_PASSWORD && TakeAnswer(PasswordChangeRequest)) {
+            Emit(SessionEventKind::Refused,
+                 {Message(v1texts::kWrongCurrent, v1texts::kPasswordErrorCaption, PromptIcon::Error)});
+        } else if (view.letter == V1_ANSWER_ACCEPTED && TakeAnswer(PasswordChangeRequest)) {
+            Emit(SessionEventKind::Done,
+                 {Message(v1texts::kChanged, v1texts::kChangedCaption, PromptIcon::Information)});
+        }
+        break;
+    case KeyFetchRequest:
+        // Both key requests go out as V1_KEY, so only the kind of answer tells them apart.
+        if (view.command == V1_KEY_REPLY && TakeAnswer(KeyFetchRequest)) {
+            if (std::optional<std::string> key = DecodeV1KeyReply(frame, length)) {
+                SecretWipe(m_key);
+                m_key = std::move(*key);
+                Emit(SessionEventKind::KeyRead);
+            } else {
+                Emit(SessionEventKind::Notice, {{UnexpectedAnswerText(V1_KEY_REPLY, view.letter),
+                                                 v1texts::kUnexpectedCaption, PromptIcon::Warning}});
+            }
+        }
+        break;
+    case KeySaveRequest:
+        if (view.command == V1_ANSWER && TakeAnswer(KeySaveRequest)) {
+            OnKeySaveAnswer(view.letter);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void V1ConfigSession::OnLoginQueryAnswer(uint8_t letter)
+{
+    switch (letter) {
+    case V1_ANSWER_PROTECTED:
+        TakeAnswer(LoginQueryRequest);
+        Emit(SessionEventKind::PasswordNeeded);
+        break;
+    case V1_ANSWER_ACCEPTED:
+        TakeAnswer(LoginQueryRequest);
+        Emit(SessionEventKind::Done);
+        break;
+    case V1_ANSWER_WRONG_PASSWORD:
+        TakeAnswer(LoginQueryRequest);
+        Emit(SessionEventKind::Refused,
+             {Message(v1texts::kWrongPassword, v1texts::kPasswordErrorCaption, PromptIcon::Error)});
+        break;
+    default:
+        break;
+    }
+}
+
+void V1ConfigSession::OnLogInAnswer(uint16_t command, uint8_t letter)
+{
+    const bool accepted = command == V1_ACCEPTED || (command == V1_ANSWER && letter == V1_ANSWER_ACCEPTED);
+    if (accepted && TakeAnswer(LogInRequest)) {
+        SecretWipe(m_acceptedPassword);
+        m_acceptedPassword = std::exchange(m_loginPassword, {});
+        Emit(SessionEventKind::Done);
+    } else if (command == V1_ANSWER && letter == V1_ANSWER_WRONG_PASSWORD && TakeAnswer(LogInRequest)) {
+        SecretWipe(m_loginPassword);
+        Emit(SessionEventKind::Refused,
+             {Message(v1texts::kWrongPassword, v1texts::kPasswordErrorCaption, PromptIcon::Error)});
+    }
+}
+
+void V1ConfigSession::OnKeySaveAnswer(uint8_t letter)
+{
+    switch (letter) {
+    case V1_ANSWER_WRONG_PASSWORD:
+        Emit(SessionEventKind::Refused,
+             {Message(v1texts::kKeyWrongPassword, v1texts::kPasswordErrorCaption, PromptIcon::Warning)});
+        break;
+    case V1_ANSWER_ACCEPTED:
+        Emit(SessionEventKind::Done,
+             {Message(v1texts::kKeyChanged, v1texts::kKeyChangedCaption, PromptIcon::Information)});
+        break;
+    default:
+        Emit(SessionEventKind::Refused,
+             {{UnexpectedAnswerText(V1_ANSWER, letter), v1texts::kUnexpectedCaption, PromptIcon::Warning}});
+        break;
+    }
+}
+
+// --- Checks
+
+void V1ConfigSession::EmitInvalid(const char* text, const char* caption, std::optional<int> field)
+{
+    Emit(SessionEvent{SessionEventKind::Invalid, {Message(text, caption, PromptIcon::Warning)}, field});
+}
+
+bool V1ConfigSession::IsUsablePassword(const std::optional<std::string>& password)
+{
+    if (!password) {
+        EmitInvalid(v1texts::kPasswordCharacters, v1texts::kPasswordErrorCaption);
+        return false;
+    }
+    if (password->size() > V1_PASSWORD_MAX) {
+        EmitInvalid(v1texts::kPasswordTooLong, v1texts::kPasswordErrorCaption);
+        return false;
+    }
+    return true;
+}
+
+void V1ConfigSession::ForgetPendingChange()
+{
+    if (m_pendingChange) {
+        SecretWipe(m_pendingChange->first);
+        SecretWipe(m_pendingChange->second);
+        m_pendingChange.reset();
+    }
+}
+
+} // namespace quarnel

@@ -1,0 +1,12 @@
+#include "config/core/V1DialogLink.h"
+
+#include "discovery/core/CQuarnelView.h"
+
+namespace quarnel {
+
+V1DialogLink DesktopV1DialogLink(CQuarnelView& view)
+{
+    return {&view, RetryPolicy{1, CQuarnelView::NO_ANSWER_TIMEOUT_MS}, view.IsFirewallUnchecked()};
+}
+
+} // namespace quarnel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "config/core/ConfigSession.h"
+
+namespace quarnel {
+
+class CQuarnelView;
+class GatewayLink;
+
+// What a v1 dialog works through: its gateway's frames and a way to send it frames, how long a
+// request waits and how often it is sent again, and what the no-answer message says.
+struct V1DialogLink
+{
+    GatewayLink* link = nullptr;
+    RetryPolicy policy;
+    bool firewallUnchecked = false;
+};
+
+// The desktop's: the view's link, a request sent once more in silence before the no-answer
+// message, after the view's no-answer time.
+V1DialogLink DesktopV1DialogLink(CQuarnelView& view);
+
+} // namespace quarnel
