@@ -15,6 +15,7 @@
 #include "discovery/ui/UrlOpener.h"
 #include "host/FirewallCheck.h"
 #include "host/SystemFirewall.h"
+#include "host/SystemNetworkInformation.h"
 #include "shell/BuildDate.h"
 #include "shell/CMainFrame.h"
 #include "shell/CQNAbout.h"

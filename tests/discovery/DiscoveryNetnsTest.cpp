@@ -5,6 +5,7 @@
 #include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayColumns.h"
+#include "host/SystemNetworkInformation.h"
 #include "support/FakeGatewayList.h"
 #include "support/FakeNetworkInformation.h"
 #include "support/FixedClock.h"

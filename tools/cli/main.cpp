@@ -9,13 +9,13 @@
 #include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayListPort.h"
-#include "discovery/core/NetworkInformation.h"
 #include "discovery/core/Prompter.h"
 #include "FirewallCommand.h"
 #include "config/core/GatewayChange.h"
 #include "plan/ApplyCommand.h"
 #include "plan/ApplyGateways.h"
 #include "host/SystemFirewall.h"
+#include "host/SystemNetworkInformation.h"
 #include "report/ScanReport.h"
 
 #include <cstdio>
