@@ -1,22 +1,22 @@
 // Cost of dispatching one received datagram against a bare read-and-copy of the same bytes into a
 // cleared datagram buffer, measured in the same run; prints how many copies one dispatch costs.
-#include "device/net/CQNSocket.h"
-#include "discovery/core/CQuarnelView.h"
+#include "device/DatagramSource.h"
 #include "discovery/core/Clock.h"
+#include "discovery/core/CQuarnelView.h"
 #include "discovery/core/DialogFrameSink.h"
 #include "discovery/core/GatewayListPort.h"
+#include "support/Frames.h"
 #include "support/QuietSeams.h"
 #include "support/RatioReport.h"
-#include "support/Frames.h"
 #include "support/WorkedExamples.h"
 
 #include <algorithm>
 #include <array>
-#include <memory>
-#include <string>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <memory>
 #include <QCoreApplication>
+#include <string>
 #include <vector>
 
 namespace {

@@ -9,8 +9,8 @@
 #include "config/ui/CCryptographicKey.h"
 #include "config/ui/CPasswordDlg.h"
 #include "config/ui/CSendPassword.h"
+#include "device/net/BroadcastSender.h"
 #include "device/net/CQNReceiveSocket.h"
-#include "device/net/CQNSocket.h"
 #include "device/V1Messages.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
@@ -204,7 +204,7 @@ protected:
     FakeNetworkInformation network;
     FakeGatewayList list;
     ScriptedPrompter viewPrompter;
-    CQNSocket sender;
+    BroadcastSender sender;
     CQNReceiveSocket receiveSocket;
     SystemClock clock;
     CQuarnelView view{ViewSeams{sender, receiveSocket, clock, network, viewPrompter}};

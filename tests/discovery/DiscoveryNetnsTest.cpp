@@ -1,7 +1,7 @@
 // Searches through real sockets in the private test network, against the gateway simulator that
 // the CTest entry starts on the gateway side.
+#include "device/net/BroadcastSender.h"
 #include "device/net/CQNReceiveSocket.h"
-#include "device/net/CQNSocket.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayColumns.h"
@@ -51,7 +51,7 @@ protected:
     }
 
     std::unique_ptr<NetworkInformation> information = CreateSystemNetworkInformation();
-    CQNSocket toolSender;
+    BroadcastSender toolSender;
     CQNReceiveSocket receiveSocket;
     SystemClock clock;
     ScriptedPrompter prompter;

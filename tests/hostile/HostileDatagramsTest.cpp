@@ -10,7 +10,7 @@
 //   --max-stall-ms MS       longest the event loop may stand still (default 2000)
 //   --max-growth-mb MB      how much the resident memory may grow (default 300)
 #include "device/ComServerVer2.h"
-#include "device/net/CQNSocket.h"
+#include "device/DatagramSource.h"
 #include "device/V1Messages.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayColumns.h"
