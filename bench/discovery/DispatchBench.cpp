@@ -5,6 +5,7 @@
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/DialogFrameSink.h"
 #include "discovery/core/GatewayListPort.h"
+#include "protocol/FrameCodec.h"
 #include "support/Frames.h"
 #include "support/QuietSeams.h"
 #include "support/RatioReport.h"
@@ -27,8 +28,8 @@ using quarnel::test::V2_STATUS_FRAME;
 std::vector<uint8_t> V2Datagram()
 {
     std::vector<uint8_t> datagram(2 + V2_STATUS_FRAME.size());
-    datagram[0] = 0xF3;
-    datagram[1] = 0xF5;
+    datagram[0] = quarnel::FRAME_MAGIC;
+    datagram[1] = quarnel::FRAME_MAGIC_V2;
     std::copy(V2_STATUS_FRAME.begin(), V2_STATUS_FRAME.end(), datagram.begin() + 2);
     return datagram;
 }

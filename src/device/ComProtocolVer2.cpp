@@ -1,6 +1,7 @@
 #include "device/ComProtocolVer2.h"
 
 #include "device/ByteReader.h"
+#include "device/DatagramSource.h"
 #include "device/ParameterElements.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/SecureFrame.h"
@@ -89,7 +90,7 @@ bool ComProtocolVer2::SendSessionRequest(const MacAddress& mac)
 
 bool ComProtocolVer2::SendPlain(uint16_t command, const uint8_t* data, size_t length, const MacAddress* mac)
 {
-    uint8_t buffer[V2_DATAGRAM_SIZE] = {};
+    uint8_t buffer[DATAGRAM_BUFFER_SIZE] = {};
     const int total = FrameBuildPlain(buffer, sizeof buffer, DestinationOf(mac), command, data, length);
     if (total <= 0) {
         return false;
@@ -109,7 +110,7 @@ bool ComProtocolVer2::SendSecure(uint16_t command, const uint8_t* clear, size_t 
     if (KeySlotLoad(*m_context, slot, keyMaterial) != 0) {
         return false;
     }
-    uint8_t buffer[V2_DATAGRAM_SIZE] = {};
+    uint8_t buffer[DATAGRAM_BUFFER_SIZE] = {};
     const int total = FrameBuildSecure(*m_context, buffer, sizeof buffer, DestinationOf(mac), command, clear,
                                        clearLength, data, dataLength, sessionValue, slot);
     if (total <= 0) {
