@@ -8,12 +8,12 @@
 //                         (inside tests/netns/netns-run, see run-burst.sh; K searches in a row show
 //                         what a search costs once the process has been through one)
 //   bench_discovery_burst --trigger-only                 (sends the search's two requests, nothing else)
+#include "device/net/BroadcastSender.h"
 #include "device/net/CQNReceiveSocket.h"
-#include "device/net/CQNSocket.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
-#include "discovery/core/NetworkInformation.h"
 #include "gatewaysim/guard/NetnsGuard.h"
+#include "host/SystemNetworkInformation.h"
 #include "support/FakeDatagramSource.h"
 #include "support/FakeGatewayList.h"
 #include "support/SilentPrompter.h"
@@ -23,11 +23,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <QCoreApplication>
-#include <vector>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace quarnel;
 
@@ -134,7 +134,7 @@ int main(int argc, char* argv[])
     }
 
     const auto information = CreateSystemNetworkInformation();
-    CQNSocket sender;
+    BroadcastSender sender;
     // Each round hands its own socket's datagrams to the view, so the view's source stays idle.
     test::FakeDatagramSource idle;
     SystemClock clock;

@@ -1,22 +1,23 @@
 // Cost of dispatching one received datagram against a bare read-and-copy of the same bytes into a
 // cleared datagram buffer, measured in the same run; prints how many copies one dispatch costs.
-#include "device/net/CQNSocket.h"
-#include "discovery/core/CQuarnelView.h"
+#include "device/DatagramSource.h"
 #include "discovery/core/Clock.h"
+#include "discovery/core/CQuarnelView.h"
 #include "discovery/core/DialogFrameSink.h"
 #include "discovery/core/GatewayListPort.h"
+#include "protocol/FrameCodec.h"
+#include "support/Frames.h"
 #include "support/QuietSeams.h"
 #include "support/RatioReport.h"
-#include "support/Frames.h"
 #include "support/WorkedExamples.h"
 
 #include <algorithm>
 #include <array>
-#include <memory>
-#include <string>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <memory>
 #include <QCoreApplication>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,8 +28,8 @@ using quarnel::test::V2_STATUS_FRAME;
 std::vector<uint8_t> V2Datagram()
 {
     std::vector<uint8_t> datagram(2 + V2_STATUS_FRAME.size());
-    datagram[0] = 0xF3;
-    datagram[1] = 0xF5;
+    datagram[0] = quarnel::FRAME_MAGIC;
+    datagram[1] = quarnel::FRAME_MAGIC_V2;
     std::copy(V2_STATUS_FRAME.begin(), V2_STATUS_FRAME.end(), datagram.begin() + 2);
     return datagram;
 }

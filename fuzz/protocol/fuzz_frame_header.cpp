@@ -12,11 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace quarnel;
     // The first byte picks the own-address setting: the tool's, a gateway's, or a node's.
     static const uint8_t gatewayMac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0xAA};
-    static const uint8_t broadcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     const uint8_t setting = size > 0 ? data[0] : 0;
     switch (setting % 3) {
     case 0:
-        FrameSetOwnAddress(0, 0, broadcast);
+        FrameSetOwnAddress(0, 0, FRAME_BROADCAST_MAC.data());
         break;
     case 1:
         FrameSetOwnAddress(0, 0, gatewayMac);

@@ -1,6 +1,7 @@
 #include "device/ComProtocolVer2.h"
 
 #include "device/ByteReader.h"
+#include "device/DatagramSource.h"
 #include "device/ParameterElements.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/SecretWipe.h"
@@ -68,7 +69,7 @@ V2KeyChoice ChooseV2Key(const std::array<uint8_t, 20>& passwordHash, const V2Ses
 
 std::vector<uint8_t> BuildV2Plain(uint16_t command, const uint8_t* data, size_t length, const MacAddress* mac)
 {
-    uint8_t buffer[V2_DATAGRAM_SIZE] = {};
+    uint8_t buffer[DATAGRAM_BUFFER_SIZE] = {};
     const int total = FrameBuildPlain(buffer, sizeof buffer, DestinationOf(mac), command, data, length);
     if (total <= 0) {
         return {};
@@ -94,7 +95,7 @@ std::vector<uint8_t> BuildV2Secure(FrameContext& context, uint16_t command, cons
     if (KeySlotLoad(context, slot, keyMaterial) != 0) {
         return {};
     }
-    uint8_t buffer[V2_DATAGRAM_SIZE] = {};
+    uint8_t buffer[DATAGRAM_BUFFER_SIZE] = {};
     const int total = FrameBuildSecure(context, buffer, sizeof buffer, DestinationOf(mac), command, clear,
                                        clearLength, data, dataLength, sessionValue, slot);
     std::vector<uint8_t> frame;

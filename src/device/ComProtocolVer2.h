@@ -32,7 +32,6 @@ inline constexpr size_t V2_HEADER_LENGTH = 12;   // the header after the magic F
 inline constexpr size_t V2_IDENTITY_LENGTH = 11; // identity block opening a status reply's payload
 inline constexpr size_t V2_SESSION_REPLY_LENGTH = 28;
 inline constexpr size_t V2_KEY_SET_LENGTH = 36;
-inline constexpr size_t V2_DATAGRAM_SIZE = 1500;
 
 // The header of a received frame, bytes after the magic.
 struct V2Header

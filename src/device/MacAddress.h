@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/FrameCodec.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,10 +12,10 @@
 namespace quarnel {
 
 // A gateway's MAC address in wire order (first byte first).
-using MacAddress = std::array<uint8_t, 6>;
+using MacAddress = std::array<uint8_t, FRAME_MAC_SIZE>;
 
 // Destination of requests meant for every gateway.
-inline constexpr MacAddress BROADCAST_MAC{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+inline constexpr MacAddress BROADCAST_MAC = FRAME_BROADCAST_MAC;
 
 // Length of a MAC text: six two-digit groups and five separators.
 inline constexpr size_t MAC_TEXT_LENGTH = 17;

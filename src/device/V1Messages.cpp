@@ -1,6 +1,7 @@
 #include "device/V1Messages.h"
 
 #include "device/ByteReader.h"
+#include "protocol/FrameCodec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,8 +34,8 @@ std::vector<uint8_t> BuildV1Frame(uint16_t command, const MacAddress& mac, const
         return {};
     }
     std::vector<uint8_t> frame(V1_HEADER_LENGTH + length, 0);
-    frame[0] = 0xF3;
-    frame[1] = 0xF4;
+    frame[0] = FRAME_MAGIC;
+    frame[1] = FRAME_MAGIC_V1;
     frame[2] = static_cast<uint8_t>(length >> 8);
     frame[3] = static_cast<uint8_t>(length);
     frame[4] = static_cast<uint8_t>(command >> 8);

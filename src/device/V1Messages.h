@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/DatagramSource.h"
 #include "device/GatewayRecord.h"
 #include "device/MacAddress.h"
 
@@ -35,7 +36,8 @@ inline constexpr uint8_t V1_ANSWER_WRONG_PASSWORD = 'A';
 inline constexpr uint8_t V1_KEY_REPLY_KEY = 'S';
 
 inline constexpr size_t V1_HEADER_LENGTH = 12;
-inline constexpr size_t V1_MAX_DATA_LENGTH = 1488;   // a whole frame fits the 1500-byte datagram
+// A whole frame fits a datagram.
+inline constexpr size_t V1_MAX_DATA_LENGTH = DATAGRAM_BUFFER_SIZE - V1_HEADER_LENGTH;
 inline constexpr size_t V1_STATUS_LENGTH = 66;       // status bytes the decoder uses
 inline constexpr size_t V1_STATUS_FRAME_LENGTH = 80; // what a receiver consumes for a status reply
 inline constexpr size_t V1_SET_PARAMETERS_LENGTH = 48;

@@ -1,5 +1,7 @@
 #include "host/FirewallTexts.h"
 
+#include "device/DatagramSource.h"
+
 namespace quarnel {
 
 namespace {
@@ -26,7 +28,7 @@ std::string ShellWord(const std::string& word)
 
 std::string PortArgument()
 {
-    return "--add-port=" + std::to_string(FIREWALL_REPLY_PORT) + "/udp";
+    return "--add-port=" + std::to_string(REPLY_PORT) + "/udp";
 }
 
 } // namespace
@@ -60,9 +62,8 @@ std::string FirewalldCommands(const std::string& zone)
 
 std::string FirewalldClosedWarning(const std::string& interfaceName, const std::string& zone)
 {
-    return "Der er ikke åbnet for indgående data via UDP-protokollen på port " +
-           std::to_string(FIREWALL_REPLY_PORT) + " i firewallen for netkortet '" + interfaceName +
-           "' (zonen '" + zone + "'). \r\n\r\n" +
+    return "Der er ikke åbnet for indgående data via UDP-protokollen på port " + std::to_string(REPLY_PORT) +
+           " i firewallen for netkortet '" + interfaceName + "' (zonen '" + zone + "'). \r\n\r\n" +
            "Quarnel fik ikke lov til at åbne i firewallen, så svarene fra gatewayene kan ikke "
            "modtages.\r\n\r\n"
            "Bed en administrator om at åbne porten med disse to kommandoer:\r\n" +
@@ -72,8 +73,7 @@ std::string FirewalldClosedWarning(const std::string& interfaceName, const std::
 std::string FirewalldUnknownWarning(const std::string& interfaceName, const std::string& zone)
 {
     return "Det kunne ikke afgøres, om firewallen lader indgående data via UDP-protokollen på port " +
-           std::to_string(FIREWALL_REPLY_PORT) + " nå frem gennem netkortet '" + interfaceName +
-           "'. \r\n\r\n" +
+           std::to_string(REPLY_PORT) + " nå frem gennem netkortet '" + interfaceName + "'. \r\n\r\n" +
            "Kommer der ingen svar fra gatewayene, så bed en administrator om at åbne porten med disse to "
            "kommandoer:\r\n" +
            FirewalldCommands(zone);

@@ -5,9 +5,6 @@
 
 namespace quarnel {
 
-// The port on which the gateways' replies arrive.
-inline constexpr uint16_t FIREWALL_REPLY_PORT = 7273;
-
 // The warning shown when the Windows firewall stays closed for the program at `executablePath`.
 std::string WindowsFirewallWarning(const std::string& executablePath);
 

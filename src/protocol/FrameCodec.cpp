@@ -5,14 +5,12 @@
 namespace quarnel {
 namespace {
 
-constexpr uint8_t kBroadcastMac[FRAME_MAC_SIZE] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-
 // The station's own address. The configuration tool never changes it: it answers to no node or
 // group and treats the broadcast MAC as its own.
 uint16_t ownNode = 0;
 uint16_t ownGroup = 0;
 bool ownMacSet = true;
-uint8_t ownMac[FRAME_MAC_SIZE] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+std::array<uint8_t, FRAME_MAC_SIZE> ownMac = FRAME_BROADCAST_MAC;
 
 void PutBig16(uint8_t* p, uint16_t value)
 {
@@ -27,7 +25,7 @@ FrameAddress FrameMacAddress(const uint8_t* mac)
     FrameAddress address;
     address.mode = ADDR_MAC;
     address.length = FRAME_MAC_SIZE;
-    std::memcpy(address.mac, mac ? mac : kBroadcastMac, FRAME_MAC_SIZE);
+    std::memcpy(address.mac, mac ? mac : FRAME_BROADCAST_MAC.data(), FRAME_MAC_SIZE);
     return address;
 }
 
@@ -51,8 +49,8 @@ int FrameWriteHeader(uint8_t* buffer, const FrameAddress& address, uint16_t comm
     if (headerLength == 0) {
         return 0;
     }
-    buffer[0] = FRAME_MAGIC_0;
-    buffer[1] = FRAME_MAGIC_1;
+    buffer[0] = FRAME_MAGIC;
+    buffer[1] = FRAME_MAGIC_V2;
     uint8_t* p = buffer + 4;
     switch (address.mode) {
     case ADDR_NONE:
@@ -134,9 +132,9 @@ void FrameParseHeader(const uint8_t* frame, size_t available, FrameAddress& addr
         }
         std::memcpy(address.mac, head + 4, FRAME_MAC_SIZE);
         // Own MAC first: with the tool's setting a broadcast frame is its own.
-        if (ownMacSet && std::memcmp(address.mac, ownMac, FRAME_MAC_SIZE) == 0) {
+        if (ownMacSet && std::memcmp(address.mac, ownMac.data(), FRAME_MAC_SIZE) == 0) {
             address.match = MATCH_OWN;
-        } else if (std::memcmp(address.mac, kBroadcastMac, FRAME_MAC_SIZE) == 0) {
+        } else if (std::memcmp(address.mac, FRAME_BROADCAST_MAC.data(), FRAME_MAC_SIZE) == 0) {
             address.match = MATCH_BROADCAST;
         } else {
             address.match = MATCH_OTHER;
@@ -159,7 +157,7 @@ void FrameReplyAddress(const FrameAddress& received, FrameAddress& reply)
         reply.node[2] = ownGroup;
         reply.node[3] = ownNode;
     } else if (from.mode == ADDR_MAC && ownMacSet) {
-        std::memcpy(reply.mac, ownMac, FRAME_MAC_SIZE);
+        std::memcpy(reply.mac, ownMac.data(), FRAME_MAC_SIZE);
     }
 }
 
@@ -169,9 +167,9 @@ void FrameSetOwnAddress(uint16_t node, uint16_t group, const uint8_t* mac)
     ownGroup = group;
     ownMacSet = mac != nullptr;
     if (mac != nullptr) {
-        std::memcpy(ownMac, mac, FRAME_MAC_SIZE);
+        std::memcpy(ownMac.data(), mac, FRAME_MAC_SIZE);
     } else {
-        std::memset(ownMac, 0, FRAME_MAC_SIZE);
+        ownMac.fill(0);
     }
 }
 

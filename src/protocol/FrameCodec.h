@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -9,8 +10,30 @@
 
 namespace quarnel {
 
-inline constexpr uint8_t FRAME_MAGIC_0 = 0xF3;
-inline constexpr uint8_t FRAME_MAGIC_1 = 0xF5;
+// Every frame of either generation starts with FRAME_MAGIC; the byte after it tells which
+// generation it is. The v1 layout is device/V1Messages.h's, the v2 header this codec's.
+inline constexpr uint8_t FRAME_MAGIC = 0xF3;
+inline constexpr uint8_t FRAME_MAGIC_V1 = 0xF4;
+inline constexpr uint8_t FRAME_MAGIC_V2 = 0xF5;
+
+enum class FrameGeneration
+{
+    None, // the bytes start no frame
+    V1,
+    V2,
+};
+
+// The generation of the frame that starts at `data`; reads at most its first two bytes.
+inline FrameGeneration FrameGenerationOf(const uint8_t* data, size_t length)
+{
+    if (data == nullptr || length < 2 || data[0] != FRAME_MAGIC) {
+        return FrameGeneration::None;
+    }
+    if (data[1] == FRAME_MAGIC_V1) {
+        return FrameGeneration::V1;
+    }
+    return data[1] == FRAME_MAGIC_V2 ? FrameGeneration::V2 : FrameGeneration::None;
+}
 
 // Address modes (byte 2 of a frame).
 inline constexpr int ADDR_NONE = 0;
@@ -31,6 +54,8 @@ inline constexpr int FRAME_ERR_SLOT = -3;
 inline constexpr int FRAME_ERR_RANDOM = -4; // the secure random source gave no nonce
 
 inline constexpr size_t FRAME_MAC_SIZE = 6;
+// The MAC address every station takes as addressed to it.
+inline constexpr std::array<uint8_t, FRAME_MAC_SIZE> FRAME_BROADCAST_MAC{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 inline constexpr size_t FRAME_HEADER_MAX = 16;
 
 struct FrameAddress

@@ -1,6 +1,7 @@
 #include "report/PlanReader.h"
 
 #include "device/Cp1252.h"
+#include "discovery/core/GatewayColumns.h"
 
 #include <map>
 #include <QStringDecoder>
@@ -10,9 +11,10 @@ namespace quarnel {
 
 namespace {
 
-const std::array<const char*, PLAN_FIELD_COUNT> HEADERS = {
-    "Beskrivelse", "IP adresse", "Netmaske", "Gateway", "Port", "Hostnavn", "Domæne", "Registreringsadresse",
-    "DHCP",        "DNS",
+// Each field's column, in PlanField order.
+constexpr std::array<int, PLAN_FIELD_COUNT> FIELD_COLUMNS = {
+    COLUMN_DESCRIPTION, COLUMN_IP,     COLUMN_NETMASK,     COLUMN_GATEWAY, COLUMN_PORT,
+    COLUMN_HOSTNAME,    COLUMN_DOMAIN, COLUMN_REG_ADDRESS, COLUMN_DHCP,    COLUMN_DNS,
 };
 
 struct CsvRecord
@@ -144,7 +146,7 @@ bool IsBlank(const QStringList& cells)
 
 QString PlanFieldHeader(PlanField field)
 {
-    return QString::fromUtf8(HEADERS[static_cast<size_t>(field)]);
+    return ColumnHeader(FIELD_COLUMNS[static_cast<size_t>(field)]);
 }
 
 Plan ReadPlan(const QByteArray& bytes)
@@ -159,13 +161,14 @@ Plan ReadPlan(const QByteArray& bytes)
 
     // Which column holds what, by header text in any order and any case.
     const QStringList headers = records.front().cells;
+    const QString macHeader = GatewayColumnHeader(COLUMN_MAC);
     int macColumn = -1;
     std::array<int, PLAN_FIELD_COUNT> fieldColumn;
     fieldColumn.fill(-1);
     for (int column = 0; column < headers.size(); ++column) {
         const QString header = headers[column].trimmed();
         int* slot = nullptr;
-        if (header.compare(QString::fromUtf8(PLAN_MAC_HEADER), Qt::CaseInsensitive) == 0) {
+        if (header.compare(macHeader, Qt::CaseInsensitive) == 0) {
             slot = &macColumn;
         }
         for (int field = 0; field < PLAN_FIELD_COUNT && slot == nullptr; ++field) {
@@ -183,7 +186,7 @@ Plan ReadPlan(const QByteArray& bytes)
         *slot = column;
     }
     if (macColumn < 0) {
-        plan.error = QStringLiteral("planen har ingen kolonne '%1'").arg(QString::fromUtf8(PLAN_MAC_HEADER));
+        plan.error = QStringLiteral("planen har ingen kolonne '%1'").arg(macHeader);
         return plan;
     }
 

@@ -11,27 +11,27 @@
 namespace quarnel {
 
 // The columns of a plan that say what a gateway should be. A plan is the gateway list as
-// `quarnel-cli scan --format csv` writes it, edited; the list's own columns that cannot be set
-// (Type, ID-nummer, Software, Revision, Oppetid, Kryptering) and any column not named here are
-// read past. The last five are not in the list; an installer adds them where wanted.
+// `quarnel-cli scan --format csv` writes it, edited, so its columns have the headers of
+// ColumnHeader (discovery/core/GatewayColumns.h); the row's key is the list's MAC address column.
+// The list's own columns that cannot be set (type, ID number, software, revision, uptime,
+// encryption) and any column not named here are read past. The last five are not in the list; an
+// installer adds them where wanted.
 enum class PlanField
 {
-    Description, // "Beskrivelse"
-    Ip,          // "IP adresse"
-    Netmask,     // "Netmaske"
-    Gateway,     // "Gateway"
-    Port,        // "Port"
-    Hostname,    // "Hostnavn"
-    Domain,      // "Domæne"
-    RegAddress,  // "Registreringsadresse"
-    Dhcp,        // "DHCP": ja or nej
-    Dns,         // "DNS": auto, or one or two server addresses
+    Description,
+    Ip,
+    Netmask,
+    Gateway,
+    Port,
+    Hostname,
+    Domain,
+    RegAddress,
+    Dhcp, // ja or nej
+    Dns,  // auto, or one or two server addresses
 };
 inline constexpr int PLAN_FIELD_COUNT = 10;
 
-// The row's key column.
-inline constexpr char PLAN_MAC_HEADER[] = "MAC adresse";
-
+// The header of a field's column, as the list and its reports write it.
 QString PlanFieldHeader(PlanField field);
 
 struct PlanCell

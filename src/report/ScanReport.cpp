@@ -96,9 +96,6 @@ void AppendCsvStart(std::string& out, CsvStyle csv)
     }
 }
 
-// The header of the adapter column in csv and table, the list's own word for an adapter.
-constexpr const char* ADAPTER_HEADER = "Netværkskort";
-
 Row GatewayHeaders(bool adapterColumn)
 {
     Row headers;
@@ -106,7 +103,7 @@ Row GatewayHeaders(bool adapterColumn)
         headers.push_back(GatewayColumnHeader(column).toStdString());
     }
     if (adapterColumn) {
-        headers.emplace_back(ADAPTER_HEADER);
+        headers.push_back(ColumnHeader(COLUMN_ADAPTER).toStdString());
     }
     return headers;
 }

@@ -1,7 +1,7 @@
 #include "shell/CQuarnelApp.h"
 
+#include "device/net/BroadcastSender.h"
 #include "device/net/CQNReceiveSocket.h"
-#include "device/net/CQNSocket.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayColumns.h"
@@ -15,6 +15,7 @@
 #include "discovery/ui/UrlOpener.h"
 #include "host/FirewallCheck.h"
 #include "host/SystemFirewall.h"
+#include "host/SystemNetworkInformation.h"
 #include "shell/BuildDate.h"
 #include "shell/CMainFrame.h"
 #include "shell/CQNAbout.h"
@@ -52,7 +53,7 @@ CQuarnelApp::CQuarnelApp(AppSeams seams, QObject* parent) : QObject(parent), m_s
         m_seams.networkInformation = m_ownNetworkInformation.get();
     }
     if (m_seams.sender == nullptr) {
-        m_ownSender = std::make_unique<CQNSocket>();
+        m_ownSender = std::make_unique<BroadcastSender>();
         m_seams.sender = m_ownSender.get();
     }
     if (m_seams.receiveSource == nullptr) {

@@ -5,8 +5,8 @@
 #include "config/core/ParamsVer2Texts.h"
 #include "config/ui/CParamsSetupVer2.h"
 #include "ConfigFakes.h"
+#include "device/net/BroadcastSender.h"
 #include "device/net/CQNReceiveSocket.h"
-#include "device/net/CQNSocket.h"
 #include "device/V1Messages.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
@@ -127,7 +127,7 @@ protected:
     FakeNetworkInformation network;
     FakeGatewayList list;
     ScriptedPrompter viewPrompter;
-    CQNSocket sender;
+    BroadcastSender sender;
     CQNReceiveSocket receiveSocket;
     SystemClock clock;
     CQuarnelView view{ViewSeams{sender, receiveSocket, clock, network, viewPrompter}};

@@ -10,8 +10,8 @@
 #include "config/ui/CLogInDialog.h"
 #include "config/ui/CPasswordDlg.h"
 #include "config/ui/V1DialogOpeners.h"
+#include "device/net/BroadcastSender.h"
 #include "device/net/CQNReceiveSocket.h"
-#include "device/net/CQNSocket.h"
 #include "device/V1Messages.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
@@ -205,7 +205,7 @@ protected:
     FakeNetworkInformation network;
     FakeGatewayList list;
     ScriptedPrompter viewPrompter;
-    CQNSocket sender;
+    BroadcastSender sender;
     CQNReceiveSocket receiveSocket;
     SystemClock clock;
     CQuarnelView view{ViewSeams{sender, receiveSocket, clock, network, viewPrompter}};

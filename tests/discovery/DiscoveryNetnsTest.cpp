@@ -1,10 +1,11 @@
 // Searches through real sockets in the private test network, against the gateway simulator that
 // the CTest entry starts on the gateway side.
+#include "device/net/BroadcastSender.h"
 #include "device/net/CQNReceiveSocket.h"
-#include "device/net/CQNSocket.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayColumns.h"
+#include "host/SystemNetworkInformation.h"
 #include "support/FakeGatewayList.h"
 #include "support/FakeNetworkInformation.h"
 #include "support/FixedClock.h"
@@ -50,7 +51,7 @@ protected:
     }
 
     std::unique_ptr<NetworkInformation> information = CreateSystemNetworkInformation();
-    CQNSocket toolSender;
+    BroadcastSender toolSender;
     CQNReceiveSocket receiveSocket;
     SystemClock clock;
     ScriptedPrompter prompter;

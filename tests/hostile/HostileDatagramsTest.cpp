@@ -9,8 +9,8 @@
 //   --expect-login-gating   unsolicited log-in answers may open at most one message box
 //   --max-stall-ms MS       longest the event loop may stand still (default 2000)
 //   --max-growth-mb MB      how much the resident memory may grow (default 300)
+#include "device/DatagramSource.h"
 #include "device/GatewayRecordV2.h"
-#include "device/net/CQNSocket.h"
 #include "device/V1Messages.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayColumns.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discovery/core/CQuarnelView.h"
 #include "report/ReportFormat.h"
 
 #include <optional>
@@ -22,7 +23,7 @@ struct CliOptions
     Command command = Command::Help;
     QString adapter; // name or IPv4 address; empty: the first usable adapter; ALL_ADAPTERS
     bool search = false; // adapters: search first and show each adapter's gateway count
-    int waitMs = 3000;
+    int waitMs = CQuarnelView::NO_ANSWER_TIMEOUT_MS; // as long as the desktop tool waits for answers
     int repeat = 1; // searches sent, REPEAT_INTERVAL_MS apart
     OutputFormat format = OutputFormat::Table;
     CsvStyle csv; // --csv-separator: ',' unless told otherwise; never a byte order mark
@@ -39,7 +40,7 @@ struct CliOptions
 inline constexpr const char* ALL_ADAPTERS = "all";
 
 // Between the searches of `scan --repeat`: the desktop tool's refresh tick.
-inline constexpr int REPEAT_INTERVAL_MS = 300;
+inline constexpr int REPEAT_INTERVAL_MS = CQuarnelView::REFRESH_INTERVAL_MS;
 inline constexpr int MAX_REPEAT = 100;
 inline constexpr int MAX_APPLY_RETRIES = 20; // as set, password and key allow
 

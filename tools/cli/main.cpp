@@ -3,30 +3,30 @@
 // configures one gateway with the desktop tool's dialog logic.
 #include "CliOptions.h"
 #include "CliPrompter.h"
+#include "config/core/GatewayChange.h"
 #include "ConfigCommand.h"
+#include "device/net/BroadcastSender.h"
 #include "device/net/CQNReceiveSocket.h"
-#include "device/net/CQNSocket.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayListPort.h"
-#include "discovery/core/NetworkInformation.h"
 #include "discovery/core/Prompter.h"
 #include "FirewallCommand.h"
-#include "config/core/GatewayChange.h"
+#include "host/SystemFirewall.h"
+#include "host/SystemNetworkInformation.h"
 #include "plan/ApplyCommand.h"
 #include "plan/ApplyGateways.h"
-#include "host/SystemFirewall.h"
 #include "report/ScanReport.h"
 
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <QCoreApplication>
+#include <QTimer>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
-#include <QCoreApplication>
-#include <QTimer>
 
 using namespace quarnel;
 
@@ -137,7 +137,7 @@ int main(int argc, char* argv[])
 
     // The composition root of the headless tool: the real transport, clock and adapters.
     const auto information = CreateSystemNetworkInformation();
-    CQNSocket sender;
+    BroadcastSender sender;
     CQNReceiveSocket receiveSocket;
     SystemClock clock;
     CliPrompter prompter;

@@ -98,15 +98,17 @@ DatagramOutcome GatewayEngine::HandleDatagram(const uint8_t* data, size_t length
     DatagramOutcome out;
     out.received = LogObject("in");
     out.received["length"] = static_cast<qint64>(length);
-    if (data == nullptr || length < 2 || data[0] != 0xF3 || (data[1] != 0xF4 && data[1] != 0xF5)) {
+    switch (FrameGenerationOf(data, length)) {
+    case FrameGeneration::V1:
+        HandleV1(data, length, out);
+        break;
+    case FrameGeneration::V2:
+        HandleV2(data, length, out);
+        break;
+    case FrameGeneration::None:
         out.received["error"] = "not a frame";
         out.received["head"] = HexHead(data, length);
-        return out;
-    }
-    if (data[1] == 0xF4) {
-        HandleV1(data, length, out);
-    } else {
-        HandleV2(data, length, out);
+        break;
     }
     return out;
 }

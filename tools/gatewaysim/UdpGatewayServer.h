@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/DatagramSource.h"
 #include "gatewaysim/GatewayEngine.h"
 #include "gatewaysim/SimLogWriter.h"
 
@@ -18,8 +19,8 @@ namespace quarnel {
 struct ServerOptions
 {
     QHostAddress address = QHostAddress::AnyIPv4; // only requests arriving on its adapter are served
-    quint16 port = 7272;
-    quint16 replyPort = 7273;
+    quint16 port = REQUEST_PORT;
+    quint16 replyPort = REPLY_PORT;
     bool unicast = false; // answer the requester's address instead of 255.255.255.255
     double loss = 0.0;    // probability that a reply is dropped
     int delayMs = 0;

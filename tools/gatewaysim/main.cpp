@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -66,8 +67,10 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName("quarnel-gatewaysim");
 
     QCommandLineParser parser;
-    parser.setApplicationDescription("Emulates a fleet of v1 and v2 gateways on UDP port 7272. It runs only "
-                                     "inside a private network namespace (tests/netns/netns-run).");
+    parser.setApplicationDescription(
+        QStringLiteral("Emulates a fleet of v1 and v2 gateways on UDP port %1. It runs "
+                       "only inside a private network namespace (tests/netns/netns-run).")
+            .arg(REQUEST_PORT));
     parser.addHelpOption();
     parser.addOptions({
         {"fleet", "Gateways from a JSON fleet file.", "file"},
@@ -195,10 +198,12 @@ int main(int argc, char* argv[])
     UdpGatewayServer server(engine, options, log);
     server.SetChangedHandler(save);
     if (!server.Start(&error)) {
-        Fail("cannot open UDP port 7272: " + error, 1);
+        Fail(QStringLiteral("cannot open UDP port %1: %2").arg(options.port).arg(error), 1);
     }
-    std::fprintf(stderr, "quarnel-gatewaysim: %zu gateways on UDP port 7272, answering %s\n",
-                 engine.Fleet().size(), options.unicast ? "the requester" : "by broadcast to port 7273");
+    const std::string answering =
+        options.unicast ? "the requester" : "by broadcast to port " + std::to_string(options.replyPort);
+    std::fprintf(stderr, "quarnel-gatewaysim: %zu gateways on UDP port %u, answering %s\n",
+                 engine.Fleet().size(), static_cast<unsigned>(options.port), answering.c_str());
 
     const int status = app.exec();
     save();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "device/net/CQNSocket.h"
 #include "device/DatagramSource.h"
 
 #include <array>

@@ -1,12 +1,12 @@
 #include "discovery/core/CQuarnelView.h"
 
-#include "device/ByteReader.h"
 #include "device/ComProtocolVer2.h"
 #include "device/DatagramSource.h"
 #include "device/V1Messages.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/DialogFrameSink.h"
 #include "discovery/core/GatewayListPort.h"
+#include "protocol/FrameCodec.h"
 #include "protocol/SecretWipe.h"
 
 #include <algorithm>
@@ -21,9 +21,6 @@ namespace quarnel {
 
 namespace {
 
-constexpr uint8_t MAGIC = 0xF3;
-constexpr uint8_t MAGIC_V1 = 0xF4;
-constexpr uint8_t MAGIC_V2 = 0xF5;
 constexpr long V1_ANSWER_FRAME_LENGTH = 13;
 constexpr long V1_STATUS_FRAME = static_cast<long>(V1_STATUS_FRAME_LENGTH);
 constexpr size_t V1_STATUS_BYTES = V1_STATUS_FRAME_LENGTH - V1_HEADER_LENGTH;
@@ -376,12 +373,16 @@ void CQuarnelView::OnSocketData(const uint8_t* datagram, size_t length, uint32_t
     while (at < size) {
         const uint8_t* p = buffer.data() + at;
         const long n = static_cast<long>(size - at);
-        const ByteReader in(p, static_cast<size_t>(n));
         long used = 1;
-        if (in.U8(0) == MAGIC && in.U8(1) == MAGIC_V1) {
+        switch (FrameGenerationOf(p, static_cast<size_t>(n))) {
+        case FrameGeneration::V1:
             used = DispatchV1(p, n);
-        } else if (in.U8(0) == MAGIC && in.U8(1) == MAGIC_V2) {
+            break;
+        case FrameGeneration::V2:
             used = DispatchV2(p, n);
+            break;
+        case FrameGeneration::None:
+            break;
         }
         at += static_cast<size_t>(std::max(used, 1L));
     }

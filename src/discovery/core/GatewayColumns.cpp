@@ -11,9 +11,27 @@ namespace quarnel {
 
 namespace {
 
-const std::array<const char*, GATEWAY_COLUMN_COUNT> HEADERS = {
-    "Type",       "Beskrivelse", "ID-nummer", "Software", "Revision", "MAC adresse",
-    "IP adresse", "Netmaske",    "Gateway",   "Port",     "Oppetid",  "Kryptering",
+const std::array<const char*, REPORT_COLUMN_COUNT> HEADERS = {
+    // The list's own.
+    "Type",
+    "Beskrivelse",
+    "ID-nummer",
+    "Software",
+    "Revision",
+    "MAC adresse",
+    "IP adresse",
+    "Netmaske",
+    "Gateway",
+    "Port",
+    "Oppetid",
+    "Kryptering",
+    // Reports' and plans'.
+    "Netværkskort",
+    "Hostnavn",
+    "Domæne",
+    "Registreringsadresse",
+    "DHCP",
+    "DNS",
 };
 
 std::string ColumnBytes(const GatewayRecord& record, int column)
@@ -52,7 +70,12 @@ std::string ColumnBytes(const GatewayRecord& record, int column)
 
 QString GatewayColumnHeader(int column)
 {
-    if (column < 0 || column >= GATEWAY_COLUMN_COUNT) {
+    return column < GATEWAY_COLUMN_COUNT ? ColumnHeader(column) : QString();
+}
+
+QString ColumnHeader(int column)
+{
+    if (column < 0 || column >= REPORT_COLUMN_COUNT) {
         return {};
     }
     return QString::fromUtf8(HEADERS[static_cast<size_t>(column)]);

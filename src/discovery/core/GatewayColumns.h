@@ -25,8 +25,26 @@ enum GatewayColumn : int
 };
 inline constexpr int GATEWAY_COLUMN_COUNT = 12;
 
-// Header text of a column ("Type", "Beskrivelse", ...); empty for an index out of range.
+// The columns that reports and plans have beyond the list's own, numbered on from them: one table
+// holds the header of every column, so a plan names a column exactly as the list and the reports
+// written from it do.
+enum ReportColumn : int
+{
+    COLUMN_ADAPTER = GATEWAY_COLUMN_COUNT, // the adapter a gateway answered on, in reports
+    // The v2 settings that a plan may set and the list does not show.
+    COLUMN_HOSTNAME,
+    COLUMN_DOMAIN,
+    COLUMN_REG_ADDRESS,
+    COLUMN_DHCP,
+    COLUMN_DNS,
+};
+inline constexpr int REPORT_COLUMN_COUNT = COLUMN_DNS + 1;
+
+// Header text of a column of the list ("Type", "Beskrivelse", ...); empty past the list's twelve.
 QString GatewayColumnHeader(int column);
+// Header text of any column, the list's own and the ones reports and plans add; empty for an index
+// out of range.
+QString ColumnHeader(int column);
 
 // Cell text of a record in a column, converted from the record's Windows-1252 bytes; empty for an
 // index out of range.

@@ -2,7 +2,6 @@
 
 #include "device/AdapterInfo.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,7 +39,8 @@ struct AdapterList
     std::vector<NetworkAdapter> adapters; // in the system's order, loopback never included
 };
 
-// What the program learns about the PC it runs on. Texts are UTF-8.
+// What the program learns about the PC it runs on. Texts are UTF-8. The platform's own is built by
+// the composition roots (host/SystemNetworkInformation.h); tests hand in a fake.
 class NetworkInformation
 {
 public:
@@ -61,8 +61,5 @@ protected:
     NetworkInformation(const NetworkInformation&) = default;
     NetworkInformation& operator=(const NetworkInformation&) = default;
 };
-
-// The implementation for the platform the program runs on.
-std::unique_ptr<NetworkInformation> CreateSystemNetworkInformation();
 
 } // namespace quarnel

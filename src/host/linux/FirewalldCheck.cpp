@@ -1,5 +1,6 @@
 #include "host/linux/FirewalldCheck.h"
 
+#include "device/DatagramSource.h"
 #include "host/FirewallTexts.h"
 
 #include <QDBusArgument>
@@ -210,7 +211,7 @@ FirewalldCheck::Finding FirewalldCheck::Examine(const QString& interfaceName, bo
         finding.reason = QStringLiteral("zonen tager imod alt (target ACCEPT)");
         return finding;
     }
-    if (PortsHold(settings.value(QStringLiteral("ports")), FIREWALL_REPLY_PORT)) {
+    if (PortsHold(settings.value(QStringLiteral("ports")), REPLY_PORT)) {
         finding.reason = QStringLiteral("porten er åben i zonen");
         return finding;
     }
@@ -222,7 +223,7 @@ FirewalldCheck::Finding FirewalldCheck::Examine(const QString& interfaceName, bo
         const QDBusMessage serviceReply =
             call(PATH, MAIN_INTERFACE, QStringLiteral("getServiceSettings2"), {service});
         if (!IsError(serviceReply) &&
-            PortsHold(Dictionary(serviceReply).value(QStringLiteral("ports")), FIREWALL_REPLY_PORT)) {
+            PortsHold(Dictionary(serviceReply).value(QStringLiteral("ports")), REPLY_PORT)) {
             finding.reason = QStringLiteral("tjenesten '%1' i zonen åbner porten").arg(service);
             return finding;
         }
@@ -234,7 +235,7 @@ FirewalldCheck::Finding FirewalldCheck::Examine(const QString& interfaceName, bo
 
 FirewallVerdict FirewalldCheck::Verdict(const Finding& finding, const QString& interfaceName) const
 {
-    const QString port = QStringLiteral("UDP-port %1").arg(FIREWALL_REPLY_PORT);
+    const QString port = QStringLiteral("UDP-port %1").arg(REPLY_PORT);
     const QString where = QStringLiteral("netkortet '%1' i zonen '%2'").arg(interfaceName, finding.zone);
     switch (finding.state) {
     case FirewallState::Allowed:
@@ -323,7 +324,7 @@ QString FirewalldCheck::AddPort(const QString& zone, bool& permanentAdded)
         message.setInteractiveAuthorizationAllowed(true);
         return m_bus.call(message, QDBus::Block, m_repairTimeoutMs);
     };
-    const QString port = QString::number(FIREWALL_REPLY_PORT);
+    const QString port = QString::number(REPLY_PORT);
     const QString udp = QStringLiteral("udp");
 
     const QDBusMessage runtime = call(PATH, ZONE_INTERFACE, QStringLiteral("addPort"), {zone, port, udp, 0});

@@ -82,15 +82,17 @@ int RunApplyOverView(CQuarnelView& view, CliPrompter& prompter, const CliOptions
     PlanSeams seams;
     // The checks are shared with set, whose messages name its options; a plan has columns.
     seams.validate = [](const GatewayRecord& current, const GatewayChange& change) {
-        static const std::pair<const char*, const char*> columns[] = {
-            {"--description", "Beskrivelse"}, {"--hostname", "Hostnavn"}, {"--domain", "Domæne"},
-            {"--reg-address", "Registreringsadresse"}, {"--ip", "IP adresse"}, {"--netmask", "Netmaske"},
-            {"--gateway", "Gateway"}, {"--dns-auto/--dns", "DNS"}, {"--dns", "DNS"}, {"--dhcp", "DHCP"},
-            {"--port", "Port"}};
+        static const std::pair<const char*, PlanField> columns[] = {
+            {"--description", PlanField::Description}, {"--hostname", PlanField::Hostname},
+            {"--domain", PlanField::Domain},           {"--reg-address", PlanField::RegAddress},
+            {"--ip", PlanField::Ip},                   {"--netmask", PlanField::Netmask},
+            {"--gateway", PlanField::Gateway},         {"--dns-auto/--dns", PlanField::Dns},
+            {"--dns", PlanField::Dns},                 {"--dhcp", PlanField::Dhcp},
+            {"--port", PlanField::Port}};
         QStringList problems = ValidateChange(current, change);
         for (QString& problem : problems) {
-            for (const auto& [option, column] : columns) {
-                problem.replace(QLatin1String(option), QString::fromUtf8(column));
+            for (const auto& [option, field] : columns) {
+                problem.replace(QLatin1String(option), PlanFieldHeader(field));
             }
         }
         return problems;

@@ -1,4 +1,4 @@
-#include "device/net/CQNSocket.h"
+#include "device/net/BroadcastSender.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
@@ -12,7 +12,7 @@
 
 namespace quarnel {
 
-bool CQNSocket::SendBroadcast(const AdapterInfo& adapter, const uint8_t* data, size_t length)
+bool BroadcastSender::SendBroadcast(const AdapterInfo& adapter, const uint8_t* data, size_t length)
 {
     if (data == nullptr || length == 0 || length > DATAGRAM_BUFFER_SIZE) {
         return true;

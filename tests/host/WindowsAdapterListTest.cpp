@@ -1,5 +1,5 @@
-#include "discovery/core/NetworkInformation.h"
-#include "discovery/core/WindowsAdapterList.h"
+#include "host/SystemNetworkInformation.h"
+#include "host/win/WindowsAdapterList.h"
 
 #include <cstring>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "discovery/core/LinuxNetworkFiles.h"
+#include "host/linux/LinuxNetworkFiles.h"
 
 #include <algorithm>
 #include <bit>

@@ -16,7 +16,7 @@ namespace quarnel {
 //
 // Failures (an adapter address that no longer exists, a refused bind) send nothing and are not
 // reported: the caller's reply timer stands for them.
-class CQNSocket final : public DatagramSender
+class BroadcastSender final : public DatagramSender
 {
 public:
     bool SendBroadcast(const AdapterInfo& adapter, const uint8_t* data, size_t length) override;

@@ -1,4 +1,4 @@
-#include "discovery/core/WindowsAdapterList.h"
+#include "host/win/WindowsAdapterList.h"
 
 #ifdef _WIN32
 

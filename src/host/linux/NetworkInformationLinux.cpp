@@ -1,5 +1,5 @@
-#include "discovery/core/LinuxNetworkFiles.h"
-#include "discovery/core/NetworkInformation.h"
+#include "host/linux/LinuxNetworkFiles.h"
+#include "host/SystemNetworkInformation.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
