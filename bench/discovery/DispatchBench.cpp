@@ -3,7 +3,6 @@
 #include "device/DatagramSource.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
-#include "discovery/core/DialogFrameSink.h"
 #include "discovery/core/GatewayListPort.h"
 #include "protocol/FrameCodec.h"
 #include "support/Frames.h"
@@ -34,6 +33,9 @@ std::vector<uint8_t> V2Datagram()
     return datagram;
 }
 
+// The gateway of the v2 worked example.
+const quarnel::MacAddress V2_EXAMPLE_MAC{0x00, 0x1E, 0xC0, 0x11, 0x33, 0x6E};
+
 std::vector<uint8_t> V1Datagram()
 {
     return {V1_STATUS_FRAME.begin(), V1_STATUS_FRAME.end()};
@@ -46,19 +48,6 @@ public:
     void RebuildList() override {}
     std::optional<uint32_t> SelectedKey() const override { return std::nullopt; }
     void SetGroupTitle(const QString& title) override { benchmark::DoNotOptimize(title.size()); }
-};
-
-class CountingDialog final : public QObject, public quarnel::DialogFrameSink
-{
-public:
-    void OnV2Frame(const uint8_t* data, size_t count) override
-    {
-        benchmark::DoNotOptimize(data);
-        frames += count;
-    }
-    void OnV1Frame(const QByteArray& frame) override { frames += static_cast<size_t>(frame.size()); }
-    QObject* FrameSinkContext() override { return this; }
-    size_t frames = 0;
 };
 
 void ReadAndCopy(benchmark::State& state, const std::vector<uint8_t>& datagram)
@@ -76,18 +65,23 @@ void ReadAndCopy(benchmark::State& state, const std::vector<uint8_t>& datagram)
 void Dispatch(benchmark::State& state, const std::vector<uint8_t>& datagram, bool toDialog)
 {
     SilentList list;
-    CountingDialog dialog;
+    size_t frames = 0;
     quarnel::test::QuietSeams seams;
     quarnel::CQuarnelView view(seams.Seams());
     view.SetGatewayList(&list);
+    // An open dialog subscribes to the gateway the datagram comes from.
+    quarnel::FrameSubscription subscription;
     if (toDialog) {
-        view.SetActiveDialogWindow(&dialog);
+        subscription = view.SubscribeGateway(V2_EXAMPLE_MAC, [&](const uint8_t* data, size_t count) {
+            benchmark::DoNotOptimize(data);
+            frames += count;
+        });
     }
     for (auto _ : state) {
         view.OnSocketData(datagram.data(), datagram.size());
     }
     benchmark::DoNotOptimize(view.Devices().size());
-    benchmark::DoNotOptimize(dialog.frames);
+    benchmark::DoNotOptimize(frames);
 }
 
 void BM_ReadAndCopyV2(benchmark::State& state)
@@ -121,8 +115,8 @@ void NewGateways(benchmark::State& state, int adapters)
     std::vector<quarnel::test::Bytes> replies;
     for (int n = 0; n < gateways; ++n) {
         const int scrambled = (n * 2654435761U) % 65536; // distinct keys in a mixed-up order
-        const quarnel::MacAddress mac{0x00, 0x20, 0x4A, 0x00, static_cast<uint8_t>(scrambled >> 8),
-                                      static_cast<uint8_t>(scrambled)};
+        const quarnel::MacAddress mac{
+            0x00, 0x20, 0x4A, 0x00, static_cast<uint8_t>(scrambled >> 8), static_cast<uint8_t>(scrambled)};
         const std::string name = "Gateway " + std::to_string(n);
         replies.push_back(n % 2 == 0 ? quarnel::test::V1StatusReply(mac, name)
                                      : quarnel::test::V2StatusReply(mac, name));

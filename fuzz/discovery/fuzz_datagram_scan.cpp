@@ -2,9 +2,8 @@
 // situation: bit 0 a configuration dialog is registered, bit 1 a row has been selected; the rest
 // is the datagram. With a dialog registered the device table must not change.
 #include "discovery/core/CQuarnelView.h"
-#include "support/QuietSeams.h"
-#include "discovery/core/DialogFrameSink.h"
 #include "discovery/core/GatewayListPort.h"
+#include "support/QuietSeams.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -22,18 +21,15 @@ public:
     void SetGroupTitle(const QString&) override {}
 };
 
-class Dialog final : public QObject, public quarnel::DialogFrameSink
+// An open dialog's subscription: the whole range handed over must be readable.
+struct Dialog
 {
-public:
-    void OnV2Frame(const uint8_t* data, size_t count) override
+    void OnFrame(const uint8_t* data, size_t count)
     {
-        // The whole range handed over must be readable.
         for (size_t i = 0; i < count; ++i) {
             sum += data[i];
         }
     }
-    void OnV1Frame(const QByteArray& frame) override { sum += static_cast<size_t>(frame.size()); }
-    QObject* FrameSinkContext() override { return this; }
     size_t sum = 0;
 };
 
@@ -67,7 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     quarnel::CQuarnelView& view = g_world->view;
     const bool withDialog = (data[0] & 1) != 0;
     view.SetSelectedMacText((data[0] & 2) != 0 ? QStringLiteral("00:11:22:33:44:55") : QString());
-    view.SetActiveDialogWindow(withDialog ? &g_world->dialog : nullptr);
+    quarnel::FrameSubscription subscription;
+    if (withDialog) {
+        subscription = view.SubscribeGateway(
+            {0x00, 0x11, 0x22, 0x33, 0x44, 0x55},
+            [](const uint8_t* frame, size_t length) { g_world->dialog.OnFrame(frame, length); });
+    }
 
     const size_t before = view.Devices().size();
     const auto* first = before > 0 ? view.Devices().begin()->second.get() : nullptr;
@@ -76,8 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (view.Devices().size() != before || (first && view.Devices().begin()->second.get() != first))) {
         std::abort();
     }
-    QCoreApplication::processEvents(); // the queued v1 hand-overs
-    view.SetActiveDialogWindow(nullptr);
+    subscription.Reset();
 
     // Keep the table from growing without end across inputs.
     if (view.Devices().size() > 4096) {

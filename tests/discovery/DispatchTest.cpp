@@ -1,6 +1,5 @@
 #include "device/ComProtocolVer2.h"
 #include "device/V1Messages.h"
-#include "support/RecordingDialog.h"
 #include "support/ViewFixture.h"
 
 #include <memory>
@@ -127,80 +126,16 @@ TEST_F(ViewFixture, V2RecordKeepsItsGenerationAndTexts)
     EXPECT_EQ(record->GetIpText(), "192.0.2.107");
 }
 
-// --- Dialog routing
+// --- The no-answer timer
 
-class DialogRoutingTest : public ViewFixture
+TEST_F(ViewFixture, EveryDatagramStopsTheNoAnswerTimer)
 {
-protected:
-    DialogRoutingTest()
-    {
-        Receive(V1StatusReply(MAC_A, "listed"));
-        view.SetActiveDialogWindow(dialog.get());
-    }
-
-    std::unique_ptr<RecordingDialog> dialog = std::make_unique<RecordingDialog>();
-};
-
-TEST_F(DialogRoutingTest, V1FrameIsQueuedWithACopyOfTheRestOfTheDatagram)
-{
-    const Bytes answer = V1Frame(V1_ANSWER, MAC_A, {'G'});
-    const Bytes status = V1StatusReply(MAC_B, "not for the table");
-    const Bytes datagram = Join({Bytes{0x01, 0x02}, answer, status});
-    Receive(datagram);
-
-    EXPECT_TRUE(dialog->v1Frames.empty()) << "handed over before the dispatch returned";
-    QCoreApplication::processEvents();
-    ASSERT_EQ(dialog->v1Frames.size(), 1u);
-    EXPECT_EQ(dialog->v1Frames[0], QByteArray(reinterpret_cast<const char*>(datagram.data()) + 2,
-                                              static_cast<qsizetype>(datagram.size() - 2)));
-    EXPECT_TRUE(dialog->v2Frames.empty());
-    EXPECT_EQ(Descriptions(), std::vector<std::string>{"listed"});
-}
-
-TEST_F(DialogRoutingTest, V2FrameIsHandedOverAtOnceFromTheByteAfterTheMagic)
-{
-    const Bytes reply = V2StatusReply(MAC_B, "not for the table");
-    const Bytes datagram = Join({Bytes{0x07}, reply, V1StatusReply(MAC_B, "nor this")});
-    Receive(datagram);
-
-    ASSERT_EQ(dialog->v2Frames.size(), 1u);
-    EXPECT_EQ(dialog->v2Frames[0], Bytes(datagram.begin() + 3, datagram.end()));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(dialog->v1Frames.empty());
-    EXPECT_EQ(Descriptions(), std::vector<std::string>{"listed"});
-}
-
-TEST_F(DialogRoutingTest, EveryDatagramStopsTheNoAnswerTimer)
-{
+    Receive(V1StatusReply(MAC_A, "listed"));
     list.selectedKey = DeviceKey(MAC_A);
     view.SendV1Message(V1_PASSWORD, BuildV1PasswordQuery().data(), 1, false, true);
     ASSERT_TRUE(view.IsNoAnswerTimerActive());
     Receive(Bytes{0x00});
     EXPECT_FALSE(view.IsNoAnswerTimerActive());
-}
-
-TEST_F(DialogRoutingTest, QueuedFrameForADialogThatClosedMeanwhileIsDropped)
-{
-    Receive(V1Frame(V1_ANSWER, MAC_A, {'G'}));
-    view.SetActiveDialogWindow(nullptr);
-    dialog.reset();
-    QCoreApplication::processEvents(); // would call into the destroyed dialog
-    SUCCEED();
-}
-
-TEST_F(DialogRoutingTest, DialogsCopyOfTheProtocolCannotChangeTheTable)
-{
-    ComProtocolVer2 copy = view.Protocol();
-    const Bytes reply = V2StatusReply(MAC_A, "replaced under the dialog");
-    copy.ParseFrame(reply.data() + 2, reply.size() - 2);
-    EXPECT_EQ(Descriptions(), std::vector<std::string>{"listed"});
-}
-
-TEST_F(DialogRoutingTest, ClearingTheDialogGivesTheRepliesBackToTheView)
-{
-    view.SetActiveDialogWindow(nullptr);
-    Receive(V1StatusReply(MAC_B, "decoded again"));
-    EXPECT_EQ(Descriptions(), (std::vector<std::string>{"listed", "decoded again"}));
 }
 
 // --- Answers outside an exchange

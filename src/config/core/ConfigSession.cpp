@@ -2,29 +2,25 @@
 
 #include "device/ComProtocolVer2.h"
 #include "device/V1Messages.h"
+#include "protocol/FrameCodec.h"
 #include "protocol/SecretWipe.h"
 
 namespace quarnel {
 namespace {
 
-constexpr uint8_t kMagic = 0xF3;
-constexpr uint8_t kMagicV1 = 0xF4;
-constexpr uint8_t kMagicV2 = 0xF5;
-
 // The sender of a frame, or none when it is no frame of either generation.
 std::optional<MacAddress> SenderOf(const uint8_t* frame, size_t length)
 {
-    if (frame == nullptr || length < 2 || frame[0] != kMagic) {
-        return std::nullopt;
-    }
-    if (frame[1] == kMagicV1) {
+    switch (FrameGenerationOf(frame, length)) {
+    case FrameGeneration::V1:
         return ReadV1Frame(frame, length).mac;
-    }
-    if (frame[1] == kMagicV2) {
+    case FrameGeneration::V2: {
         size_t consumed = 0;
         return ParseV2Header(frame + 2, length - 2, consumed).mac;
     }
-    return std::nullopt;
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "device/DatagramSource.h"
 #include "device/V1Messages.h"
 #include "discovery/core/Clock.h"
-#include "discovery/core/DialogFrameSink.h"
 #include "discovery/core/GatewayListPort.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/SecretWipe.h"
@@ -409,38 +408,23 @@ bool CQuarnelView::SendToGateway(const MacAddress& mac, const uint8_t* frame, si
     return Sender().SendBroadcast(*adapter, frame, length);
 }
 
-bool CQuarnelView::DeliverToSubscriber(const MacAddress& mac, const uint8_t* p, long n)
+void CQuarnelView::DeliverToSubscriber(const MacAddress& mac, const uint8_t* p, long n)
 {
     for (auto it = m_subscribers.rbegin(); it != m_subscribers.rend(); ++it) {
         if (it->mac == mac) {
             // The handler may end its own subscription (or any other): it runs on a copy.
             const GatewayFrameHandler handler = it->handler;
             handler(p, static_cast<size_t>(n));
-            return true;
+            return;
         }
     }
-    return false;
 }
 
 long CQuarnelView::DispatchV1(const uint8_t* p, long n)
 {
     if (!m_subscribers.empty()) {
         // While an exchange runs, its gateway's frames are its own and the list stays as it is.
-        if (DeliverToSubscriber(ReadV1Frame(p, static_cast<size_t>(n)).mac, p, n) ||
-            m_activeDialog == nullptr) {
-            return n;
-        }
-    }
-    if (m_activeDialog != nullptr) {
-        // Queued, as the dialogs expect: the copy outlives this call, and the hand-over is dropped
-        // if the dialog is gone by the time it would run.
-        DialogFrameSink* const sink = m_activeDialog;
-        const QByteArray frame(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
-        QObject* const context = sink->FrameSinkContext();
-        if (context != nullptr) {
-            QMetaObject::invokeMethod(
-                context, [sink, frame] { sink->OnV1Frame(frame); }, Qt::QueuedConnection);
-        }
+        DeliverToSubscriber(ReadV1Frame(p, static_cast<size_t>(n)).mac, p, n);
         return n;
     }
 
@@ -466,13 +450,7 @@ long CQuarnelView::DispatchV2(const uint8_t* p, long n)
 {
     if (!m_subscribers.empty()) {
         size_t consumed = 0;
-        const V2Header header = ParseV2Header(p + 2, static_cast<size_t>(n - 2), consumed);
-        if (DeliverToSubscriber(header.mac, p, n) || m_activeDialog == nullptr) {
-            return n;
-        }
-    }
-    if (m_activeDialog != nullptr) {
-        m_activeDialog->OnV2Frame(p + 2, static_cast<size_t>(n - 2));
+        DeliverToSubscriber(ParseV2Header(p + 2, static_cast<size_t>(n - 2), consumed).mac, p, n);
         return n;
     }
     V2ParsedFrame parsed = m_protocol->ParseFrame(p + 2, static_cast<size_t>(n - 2));

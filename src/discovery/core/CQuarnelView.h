@@ -30,7 +30,6 @@ class Clock;
 class ComProtocolVer2;
 class DatagramSender;
 class DatagramSource;
-class DialogFrameSink;
 class GatewayListPort;
 
 // The caption of the message when a gateway did not answer a request in time.
@@ -200,10 +199,6 @@ public:
     bool SendToGateway(const MacAddress& mac, const uint8_t* frame, size_t length) override;
     const Clock& LinkClock() const override { return m_clock; }
 
-    // --- Dialog hand-over. While set, every frame goes to the dialog and the table does not change.
-    DialogFrameSink* ActiveDialogWindow() const { return m_activeDialog; }
-    void SetActiveDialogWindow(DialogFrameSink* dialog) { m_activeDialog = dialog; }
-
     // --- Timers (the event loop drives them; exposed so tests can drive them too).
     bool IsListDirty() const { return m_listDirty; }
     bool IsRefreshTimerActive() const { return m_refreshTimer.isActive(); }
@@ -222,8 +217,8 @@ private:
     // the datagram.
     long DispatchV1(const uint8_t* p, long n);
     long DispatchV2(const uint8_t* p, long n);
-    // Hands a frame from `mac` to the newest subscription to it; true when one took it.
-    bool DeliverToSubscriber(const MacAddress& mac, const uint8_t* p, long n);
+    // Hands a frame from `mac` to the newest subscription to it; without one, the frame is dropped.
+    void DeliverToSubscriber(const MacAddress& mac, const uint8_t* p, long n);
     // The number of the adapter the system numbers `interfaceIndex`, or -1.
     int AdapterOfInterface(uint32_t interfaceIndex) const;
     // The adapters a search goes out on.
@@ -282,7 +277,6 @@ private:
     bool m_smallBufferSaid = false;
     bool m_smallBufferSaidThisSearch = false;
     QString m_selectedMacText;
-    DialogFrameSink* m_activeDialog = nullptr;
     bool m_listDirty = false;
     int64_t m_stampSecond = 0;
     QString m_stampText;

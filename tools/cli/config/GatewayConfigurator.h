@@ -37,10 +37,10 @@ enum class KeyAction
     Set,      // the given key, saved in the gateway
 };
 
-// Configures gateways through the dialogs' own logic, over the running view: one object per CLI
-// run. While it lives it is the view's gateway list (the searches' records are collected here;
-// nothing is selected), and while a v2 change runs it is the view's active dialog. Every call
-// blocks in a local event loop until the exchange has ended.
+// Configures gateways through the configuration core's sessions (the ones the desktop dialogs
+// drive), over the running view: one object per CLI run. While it lives it is the view's gateway
+// list (the searches' records are collected here; nothing is selected); each exchange subscribes to
+// its gateway's MAC address. Every call blocks in a local event loop until the exchange has ended.
 class GatewayConfigurator
 {
 public:
