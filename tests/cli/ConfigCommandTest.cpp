@@ -200,6 +200,18 @@ TEST(ValidateChange, AsTheDialogsCheck)
     }
 }
 
+// A plan's checks name its columns where set's name its options.
+TEST(ValidateChange, APlanNamesTheColumnWhereSetNamesTheOption)
+{
+    const GatewayRecord v1 = V1Record();
+    GatewayChange change;
+    change.hostname = QStringLiteral("a");
+    change.dns1 = QStringLiteral("192.0.2.53");
+    EXPECT_EQ(ValidateChange(v1, change, FieldNames::PlanColumns),
+              (QStringList{"Hostnavn findes kun på v2-gateways; 00:1a:58:00:01:02 er en v1-gateway",
+                           "DNS findes kun på v2-gateways; 00:1a:58:00:01:02 er en v1-gateway"}));
+}
+
 // The one table of typed addresses, run through the same rule the dialogs use: a v1 gateway's
 // three address fields and a v2 gateway's five, each refused with the dialog's own words.
 TEST(ValidateChange, TypedAddressesAsTheDialogsRefuseThem)

@@ -2,12 +2,6 @@
 
 namespace quarnel {
 
-namespace {
-
-constexpr int MAX_WAIT_MS = 600000;
-
-} // namespace
-
 QString CliUsage()
 {
     return QStringLiteral(
@@ -238,9 +232,9 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
             }
             bool ok = false;
             const int retries = value.toInt(&ok);
-            if (!ok || retries < 0 || retries > MAX_APPLY_RETRIES) {
+            if (!ok || retries < 0 || retries > MAX_RETRIES) {
                 result.error = QStringLiteral("--retries skal være et helt antal fra 0 til %1, ikke '%2'")
-                                   .arg(MAX_APPLY_RETRIES)
+                                   .arg(MAX_RETRIES)
                                    .arg(value);
                 return result;
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/CliLimits.h"
 #include "discovery/core/CQuarnelView.h"
 #include "report/ReportFormat.h"
 
@@ -23,7 +24,7 @@ struct CliOptions
     Command command = Command::Help;
     QString adapter; // name or IPv4 address; empty: the first usable adapter; ALL_ADAPTERS
     bool search = false; // adapters: search first and show each adapter's gateway count
-    int waitMs = CQuarnelView::NO_ANSWER_TIMEOUT_MS; // as long as the desktop tool waits for answers
+    int waitMs = DEFAULT_WAIT_MS; // as long as the desktop tool waits for answers
     int repeat = 1; // searches sent, REPEAT_INTERVAL_MS apart
     OutputFormat format = OutputFormat::Table;
     CsvStyle csv; // --csv-separator: ',' unless told otherwise; never a byte order mark
@@ -33,16 +34,14 @@ struct CliOptions
     QString planPath;
     bool dryRun = false;
     QString passwordFile;
-    int retries = 2;
+    int retries = DEFAULT_RETRIES;
 };
 
 // `scan --adapter all`: every adapter's gateways, each with its adapter.
 inline constexpr const char* ALL_ADAPTERS = "all";
 
 // Between the searches of `scan --repeat`: the desktop tool's refresh tick.
-inline constexpr int REPEAT_INTERVAL_MS = CQuarnelView::REFRESH_INTERVAL_MS;
 inline constexpr int MAX_REPEAT = 100;
-inline constexpr int MAX_APPLY_RETRIES = 20; // as set, password and key allow
 
 struct CliParseResult
 {

@@ -5,6 +5,7 @@
 #include "device/GatewayRecordV2.h"
 #include "device/Ipv4Address.h"
 #include "device/WireText.h"
+#include "report/PlanReader.h"
 
 namespace quarnel {
 namespace {
@@ -123,19 +124,30 @@ V1ParameterFields V1FieldsWithChange(const GatewayRecord& current, const Gateway
                            change);
 }
 
-QStringList ValidateChange(const GatewayRecord& current, const GatewayChange& change)
+QStringList ValidateChange(const GatewayRecord& current, const GatewayChange& change, FieldNames names)
 {
     QStringList problems;
     const auto* v2 = dynamic_cast<const GatewayRecordV2*>(&current);
     if (v2 == nullptr) {
-        const std::pair<bool, const char*> v2Only[] = {
-            {change.hostname.has_value(), "--hostname"},      {change.domain.has_value(), "--domain"},
-            {change.regAddress.has_value(), "--reg-address"}, {change.dhcp.value_or(false), "--dhcp"},
-            {change.autoDns.has_value(), "--dns-auto/--dns"}, {change.dns1 || change.dns2, "--dns"}};
-        for (const auto& [asked, option] : v2Only) {
-            if (asked) {
+        struct V2Only
+        {
+            bool asked;
+            const char* option;
+            PlanField column;
+        };
+        const V2Only v2Only[] = {
+            {change.hostname.has_value(), "--hostname", PlanField::Hostname},
+            {change.domain.has_value(), "--domain", PlanField::Domain},
+            {change.regAddress.has_value(), "--reg-address", PlanField::RegAddress},
+            {change.dhcp.value_or(false), "--dhcp", PlanField::Dhcp},
+            {change.autoDns.has_value(), "--dns-auto/--dns", PlanField::Dns},
+            {change.dns1 || change.dns2, "--dns", PlanField::Dns}};
+        for (const V2Only& field : v2Only) {
+            if (field.asked) {
+                const QString name = names == FieldNames::PlanColumns ? PlanFieldHeader(field.column)
+                                                                      : QString::fromLatin1(field.option);
                 problems << QStringLiteral("%1 findes kun på v2-gateways; %2 er en v1-gateway")
-                                .arg(option, QString::fromStdString(current.GetMacText()));
+                                .arg(name, QString::fromStdString(current.GetMacText()));
             }
         }
         if (!problems.isEmpty()) {

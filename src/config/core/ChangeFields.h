@@ -12,9 +12,18 @@ namespace quarnel {
 class GatewayRecord;
 class GatewayRecordV2;
 
+// How a check that names a field names it: as the option of `set`, or as the column of a plan.
+enum class FieldNames
+{
+    Options,
+    PlanColumns,
+};
+
 // Checks `change` against the gateway's current record as the dialogs would (same Danish messages);
-// empty when it may be sent. Options a v1 gateway does not have are refused here too.
-QStringList ValidateChange(const GatewayRecord& current, const GatewayChange& change);
+// empty when it may be sent. Fields a v1 gateway does not have are refused here too, named as
+// `names` says.
+QStringList ValidateChange(const GatewayRecord& current, const GatewayChange& change,
+                           FieldNames names = FieldNames::Options);
 
 // The v2 dialog's fields as they are filled from `current`, with the change typed over them
 // (Windows-1252 texts, description, host name and domain trimmed as OK trims them).

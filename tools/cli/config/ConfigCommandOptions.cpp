@@ -5,8 +5,6 @@
 namespace quarnel {
 namespace {
 
-constexpr int MAX_WAIT_MS = 600000;
-
 // Walks the arguments; each reader takes what it needs and says what was wrong.
 class ArgumentReader
 {

@@ -30,7 +30,7 @@ struct ConfigCommandOptions
     Command command = Command::Set;
     MacAddress mac{};
     QString adapter;   // name or IPv4 address; empty: the first usable adapter
-    int waitMs = 3000; // how long the search for the gateway may take
+    int waitMs = DEFAULT_WAIT_MS; // how long the search for the gateway may take
     bool json = false;
     ConfigOptions config;
 
@@ -52,7 +52,5 @@ struct ConfigCommandParse
 bool IsConfigCommand(const QStringList& arguments);
 // Reads the arguments after the program name, the command first.
 ConfigCommandParse ParseConfigArguments(const QStringList& arguments);
-
-inline constexpr int MAX_RETRIES = 20;
 
 } // namespace quarnel

@@ -52,7 +52,7 @@ struct RunContext
     CQuarnelView& view;
     CliPrompter& prompter;
     const AccessCodeSource& accessCode;
-    int retries = 2;
+    int retries = DEFAULT_RETRIES;
 };
 
 // A message once, however often a retry brings it again.

@@ -51,7 +51,6 @@ private:
 
 namespace {
 
-constexpr int REPEAT_INTERVAL_MS = 300;
 constexpr int VERIFY_WAIT_MS = 1000;
 
 // Waits `milliseconds` with the event loop running, so replies are read meanwhile.

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "device/GatewayRecord.h"
+#include "CliLimits.h"
+#include "config/core/ChangeFields.h"
 #include "config/core/GatewayChange.h"
+#include "device/GatewayRecord.h"
 
 #include <functional>
 #include <memory>
@@ -22,13 +24,10 @@ using AccessCodeSource = std::function<std::optional<std::string>(const MacAddre
 
 struct ConfigOptions
 {
-    int retries = 2;     // each unanswered session request, log-in or parameter set: resends, counted apart
+    int retries =
+        DEFAULT_RETRIES; // each unanswered session request, log-in or parameter set: resends, counted apart
     bool verify = false; // search afterwards and check that the gateway shows the new values
 };
-
-// Checks `change` against the gateway's current record as the dialogs would (same Danish
-// messages); empty when it may be sent. Defined in ChangeFields.cpp.
-QStringList ValidateChange(const GatewayRecord& current, const GatewayChange& change);
 
 enum class KeyAction
 {

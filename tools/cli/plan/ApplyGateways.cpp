@@ -80,22 +80,9 @@ int RunApplyOverView(CQuarnelView& view, CliPrompter& prompter, const CliOptions
         records.push_back(record.get());
     }
     PlanSeams seams;
-    // The checks are shared with set, whose messages name its options; a plan has columns.
+    // The checks are shared with set; a plan's messages name its columns.
     seams.validate = [](const GatewayRecord& current, const GatewayChange& change) {
-        static const std::pair<const char*, PlanField> columns[] = {
-            {"--description", PlanField::Description}, {"--hostname", PlanField::Hostname},
-            {"--domain", PlanField::Domain},           {"--reg-address", PlanField::RegAddress},
-            {"--ip", PlanField::Ip},                   {"--netmask", PlanField::Netmask},
-            {"--gateway", PlanField::Gateway},         {"--dns-auto/--dns", PlanField::Dns},
-            {"--dns", PlanField::Dns},                 {"--dhcp", PlanField::Dhcp},
-            {"--port", PlanField::Port}};
-        QStringList problems = ValidateChange(current, change);
-        for (QString& problem : problems) {
-            for (const auto& [option, field] : columns) {
-                problem.replace(QLatin1String(option), PlanFieldHeader(field));
-            }
-        }
-        return problems;
+        return ValidateChange(current, change, FieldNames::PlanColumns);
     };
     const ConfigOptions config{options.retries, false};
     seams.apply = [&](const GatewayRecord& current, const GatewayChange& change) {
