@@ -9,6 +9,7 @@
 #include "support/TypedAddressCases.h"
 #include "support/V2Session.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -46,8 +47,11 @@ GatewayRecordV2 MakeRecord()
 // A frame as the gateway sends it, magic included.
 std::vector<uint8_t> FromGateway(const std::vector<uint8_t>& afterMagic)
 {
-    std::vector<uint8_t> frame{0xF3, 0xF5};
-    frame.insert(frame.end(), afterMagic.begin(), afterMagic.end());
+    // Sized first: growing a two-byte vector by insert trips a false array-bounds warning at -O3.
+    std::vector<uint8_t> frame(2 + afterMagic.size());
+    frame[0] = 0xF3;
+    frame[1] = 0xF5;
+    std::copy(afterMagic.begin(), afterMagic.end(), frame.begin() + 2);
     return frame;
 }
 

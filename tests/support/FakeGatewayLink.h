@@ -4,6 +4,7 @@
 #include "discovery/core/Clock.h"
 #include "discovery/core/GatewayLink.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -38,8 +39,11 @@ public:
     // A v2 frame from the byte after its magic F3 F5, as the support's gateway frames are built.
     void ReceiveV2(const std::vector<uint8_t>& afterMagic)
     {
-        std::vector<uint8_t> frame{0xF3, 0xF5};
-        frame.insert(frame.end(), afterMagic.begin(), afterMagic.end());
+        // Sized first: growing a two-byte vector by insert trips a false array-bounds warning at -O3.
+        std::vector<uint8_t> frame(2 + afterMagic.size());
+        frame[0] = 0xF3;
+        frame[1] = 0xF5;
+        std::copy(afterMagic.begin(), afterMagic.end(), frame.begin() + 2);
         MacAddress from{};
         if (afterMagic.size() >= 8) {
             std::copy(afterMagic.begin() + 2, afterMagic.begin() + 8, from.begin());
