@@ -6,6 +6,7 @@
 #include "config/core/ParamsVer2Texts.h"
 #include "device/Ipv4Address.h"
 #include "device/ParameterElements.h"
+#include "support/Bytes.h"
 #include "support/TypedAddressCases.h"
 #include "support/V2Session.h"
 
@@ -47,12 +48,7 @@ GatewayRecordV2 MakeRecord()
 // A frame as the gateway sends it, magic included.
 std::vector<uint8_t> FromGateway(const std::vector<uint8_t>& afterMagic)
 {
-    // Sized first: growing a two-byte vector by insert trips a false array-bounds warning at -O3.
-    std::vector<uint8_t> frame(2 + afterMagic.size());
-    frame[0] = 0xF3;
-    frame[1] = 0xF5;
-    std::copy(afterMagic.begin(), afterMagic.end(), frame.begin() + 2);
-    return frame;
+    return Join({Bytes{0xF3, 0xF5}, afterMagic});
 }
 
 std::vector<uint8_t> Reply(const std::array<uint8_t, 4>& check = {}, uint32_t value = kSessionValue,

@@ -3,6 +3,7 @@
 #include "device/ComProtocolVer2.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/GatewayLink.h"
+#include "support/Bytes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -39,11 +40,7 @@ public:
     // A v2 frame from the byte after its magic F3 F5, as the support's gateway frames are built.
     void ReceiveV2(const std::vector<uint8_t>& afterMagic)
     {
-        // Sized first: growing a two-byte vector by insert trips a false array-bounds warning at -O3.
-        std::vector<uint8_t> frame(2 + afterMagic.size());
-        frame[0] = 0xF3;
-        frame[1] = 0xF5;
-        std::copy(afterMagic.begin(), afterMagic.end(), frame.begin() + 2);
+        const std::vector<uint8_t> frame = Join({Bytes{0xF3, 0xF5}, afterMagic});
         MacAddress from{};
         if (afterMagic.size() >= 8) {
             std::copy(afterMagic.begin() + 2, afterMagic.begin() + 8, from.begin());
