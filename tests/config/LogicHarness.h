@@ -3,6 +3,7 @@
 #include "config/core/ParamsSetupVer2Logic.h"
 #include "config/core/ParamsVer2Texts.h"
 #include "ConfigFakes.h"
+#include "V2Gateway.h"
 #include "device/ParameterElements.h"
 #include "support/FakeGatewayLink.h"
 #include "support/ScriptedPrompter.h"
@@ -15,32 +16,9 @@
 
 namespace quarnel::test {
 
-const MacAddress kMac{0x00, 0x50, 0xC2, 0xAB, 0xCD, 0xEF};
-const MacAddress kOtherMac{0x00, 0x50, 0xC2, 0x11, 0x22, 0x33};
-constexpr uint32_t kSessionValue = 1'700'000'000;
-const std::array<uint8_t, 16> kSessionKey{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-
 inline QString Utf8(const char* text)
 {
     return QString::fromUtf8(text);
-}
-
-inline GatewayRecordV2 MakeRecord()
-{
-    GatewayRecordV2 r;
-    r.m_type = 3;
-    r.m_mac = kMac;
-    r.m_description = "Lager";
-    r.m_hostname = "RQ58-ABCDEF";
-    r.m_regKind = REG_HOSTNAME;
-    r.m_staticIp = 0x0A0A0A0A;
-    r.m_staticNetmask = 0xFFFFFF00;
-    r.m_staticGateway = 0x0A0A0A63;
-    r.m_dns1 = 0x08080808;
-    r.m_dns2 = 0x08080404;
-    r.m_ip = 0xC0A8016B;
-    r.m_port = 7211;
-    return r;
 }
 
 // One v2 parameter dialog run with every seam faked: a link that records what is sent, a form

@@ -52,34 +52,39 @@ std::optional<QString> Trimmed(const std::optional<QString>& text)
     return FromWire(TrimTrailingSpace(Wire(*text)));
 }
 
+// A field the change sets, in the gateway's character set.
+void Put(std::string& field, const std::optional<QString>& text)
+{
+    if (text) {
+        field = Wire(*text);
+    }
+}
+
+// The same for a field whose check must know whether every character had a form in that set.
+void PutTyped(std::string& field, bool& exact, const std::optional<QString>& text)
+{
+    if (text) {
+        TypedText typed = ToTypedText(*text);
+        field = std::move(typed.wire);
+        exact = typed.exact;
+    }
+}
+
 } // namespace
 
 ParamsVer2Fields ChangedV2Fields(const ParamsVer2Fields& shown, const GatewayChange& change)
 {
     ParamsVer2Fields fields = shown;
-    const auto put = [](std::string& field, const std::optional<QString>& text) {
-        if (text) {
-            field = Wire(*text);
-        }
-    };
-    if (change.description) {
-        TypedText typed = ToTypedText(*change.description);
-        fields.description = std::move(typed.wire);
-        fields.descriptionExact = typed.exact;
-    }
-    put(fields.hostname, change.hostname);
-    put(fields.domain, change.domain);
-    if (change.regAddress) {
-        TypedText typed = ToTypedText(*change.regAddress);
-        fields.regAddress = std::move(typed.wire);
-        fields.regAddressExact = typed.exact;
-    }
-    put(fields.port, change.port);
-    put(fields.ip, change.ip);
-    put(fields.netmask, change.netmask);
-    put(fields.gateway, change.gateway);
-    put(fields.dns1, change.dns1);
-    put(fields.dns2, change.dns2);
+    PutTyped(fields.description, fields.descriptionExact, change.description);
+    Put(fields.hostname, change.hostname);
+    Put(fields.domain, change.domain);
+    PutTyped(fields.regAddress, fields.regAddressExact, change.regAddress);
+    Put(fields.port, change.port);
+    Put(fields.ip, change.ip);
+    Put(fields.netmask, change.netmask);
+    Put(fields.gateway, change.gateway);
+    Put(fields.dns1, change.dns1);
+    Put(fields.dns2, change.dns2);
     if (change.dhcp) {
         fields.addressMode = *change.dhcp ? 0 : 1;
     }
@@ -100,20 +105,11 @@ ParamsVer2Fields V2FieldsWithChange(const GatewayRecordV2& current, const Gatewa
 V1ParameterFields ChangedV1Fields(const V1ParameterFields& shown, const GatewayChange& change)
 {
     V1ParameterFields fields = shown;
-    const auto put = [](std::string& field, const std::optional<QString>& text) {
-        if (text) {
-            field = Wire(*text);
-        }
-    };
-    if (change.description) {
-        TypedText typed = ToTypedText(*change.description);
-        fields.description = std::move(typed.wire);
-        fields.descriptionExact = typed.exact;
-    }
-    put(fields.ip, change.ip);
-    put(fields.netmask, change.netmask);
-    put(fields.gateway, change.gateway);
-    put(fields.port, change.port);
+    PutTyped(fields.description, fields.descriptionExact, change.description);
+    Put(fields.ip, change.ip);
+    Put(fields.netmask, change.netmask);
+    Put(fields.gateway, change.gateway);
+    Put(fields.port, change.port);
     return fields;
 }
 
