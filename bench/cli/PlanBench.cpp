@@ -3,8 +3,8 @@
 // row. "Repeated" names one gateway on every row (every row refused as a repeat); "Distinct"
 // names N gateways that all answered, each row asking for a new description. The cost per row
 // should not grow with N in either.
-#include "plan/ApplyCommand.h"
 #include "device/GatewayRecord.h"
+#include "plan/ApplyCommand.h"
 #include "support/RatioReport.h"
 
 #include <benchmark/benchmark.h>
@@ -19,7 +19,8 @@ namespace {
 
 MacAddress MacOf(int n)
 {
-    return {0x00, 0x11, 0x22, static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+    const auto byte = [n](int shift) { return static_cast<uint8_t>(n >> shift); };
+    return {0x00, 0x11, 0x22, byte(16), byte(8), byte(0)};
 }
 
 QByteArray PlanText(int rows, bool repeated)
@@ -60,8 +61,10 @@ void Apply(benchmark::State& state, bool repeated)
     }
     std::fclose(out);
     state.counters["planBytes"] = static_cast<double>(text.size());
-    state.counters["outBytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
-    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["outBytes"] =
+        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void Repeated(benchmark::State& state)

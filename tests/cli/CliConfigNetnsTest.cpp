@@ -114,7 +114,8 @@ TEST_F(CliConfig, SetsV2AndV1GatewaysWithAndWithoutPassword)
     // compares with that; v2 drops the blank before it sends.
     const CliRun v1Blank = Run({"set", kV1Open, "--description", "Lager ", "--verify", "--wait", "1500"});
     EXPECT_EQ(v1Blank.exitCode, 0) << v1Blank.out.toStdString();
-    EXPECT_TRUE(v1Blank.out.contains("Kontrolleret: gatewayen viser de nye værdier.")) << v1Blank.out.toStdString();
+    EXPECT_TRUE(v1Blank.out.contains("Kontrolleret: gatewayen viser de nye værdier."))
+        << v1Blank.out.toStdString();
     const auto v1OpenSets = Requests(kV1Open, "V1_SET_PARAMETERS");
     ASSERT_EQ(v1OpenSets.size(), 2u);
     EXPECT_EQ(At(v1OpenSets[1], "applied", "description"), "Lager ");
