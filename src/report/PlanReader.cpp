@@ -190,7 +190,7 @@ Plan ReadPlan(const QByteArray& bytes)
         return plan;
     }
 
-    std::map<MacAddress, QStringList> lines;
+    std::map<MacAddress, std::vector<size_t>> rowsOfGateway; // indices into plan.rows
     for (size_t at = 1; at < records.size(); ++at) {
         CsvRecord& record = records[at];
         if (IsBlank(record.cells)) {
@@ -219,7 +219,7 @@ Plan ReadPlan(const QByteArray& bytes)
                               : QStringLiteral("MAC adressen '%1' kan ikke læses").arg(added.macText);
             continue;
         }
-        lines[*added.mac] << QString::number(added.line);
+        rowsOfGateway[*added.mac].push_back(plan.rows.size() - 1);
         for (size_t field = 0; field < added.cells.size(); ++field) {
             if (fieldColumn[field] < 0) {
                 continue;
@@ -230,10 +230,22 @@ Plan ReadPlan(const QByteArray& bytes)
             }
         }
     }
-    // Two rows for one gateway: which of them is meant is anybody's guess, so neither runs.
-    for (PlanRow& row : plan.rows) {
-        if (row.error.isEmpty() && lines[*row.mac].size() > 1) {
-            row.error = QStringLiteral("gatewayen står i flere linjer (%1)").arg(lines[*row.mac].join(QStringLiteral(", ")));
+    // Two rows for one gateway: which of them is meant is anybody's guess, so neither runs. The
+    // gateway's first row lists every line it stands in; the others point back to that one, so
+    // a plan that repeats one gateway thousands of times does not repeat the list on every row.
+    for (const auto& [mac, indices] : rowsOfGateway) {
+        if (indices.size() < 2) {
+            continue;
+        }
+        PlanRow& first = plan.rows[indices.front()];
+        QStringList lines;
+        lines.reserve(static_cast<qsizetype>(indices.size()));
+        for (const size_t index : indices) {
+            lines << QString::number(plan.rows[index].line);
+        }
+        first.error = QStringLiteral("gatewayen står i flere linjer (%1)").arg(lines.join(QStringLiteral(", ")));
+        for (size_t at = 1; at < indices.size(); ++at) {
+            plan.rows[indices[at]].error = QStringLiteral("gatewayen står også i linje %1").arg(first.line);
         }
     }
     return plan;

@@ -110,6 +110,20 @@ TEST_F(CliConfig, SetsV2AndV1GatewaysWithAndWithoutPassword)
 
     const CliRun v1 = Run({"set", kV1Open, "--description", "Forhal", "--verify", "--wait", "1500"});
     EXPECT_EQ(v1.exitCode, 0) << v1.out.toStdString();
+    // v1 sends the description as typed, trailing blank and all, and the check after the change
+    // compares with that; v2 drops the blank before it sends.
+    const CliRun v1Blank = Run({"set", kV1Open, "--description", "Lager ", "--verify", "--wait", "1500"});
+    EXPECT_EQ(v1Blank.exitCode, 0) << v1Blank.out.toStdString();
+    EXPECT_TRUE(v1Blank.out.contains("Kontrolleret: gatewayen viser de nye værdier."))
+        << v1Blank.out.toStdString();
+    const auto v1OpenSets = Requests(kV1Open, "V1_SET_PARAMETERS");
+    ASSERT_EQ(v1OpenSets.size(), 2u);
+    EXPECT_EQ(At(v1OpenSets[1], "applied", "description"), "Lager ");
+    const CliRun v2Blank = Run({"set", kV2Open, "--description", "Lager syd ", "--verify", "--wait", "1500"});
+    EXPECT_EQ(v2Blank.exitCode, 0) << v2Blank.out.toStdString();
+    const auto v2OpenSets = Requests(kV2Open, "V2_SET_PARAMETERS");
+    ASSERT_EQ(v2OpenSets.size(), 2u);
+    EXPECT_EQ(At(v2OpenSets[1], "applied", "description"), "Lager syd");
     const CliRun v1Protected =
         Run({"set", kV1Protected, "--ip", "192.0.2.31", "--netmask", "255.255.255.0", "--gateway",
              "192.0.2.254", "--password-file", SecretFile("v1", kV1Password), "--verify", "--wait", "1500"});

@@ -1,5 +1,6 @@
 // The configuration commands' parts that need no gateway: the options, the checks of a change
 // and the secret files.
+#include "config/core/ChangeFields.h"
 #include "config/core/FieldTexts.h"
 #include "ConfigCommandOptions.h"
 #include "device/GatewayRecordV2.h"
@@ -250,6 +251,50 @@ TEST(ValidateChange, TypedAddressesAsTheDialogsRefuseThem)
                 a.valid || emptySecondServer ? QStringList{} : QStringList{QString::fromUtf8(f.message)};
             EXPECT_EQ(ValidateChange(*f.record, change), expected) << '"' << a.text << "\" as " << f.message;
         }
+    }
+}
+
+// --verify: the gateway's answer after the change against what each generation put on the wire. A
+// v2 parameter set drops the trailing blanks of description, host name and domain; a v1 one sends
+// the description as typed, so a gateway that reports the blank holds what was sent.
+TEST(Mismatches, TextsAreComparedWithWhatWasSent)
+{
+    const struct
+    {
+        const char* name;
+        bool v2;
+        std::optional<QString> GatewayChange::*field;
+        const char* typed;
+        const char* reported; // Windows-1252, as the record holds it
+        bool matches;
+    } cases[] = {
+        {"v1 trailing blank kept", false, &GatewayChange::description, "Lager ", "Lager ", true},
+        {"v1 trailing blank lost", false, &GatewayChange::description, "Lager ", "Lager", false},
+        {"v1 leading blanks", false, &GatewayChange::description, "  Lager", "  Lager", true},
+        {"v1 Danish letter", false, &GatewayChange::description, "Hoveddør ", "Hovedd\xF8r ", true},
+        {"v1 as typed", false, &GatewayChange::description, "Lager", "Lager", true},
+        {"v1 other text", false, &GatewayChange::description, "Lager", "Kontor", false},
+        {"v2 trailing blanks dropped", true, &GatewayChange::description, "Lager  ", "Lager", true},
+        {"v2 leading blanks kept", true, &GatewayChange::description, "  Lager ", "  Lager", true},
+        {"v2 leading blanks lost", true, &GatewayChange::description, "  Lager", "Lager", false},
+        {"v2 blank the gateway added", true, &GatewayChange::description, "Lager", "Lager ", false},
+        {"v2 host name", true, &GatewayChange::hostname, "port-vest ", "port-vest", true},
+        {"v2 domain", true, &GatewayChange::domain, "site.local\t", "site.local", true},
+        {"v2 emptied description", true, &GatewayChange::description, "   ", "", true},
+    };
+    for (const auto& c : cases) {
+        GatewayRecordV2 v2 = V2Record();
+        GatewayRecord v1 = V1Record();
+        GatewayRecord& now = c.v2 ? static_cast<GatewayRecord&>(v2) : v1;
+        std::string& text = c.field == &GatewayChange::hostname ? v2.m_hostname
+                            : c.field == &GatewayChange::domain ? v2.m_domain
+                                                                : now.m_description;
+        text = c.reported;
+        GatewayChange change;
+        change.mac = kMac;
+        change.*c.field = QString::fromUtf8(c.typed);
+        const QStringList mismatches = Mismatches(now, change);
+        EXPECT_EQ(mismatches.isEmpty(), c.matches) << c.name << ": " << mismatches.join('|').toStdString();
     }
 }
 

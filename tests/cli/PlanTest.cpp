@@ -133,12 +133,49 @@ TEST(PlanReader, AMalformedRowIsMarkedAndTheOthersStay)
     EXPECT_EQ(errors, (QStringList{"", "MAC adressen '00:11:22:33:44' kan ikke læses", "rækken har ingen MAC adresse",
                                    "rækken har 3 felter, overskriften 2", "",
                                    QString::fromUtf8("gatewayen står i flere linjer (8, 9)"),
-                                   QString::fromUtf8("gatewayen står i flere linjer (8, 9)"),
+                                   QString::fromUtf8("gatewayen står også i linje 8"),
                                    QString::fromUtf8("et felt i anførselstegn slutter ikke")}));
 
     EXPECT_EQ(ReadPlan("Type,Beskrivelse\nRQ58 v1,A\n").error, "planen har ingen kolonne 'MAC adresse'");
     EXPECT_EQ(ReadPlan("MAC adresse,Port,port\n").error, QString::fromUtf8("kolonnen 'port' står to gange i overskriften"));
     EXPECT_FALSE(ReadPlan("").error.isEmpty());
+}
+
+// A gateway named on several rows runs on none of them. Its first row lists every line it stands
+// in and the others point back to it: one list per gateway, however often the plan repeats it.
+TEST(PlanReader, AGatewayOnSeveralRowsIsListedOnce)
+{
+    const Plan plan = ReadPlan("MAC adresse,Beskrivelse\n"
+                               "00:11:22:33:44:01,A\n"
+                               "00:11:22:33:44:02,B\n"
+                               "001122334401,C\n"
+                               "00:11:22:33:44:03,D\n"
+                               "00-11-22-33-44-02,E\n"
+                               "00:11:22:33:44:01,F\n");
+    QStringList errors;
+    for (const PlanRow& row : plan.rows) {
+        errors << row.error;
+    }
+    EXPECT_EQ(errors, (QStringList{QString::fromUtf8("gatewayen står i flere linjer (2, 4, 7)"),
+                                   QString::fromUtf8("gatewayen står i flere linjer (3, 6)"),
+                                   QString::fromUtf8("gatewayen står også i linje 2"), "",
+                                   QString::fromUtf8("gatewayen står også i linje 3"),
+                                   QString::fromUtf8("gatewayen står også i linje 2")}));
+
+    // Thousands of rows for one gateway: the messages grow with the plan, not with its square.
+    QByteArray many = "MAC adresse\n";
+    const int rows = 3000;
+    for (int n = 0; n < rows; ++n) {
+        many += "00:11:22:33:44:01\n";
+    }
+    const Plan repeated = ReadPlan(many);
+    ASSERT_EQ(repeated.rows.size(), static_cast<size_t>(rows));
+    qsizetype total = 0;
+    for (const PlanRow& row : repeated.rows) {
+        total += row.error.size();
+    }
+    EXPECT_EQ(repeated.rows.front().error.count(QLatin1Char(',')), rows - 1);
+    EXPECT_LT(total, 40 * rows + repeated.rows.front().error.size());
 }
 
 PlanRow Row(const QByteArray& header, const QByteArray& cells)

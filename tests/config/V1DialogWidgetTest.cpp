@@ -162,6 +162,38 @@ TEST(V1ParameterDialog, ShowsTheGatewaysMacAddress)
     EXPECT_EQ(mac->accessibleName(), QStringLiteral("MAC-adresse"));
 }
 
+// The note beside the description says "(Max 32 tegn)" as it always has, but the gateway keeps a
+// zero byte after the text: the field takes 31 characters, and a full field is sent.
+TEST(V1ParameterDialog, TheDescriptionFieldTakesWhatOkSends)
+{
+    FakeLink link;
+    ScriptedPrompter prompter;
+    NoDialogs dialogs;
+    ChangeQNParamsInput input;
+    input.macText = "00:1a:58:00:01:02";
+    input.ip = "10.0.0.5";
+    input.netmask = "255.255.255.0";
+    input.gateway = "10.0.0.1";
+    input.port = 7211;
+    CChangeQNParamsDlg dialog({{&link, RetryPolicy{}, false}, &prompter, &dialogs}, input);
+    dialog.show();
+    auto* description = dialog.findChild<QLineEdit*>(QStringLiteral("description"));
+    ASSERT_NE(description, nullptr);
+    QTest::keyClicks(description, QString(40, QLatin1Char('x')));
+    EXPECT_EQ(description->text(), QString(31, QLatin1Char('x')));
+    bool noted = false;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        noted |= label->text() == QStringLiteral("(Max 32 tegn)");
+    }
+    EXPECT_TRUE(noted);
+
+    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("ok"));
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    EXPECT_EQ(link.sent, 1);
+    EXPECT_TRUE(prompter.Shown().empty()) << prompter.Shown().front().text.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     All, V1DialogWidgets,
     ::testing::Values(DialogCase{"parameters", "ok", {}}, DialogCase{"login", "ok", {"password"}},

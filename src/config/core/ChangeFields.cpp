@@ -44,14 +44,6 @@ void Compare(QStringList& mismatches, const char* option, const std::optional<bo
     }
 }
 
-std::optional<QString> Trimmed(const std::optional<QString>& text)
-{
-    if (!text) {
-        return std::nullopt;
-    }
-    return FromWire(TrimTrailingSpace(Wire(*text)));
-}
-
 // A field the change sets, in the gateway's character set.
 void Put(std::string& field, const std::optional<QString>& text)
 {
@@ -164,13 +156,23 @@ QStringList ValidateChange(const GatewayRecord& current, const GatewayChange& ch
 QStringList Mismatches(const GatewayRecord& now, const GatewayChange& change)
 {
     QStringList mismatches;
-    Compare(mismatches, "--description", Trimmed(change.description), FromWire(now.m_description));
+    const auto* v2 = dynamic_cast<const GatewayRecordV2*>(&now);
+    // A text is compared with what went on the wire, not with what was typed: v2 drops the
+    // trailing blanks of description, host name and domain, v1 sends its description as typed.
+    // Only the fields the change sets are looked at, so the fields it starts from do not matter.
+    const ParamsVer2Fields sentV2 = ChangedV2Fields({}, change);
+    const V1ParameterFields sentV1 = ChangedV1Fields({}, change);
+    const auto sent = [&](const std::optional<QString>& asked, const std::string& wire) -> std::optional<QString> {
+        return asked ? std::optional(FromWire(wire)) : std::nullopt;
+    };
+    Compare(mismatches, "--description",
+            sent(change.description, v2 != nullptr ? sentV2.description : sentV1.description),
+            FromWire(now.m_description));
     Compare(mismatches, "--port", change.port ? std::optional(PortText(*change.port)) : std::nullopt,
             QString::number(now.m_port));
     const auto address = [](const std::optional<QString>& text) -> std::optional<QString> {
         return text ? std::optional(AddressText(*text)) : std::nullopt;
     };
-    const auto* v2 = dynamic_cast<const GatewayRecordV2*>(&now);
     if (v2 == nullptr) {
         Compare(mismatches, "--ip", address(change.ip), QString::fromStdString(now.GetIpText()));
         Compare(mismatches, "--netmask", address(change.netmask),
@@ -179,9 +181,10 @@ QStringList Mismatches(const GatewayRecord& now, const GatewayChange& change)
                 QString::fromStdString(now.GetGatewayText()));
         return mismatches;
     }
-    Compare(mismatches, "--hostname", Trimmed(change.hostname), FromWire(v2->m_hostname));
-    Compare(mismatches, "--domain", Trimmed(change.domain), FromWire(v2->m_domain));
-    Compare(mismatches, "--reg-address", change.regAddress, FromWire(v2->GetRegAddressText()));
+    Compare(mismatches, "--hostname", sent(change.hostname, sentV2.hostname), FromWire(v2->m_hostname));
+    Compare(mismatches, "--domain", sent(change.domain, sentV2.domain), FromWire(v2->m_domain));
+    Compare(mismatches, "--reg-address", sent(change.regAddress, sentV2.regAddress),
+            FromWire(v2->GetRegAddressText()));
     Compare(mismatches, "--dhcp", change.dhcp, v2->UsesDhcp());
     Compare(mismatches, "--dns-auto", change.autoDns, v2->UsesAutoDns());
     if (!v2->UsesDhcp()) {

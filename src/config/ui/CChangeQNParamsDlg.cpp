@@ -22,7 +22,9 @@ namespace quarnel {
 
 namespace {
 
-constexpr int DESCRIPTION_LIMIT = 32;
+// The gateway keeps a zero byte after its description, so the field takes one character less than
+// the note beside it has always said.
+constexpr int DESCRIPTION_LIMIT = static_cast<int>(V1_DESCRIPTION_MAX);
 
 QValidator* AddressValidator(QObject* parent)
 {
@@ -110,7 +112,7 @@ QGroupBox* CChangeQNParamsDlg::BuildIdentification(const std::string& macText)
     m_description->setMaxLength(DESCRIPTION_LIMIT);
     QLabel* note = Caption(v1texts::kDescriptionNote, group);
     m_description->setAccessibleDescription(note->text());
-    // Room for 32 characters of the default font, so a full description shows whole.
+    // Room for a full description in the default font, so it shows whole.
     m_description->setMinimumWidth(
         fontMetrics().horizontalAdvance(QString(DESCRIPTION_LIMIT, QLatin1Char('x'))) +
         fontMetrics().averageCharWidth() * 2);
