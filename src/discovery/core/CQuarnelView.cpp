@@ -169,8 +169,8 @@ void CQuarnelView::ShowAdapter(int index)
     m_shownAdapter = m_adapters.at(index).info;
     // A gateway heard on several adapters is shown as the chosen one heard it, if it did: that is
     // where its requests go out now.
-    for (const auto& [key, heard] : m_heard) {
-        ShowPreferred(key);
+    for (auto& [key, heard] : m_heard) {
+        ShowPreferred(heard, m_devices[key], PreferredSlot(key));
         m_deviceMarks[key].revision = ++m_lastRevision;
     }
     emit AdapterShown();
@@ -540,7 +540,7 @@ void CQuarnelView::AddOrReplaceDevice(std::unique_ptr<GatewayRecord> record, std
 
     // The adapter that heard it so far, while only one did.
     const int before = added ? adapter : SlotOf(mark->second.adapters);
-    auto heard = m_heard.empty() ? m_heard.end() : m_heard.find(key);
+    auto heard = mark->second.severalAdapters ? m_heard.find(key) : m_heard.end();
 
     // Counted once per adapter it answered on; a gateway heard only where the view cannot say
     // counts apart.
@@ -563,13 +563,26 @@ void CQuarnelView::AddOrReplaceDevice(std::unique_ptr<GatewayRecord> record, std
         }
         // Heard on a second adapter: from now on what each one heard is kept.
         heard = m_heard.try_emplace(key).first;
-        heard->second.records.emplace(before, std::move(m_devices[key]));
+        heard->second.shown = before;
+        mark->second.severalAdapters = true;
     }
-    heard->second.records[adapter] = std::move(record);
-    const GatewayRecord& first = *heard->second.records.begin()->second;
-    heard->second.disagree = std::any_of(heard->second.records.begin(), heard->second.records.end(),
-                                         [&first](const auto& entry) { return !SameReportedValues(first, *entry.second); });
-    ShowPreferred(key);
+    HeardOn& entry = heard->second;
+    std::unique_ptr<GatewayRecord>& table = m_devices[key];
+    if (adapter == entry.shown) {
+        table = std::move(record);
+    } else {
+        auto slot = std::lower_bound(entry.others.begin(), entry.others.end(), adapter,
+                                     [](const auto& other, int number) { return other.first < number; });
+        if (slot != entry.others.end() && slot->first == adapter) {
+            slot->second = std::move(record);
+        } else {
+            entry.others.emplace(slot, adapter, std::move(record));
+        }
+    }
+    ShowPreferred(entry, table, SlotOf(mark->second.adapters));
+    const GatewayRecord& shown = *table;
+    entry.disagree = std::any_of(entry.others.begin(), entry.others.end(),
+                                 [&shown](const auto& other) { return !SameReportedValues(shown, *other.second); });
 }
 
 int CQuarnelView::PreferredSlot(GatewayKey key) const
@@ -590,15 +603,23 @@ int CQuarnelView::SlotOf(uint64_t adapters) const
     return std::countr_zero(adapters);
 }
 
-void CQuarnelView::ShowPreferred(GatewayKey key)
+void CQuarnelView::ShowPreferred(HeardOn& heard, std::unique_ptr<GatewayRecord>& table, int preferred)
 {
-    const auto heard = m_heard.find(key);
-    if (heard == m_heard.end()) {
+    if (preferred == heard.shown) {
         return;
     }
-    const auto found = heard->second.records.find(PreferredSlot(key));
-    const auto& source = found != heard->second.records.end() ? found->second : heard->second.records.begin()->second;
-    m_devices[key] = source->Clone();
+    auto slot = std::find_if(heard.others.begin(), heard.others.end(),
+                             [preferred](const auto& other) { return other.first == preferred; });
+    if (slot == heard.others.end()) {
+        return;
+    }
+    // The record shown so far takes the preferred one's place among the others; the order by
+    // adapter number is kept.
+    std::swap(table, slot->second);
+    slot->first = heard.shown;
+    heard.shown = preferred;
+    std::sort(heard.others.begin(), heard.others.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 std::vector<int> CQuarnelView::DisagreeingAdapters(GatewayKey key) const
@@ -606,9 +627,11 @@ std::vector<int> CQuarnelView::DisagreeingAdapters(GatewayKey key) const
     std::vector<int> adapters;
     const auto heard = m_heard.find(key);
     if (heard != m_heard.end() && heard->second.disagree) {
-        for (const auto& [adapter, record] : heard->second.records) {
+        adapters.push_back(heard->second.shown);
+        for (const auto& [adapter, record] : heard->second.others) {
             adapters.push_back(adapter);
         }
+        std::sort(adapters.begin(), adapters.end());
     }
     return adapters;
 }
@@ -633,6 +656,7 @@ std::vector<GatewayKey> CQuarnelView::DisagreeingKeys() const
             keys.push_back(key);
         }
     }
+    std::sort(keys.begin(), keys.end());
     return keys;
 }
 

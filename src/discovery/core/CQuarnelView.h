@@ -157,6 +157,8 @@ public:
     {
         uint64_t revision = 0;
         uint64_t adapters = 0;
+        // Heard on more than one adapter (an unknown one included): what each heard is kept apart.
+        bool severalAdapters = false;
     };
     // The mark of the gateway under `key`; zeros when it has no record.
     DeviceMark MarkOf(GatewayKey key) const;
@@ -244,8 +246,10 @@ private:
     int PreferredSlot(GatewayKey key) const;
     // The same for a gateway that answered on the adapters whose bits are set in `adapters`.
     int SlotOf(uint64_t adapters) const;
-    // Shows under `key` what its preferred adapter heard (a gateway heard on several adapters).
-    void ShowPreferred(GatewayKey key);
+    struct HeardOn;
+    // Puts into `table` (the gateway's place in the table) what adapter `preferred` heard of a
+    // gateway heard on several adapters.
+    void ShowPreferred(HeardOn& heard, std::unique_ptr<GatewayRecord>& table, int preferred);
     // The number of the adapter the system numbers `interfaceIndex`, or -1.
     int AdapterOfInterface(uint32_t interfaceIndex) const;
     // The adapters a search goes out on.
@@ -266,6 +270,9 @@ private:
     std::function<void(int)> m_pause;
 
     std::unique_ptr<ComProtocolVer2> m_protocol;
+
+    static constexpr int UNKNOWN_ADAPTER = -1;
+    static constexpr int NOT_DISPATCHING = -2;
 
     struct GatewaySubscriber
     {
@@ -289,15 +296,16 @@ private:
     std::pmr::unsynchronized_pool_resource m_tableNodes;
     DeviceTable m_devices{&m_tableNodes};
     std::pmr::unordered_map<GatewayKey, DeviceMark> m_deviceMarks{&m_tableNodes};
-    // What each adapter heard, only of the gateways heard on more than one (an unknown adapter
-    // counts as one): by adapter number, -1 for an unknown one. The table holds a copy of the
-    // preferred one's.
+    // What the other adapters heard, only of the gateways heard on more than one (an unknown
+    // adapter counts as one): by adapter number (-1 for an unknown one), ascending. The table
+    // holds what `shown` heard; a change of the preferred adapter swaps records, nothing is copied.
     struct HeardOn
     {
-        std::map<int, std::unique_ptr<GatewayRecord>> records;
+        int shown = UNKNOWN_ADAPTER;
+        std::vector<std::pair<int, std::unique_ptr<GatewayRecord>>> others;
         bool disagree = false;
     };
-    std::map<GatewayKey, HeardOn> m_heard;
+    std::pmr::unordered_map<GatewayKey, HeardOn> m_heard{&m_tableNodes};
     int m_listHolds = 0;
     uint64_t m_lastRevision = 0;
     // The system's interface numbers of the adapters, with their adapter numbers.
@@ -309,8 +317,6 @@ private:
     bool m_searched = false;
     // The adapter of the datagram being dispatched: its number, UNKNOWN_ADAPTER, or
     // NOT_DISPATCHING.
-    static constexpr int UNKNOWN_ADAPTER = -1;
-    static constexpr int NOT_DISPATCHING = -2;
     int m_arrivalAdapter = NOT_DISPATCHING;
     uint64_t m_dropsAtSearch = 0;
     bool m_firewallUnchecked = false;
