@@ -161,7 +161,7 @@ void CQuarnelApp::ConnectExportCommand()
     seams.records = [this]() { return ShownRecords(m_view->Devices(), *m_form->Table()->model()); };
     seams.reception = [this]() { return std::optional<ReceiveHealth>(m_view->SearchReceiveHealth()); };
     seams.adapterOf = [this](const GatewayRecord& record) {
-        const auto adapter = m_view->Adapters().find(m_view->AnswerAdapter(DeviceKey(record)).value_or(-1));
+        const auto adapter = m_view->Adapters().find(m_view->AnswerAdapter(KeyOf(record)).value_or(-1));
         return adapter != m_view->Adapters().end() ? adapter->second.name : std::string();
     };
     seams.prompter = m_seams.prompter;

@@ -72,7 +72,7 @@ std::vector<const GatewayRecord*> ShownRecords(const DeviceTable& devices, const
         const QVariant key = list.index(row, 0).data(GatewayListModel::KEY_ROLE);
         // The list and the table are emptied together, so every key is found; should one not
         // be, its row is left out rather than trusted.
-        if (const auto found = devices.find(key.toUInt()); key.isValid() && found != devices.end()) {
+        if (const auto found = devices.find(key.toULongLong()); key.isValid() && found != devices.end()) {
             records.push_back(found->second.get());
         }
     }

@@ -125,6 +125,45 @@ TEST(CliNetns, ScanAdapterAllTellsWhereEachGatewayAnswered)
     EXPECT_EQ(ServedRequests(SimulatorLogPath("sim2")), QStringList(8, RequestOnLink(2)));
 }
 
+// Gateway side: on link 1 a v2 gateway; on link 2 a device that answers with its MAC address and
+// other values. The row shows link 1's values under link 1's name, the disagreement is said, and a
+// change is refused before anything reaches the gateway.
+TEST(CliNetns, SameMacWithOtherValuesOnTheOtherLinkIsNotConfigured)
+{
+    const QString first = qEnvironmentVariable("QUARNEL_TOOL_IF1");
+    const QString second = qEnvironmentVariable("QUARNEL_TOOL_IF2");
+    const QString mac = QStringLiteral("02:51:00:00:02:01");
+
+    const CliRun json = RunCli({"scan", "--wait", "800", "--adapter", "all", "--format", "json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const QJsonArray gateways = QJsonDocument::fromJson(json.out.toUtf8()).object()["gateways"].toArray();
+    ASSERT_EQ(gateways.size(), 1) << json.out.toStdString();
+    EXPECT_EQ(gateways[0]["adapter"].toString(), first);
+    EXPECT_EQ(gateways[0]["record"]["description"].toString(), QStringLiteral("Lager"));
+    EXPECT_EQ(gateways[0]["record"]["ip"].toString(), QStringLiteral("192.0.2.20"));
+    EXPECT_TRUE(json.err.contains(QStringLiteral("%1 svarer forskelligt på netkortene %2 og %3").arg(mac, first, second)))
+        << json.err.toStdString();
+
+    for (const QStringList& command :
+         {QStringList{"set", mac, "--description", "Nyt navn", "--adapter", first},
+          QStringList{"set", mac, "--description", "Nyt navn", "--adapter", second}}) {
+        const CliRun set = RunCli(command);
+        EXPECT_EQ(set.exitCode, 2) << set.out.toStdString() << set.err.toStdString();
+        EXPECT_TRUE(set.out.contains(QStringLiteral("svarer med forskellige værdier på netkortene")) &&
+                    set.out.contains(QStringLiteral("Intet er sendt.")))
+            << set.out.toStdString();
+    }
+    // Only the searches reached either side: nothing was addressed to the gateway.
+    for (const QString& log : {SimulatorLogPath("sim1"), SimulatorLogPath("sim2")}) {
+        const QList<QJsonObject> requests = RequestRecords(log);
+        EXPECT_FALSE(requests.isEmpty()) << log.toStdString();
+        for (const QJsonObject& request : requests) {
+            EXPECT_NE(request["mac"].toString().compare(mac, Qt::CaseInsensitive), 0)
+                << QJsonDocument(request).toJson().toStdString();
+        }
+    }
+}
+
 // As an ordinary user (setpriv); gateway side: quarnel-gatewaysim --v1 2500 --v2 2500. Whatever
 // buffer the system grants, every gateway of the burst is listed or counted as lost, and a loss
 // is said on standard error.

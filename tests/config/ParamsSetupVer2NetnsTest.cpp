@@ -88,7 +88,7 @@ protected:
     GatewayRecordV2* Search(const MacAddress& mac)
     {
         view.StartSearch();
-        const uint32_t key = DeviceKey(mac);
+        const GatewayKey key = KeyOf(mac);
         WaitUntil([&] { return view.Devices().count(key) != 0; }, 3000);
         Pause(300); // the rest of the fleet answers too
         const auto found = view.Devices().find(key);

@@ -50,6 +50,8 @@ protected:
 
 TEST_F(ParamsTest, OkSendsToTheGatewaysMacAndItsStatusAnswerCloses)
 {
+    // The edit action holds the list while the dialog is open.
+    FrameSubscription hold = view.HoldList();
     EXPECT_EQ(form.fields.port, "7211");
     form.fields.description = "K\xE6lder"; // Windows-1252, as the form gives it
     logic->OnOk();
@@ -62,6 +64,7 @@ TEST_F(ParamsTest, OkSendsToTheGatewaysMacAndItsStatusAnswerCloses)
     Arrive(V1StatusReply(kGateway, "saved"));
     EXPECT_EQ(form.result, true);
     EXPECT_FALSE(logic->IsOpen());
+    hold.Reset();
     Receive(V1StatusReply(kGateway, "decoded by the view again"));
     EXPECT_EQ(Descriptions(), std::vector<std::string>{"decoded by the view again"});
 }

@@ -162,7 +162,7 @@ protected:
     const GatewayRecord* SearchAndSelect(const MacAddress& mac)
     {
         view.StartSearch();
-        const uint32_t key = DeviceKey(mac);
+        const GatewayKey key = KeyOf(mac);
         WaitUntil([&] { return view.Devices().count(key) != 0; }, 3000);
         WaitUntil([] { return false; }, 300); // the rest of the fleet answers too
         const auto found = view.Devices().find(key);

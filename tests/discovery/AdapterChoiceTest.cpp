@@ -1,6 +1,8 @@
 #include "device/V1Messages.h"
 #include "support/ViewFixture.h"
 
+#include <set>
+#include <tuple>
 #include <utility>
 
 namespace quarnel::test {
@@ -124,8 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Bridged: one gateway heard on two other adapters is still two adapters with gateways.
         ChoiceCase{"OneGatewayOnTwoOthers", {{ETH1, 1}, {ETH2, 1}}, {0, 1, 1}, 1, 0},
         ChoiceCase{"AgainOnTheSameAdapterCountsOnce", {{ETH2, 1}, {ETH2, 1}}, {0, 0, 1}, 2, 2},
-        // The system did not say, or named an adapter the view does not search: the chosen one.
-        ChoiceCase{"UnknownArrivalCountsForTheChosen", {{0, 1}, {NOT_AN_ADAPTER, 2}}, {2, 0, 0}, std::nullopt, 0}),
+        // The system did not say: the chosen one. It named an adapter the view does not know
+        // (loopback, one that appeared after start-up): no adapter's, least of all the chosen one's.
+        ChoiceCase{"UnknownArrivalIsNoAdaptersGateway", {{0, 1}, {NOT_AN_ADAPTER, 2}}, {1, 0, 0}, std::nullopt, 0}),
     [](const ::testing::TestParamInfo<ChoiceCase>& c) { return std::string(c.param.name); });
 
 TEST_F(AdapterChoice, TheListIsTheChosenAdaptersAndABridgedGatewayIsStoredOnce)
@@ -137,9 +140,9 @@ TEST_F(AdapterChoice, TheListIsTheChosenAdaptersAndABridgedGatewayIsStoredOnce)
 
     EXPECT_EQ(view.Devices().size(), 3u);
     EXPECT_FALSE(view.ChosenAdapterHasAll());
-    const uint32_t one = DeviceKey(Mac(1));
-    const uint32_t two = DeviceKey(Mac(2));
-    const uint32_t bridged = DeviceKey(Mac(3));
+    const GatewayKey one = KeyOf(Mac(1));
+    const GatewayKey two = KeyOf(Mac(2));
+    const GatewayKey bridged = KeyOf(Mac(3));
     EXPECT_TRUE(view.IsOnChosenAdapter(one));
     EXPECT_FALSE(view.IsOnChosenAdapter(two));
     EXPECT_TRUE(view.IsOnChosenAdapter(bridged));
@@ -161,7 +164,7 @@ TEST_F(AdapterChoice, TheListIsTheChosenAdaptersAndABridgedGatewayIsStoredOnce)
 TEST_F(AdapterChoice, RequestsToAGatewayGoOutOnTheAdapterItAnsweredOn)
 {
     ReplyOn(ETH2, 7);
-    list.selectedKey = DeviceKey(Mac(7));
+    list.selectedKey = KeyOf(Mac(7));
     sender.sent.clear();
     const auto query = BuildV1PasswordQuery();
     view.SendV1Message(V1_PASSWORD, query.data(), static_cast<uint16_t>(query.size()), false, true);
@@ -170,8 +173,87 @@ TEST_F(AdapterChoice, RequestsToAGatewayGoOutOnTheAdapterItAnsweredOn)
     EXPECT_EQ(sender.sent[0].adapter.interfaceIndex, ETH2);
 
     // Stored again by hand (as the command line does before it configures), it stays there.
-    view.AddOrReplaceDevice(view.Devices().at(DeviceKey(Mac(7)))->Clone());
-    EXPECT_EQ(view.AnswerAdapter(DeviceKey(Mac(7))), 2);
+    view.AddOrReplaceDevice(view.Devices().at(KeyOf(Mac(7)))->Clone());
+    EXPECT_EQ(view.AnswerAdapter(KeyOf(Mac(7))), 2);
+}
+
+// One MAC address heard on several adapters: what each heard is kept, the table shows what the
+// adapter its requests go out on heard, and different values on different adapters are flagged.
+struct HeardCase
+{
+    const char* name;
+    std::vector<std::tuple<uint32_t, std::string, uint32_t>> replies; // (arrival, description, uptime)
+    std::string shown;                                                 // with eth0 chosen
+    std::vector<int> disagreeing;
+    std::string shownOnEth1; // after switching to eth1
+};
+
+class HeardOnAdapters : public AdapterChoice, public ::testing::WithParamInterface<HeardCase>
+{
+};
+
+TEST_P(HeardOnAdapters, TableShowsTheSendingAdaptersRecord)
+{
+    const GatewayKey key = KeyOf(Mac(1));
+    for (const auto& [arrival, description, uptime] : GetParam().replies) {
+        receiveSource.Deliver(V1StatusReply(Mac(1), description, uptime), arrival);
+    }
+    ASSERT_EQ(view.Devices().size(), 1u);
+    EXPECT_EQ(view.Devices().at(key)->m_description, GetParam().shown);
+    EXPECT_EQ(view.DisagreeingAdapters(key), GetParam().disagreeing);
+    EXPECT_EQ(view.DisagreeingKeys().size(), GetParam().disagreeing.empty() ? 0u : 1u);
+
+    const uint64_t revision = view.DeviceRevision(key);
+    view.SwitchAdapter(1);
+    EXPECT_EQ(view.Devices().at(key)->m_description, GetParam().shownOnEth1);
+    std::set<uint32_t> arrivals;
+    for (const auto& reply : GetParam().replies) {
+        arrivals.insert(std::get<0>(reply));
+    }
+    if (arrivals.size() > 1) {
+        EXPECT_NE(view.DeviceRevision(key), revision) << "the row is made again from the other record";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeardOnAdapters,
+    ::testing::Values(
+        HeardCase{"OneAdapter", {{ETH0, "real", 60}, {ETH0, "again", 61}}, "again", {}, "again"},
+        HeardCase{"BridgeWithTheSameValues", {{ETH0, "real", 60}, {ETH1, "real", 61}}, "real", {}, "real"},
+        HeardCase{"OtherValuesOnAnotherAdapter",
+                  {{ETH0, "real", 60}, {ETH1, "impostor", 60}, {ETH0, "real", 62}},
+                  "real",
+                  {0, 1},
+                  "impostor"},
+        HeardCase{"OnlyElsewhereFirst", {{ETH1, "impostor", 60}, {ETH0, "real", 60}}, "real", {0, 1}, "impostor"},
+        HeardCase{"NotOnTheChosenAdapter", {{ETH2, "b", 60}, {ETH1, "a", 60}}, "a", {1, 2}, "a"},
+        // An adapter the view does not know is not the chosen one either.
+        HeardCase{"UnknownAdapter", {{ETH0, "real", 60}, {NOT_AN_ADAPTER, "other", 60}}, "real", {-1, 0}, "real"}),
+    [](const ::testing::TestParamInfo<HeardCase>& c) { return std::string(c.param.name); });
+
+TEST_F(AdapterChoice, AnExchangeTakesOnlyWhatArrivesOnItsGatewaysAdapter)
+{
+    receiveSource.Deliver(V1StatusReply(Mac(1), "real"), ETH1);
+    std::vector<Bytes> frames;
+    FrameSubscription subscription = view.SubscribeGateway(
+        Mac(1), [&frames](const uint8_t* frame, size_t length) { frames.emplace_back(frame, frame + length); });
+
+    const Bytes answer = V1Frame(V1_ANSWER, Mac(1), {'G'});
+    receiveSource.Deliver(answer, ETH0);
+    receiveSource.Deliver(answer, NOT_AN_ADAPTER);
+    EXPECT_TRUE(frames.empty()) << "answers heard elsewhere come from another device";
+    receiveSource.Deliver(V1StatusReply(Mac(1), "impostor"), ETH0);
+    EXPECT_EQ(view.DisagreeingAdapters(KeyOf(Mac(1))), (std::vector<int>{0, 1})) << "still reaches the list";
+    receiveSource.Deliver(answer, ETH1);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], answer);
+
+    // Frames to it go out where it was heard when the exchange started, even though the chosen
+    // adapter heard it too now.
+    sender.sent.clear();
+    ASSERT_TRUE(view.SendToGateway(Mac(1), answer.data(), answer.size()));
+    ASSERT_EQ(sender.sent.size(), 1u);
+    EXPECT_EQ(sender.sent[0].adapter.interfaceIndex, ETH1);
 }
 
 TEST_F(AdapterChoice, CountsAreToldAtTheRefreshTickAfterTheyChange)

@@ -10,7 +10,7 @@ namespace {
 
 const MacAddress MAC_A{0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
 const MacAddress MAC_B{0x00, 0x11, 0x22, 0x33, 0x44, 0x66};
-const MacAddress MAC_A_OTHER_PREFIX{0xAA, 0xBB, 0x22, 0x33, 0x44, 0x55}; // same DeviceKey as MAC_A
+const MacAddress MAC_A_OTHER_PREFIX{0xAA, 0xBB, 0x22, 0x33, 0x44, 0x55}; // MAC_A's last four bytes
 
 Bytes Junk(size_t count, uint8_t value = 0x00)
 {
@@ -81,9 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"SameGatewayTwiceKeepsTheLaterReply",
                      {V1StatusReply(MAC_A, "first"), V1StatusReply(MAC_A, "second")},
                      {"second"}},
-        DispatchCase{"MacsDifferingInTheFirstTwoBytesShareOneEntry",
+        // The whole MAC address tells gateways apart, not its last four bytes.
+        DispatchCase{"MacsDifferingInTheFirstTwoBytesAreTwoGateways",
                      {V2StatusReply(MAC_A, "first"), V1StatusReply(MAC_A_OTHER_PREFIX, "later")},
-                     {"later"}},
+                     {"first", "later"}},
         DispatchCase{"ScanResumesRightAfterTheV1Reply",
                      {Join({V1StatusReply(MAC_A, "a"), V1StatusReply(MAC_B, "b")})},
                      {"a", "b"}},
@@ -120,7 +121,7 @@ TEST_F(ViewFixture, V2StatusReplyStampsTheGroupTitleToo)
 TEST_F(ViewFixture, V2RecordKeepsItsGenerationAndTexts)
 {
     Receive(V2StatusReply(MAC_B, "b", 4));
-    const auto& record = view.Devices().at(DeviceKey(MAC_B));
+    const auto& record = view.Devices().at(KeyOf(MAC_B));
     EXPECT_EQ(record->m_generation, 1);
     EXPECT_EQ(record->GetTypeName(), "PT44-IP");
     EXPECT_EQ(record->GetIpText(), "192.0.2.107");
@@ -131,7 +132,7 @@ TEST_F(ViewFixture, V2RecordKeepsItsGenerationAndTexts)
 TEST_F(ViewFixture, EveryDatagramStopsTheNoAnswerTimer)
 {
     Receive(V1StatusReply(MAC_A, "listed"));
-    list.selectedKey = DeviceKey(MAC_A);
+    list.selectedKey = KeyOf(MAC_A);
     view.SendV1Message(V1_PASSWORD, BuildV1PasswordQuery().data(), 1, false, true);
     ASSERT_TRUE(view.IsNoAnswerTimerActive());
     Receive(Bytes{0x00});

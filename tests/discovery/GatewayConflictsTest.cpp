@@ -1,7 +1,9 @@
 #include "discovery/core/GatewayConflicts.h"
 
+#include "device/GatewayRecordV2.h"
 #include "device/V1Messages.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -28,7 +30,7 @@ DeviceTable TableOf(const std::vector<uint32_t>& addresses)
         auto record = std::make_unique<GatewayRecord>();
         record->m_mac = MacOf(static_cast<uint16_t>(n));
         record->m_ip = addresses[n];
-        const uint32_t key = DeviceKey(*record);
+        const GatewayKey key = KeyOf(*record);
         table.emplace(key, std::move(record));
     }
     return table;
@@ -102,6 +104,50 @@ TEST(GatewayConflicts, FlagsByCase)
         const DeviceTable table = TableOf(c.gateways);
         EXPECT_EQ(Explanations(table, FindGatewayConflicts(table, c.pc)), c.expected) << c.name;
     }
+}
+
+TEST(GatewayConflicts, AdaptersThatHeardDifferentValuesAreNamed)
+{
+    GatewayConflict conflict;
+    conflict.sameAsGateways = 1;
+    conflict.otherMacText = QStringLiteral("00:20:4a:00:00:01");
+    conflict.disagreeingAdapters = {QStringLiteral("eth0"), QStringLiteral("eth1")};
+    EXPECT_EQ(GatewayConflictText(conflict).toStdString(),
+              "Samme IP-adresse som 00:20:4a:00:00:01\nSvarer forskelligt på netkortene eth0 og eth1");
+    conflict = {};
+    conflict.disagreeingAdapters = {QStringLiteral("eth0"), QStringLiteral("eth1"), QStringLiteral("wlan0")};
+    EXPECT_EQ(GatewayConflictText(conflict).toStdString(), "Svarer forskelligt på netkortene eth0, eth1 og wlan0");
+}
+
+TEST(GatewayConflicts, SameReportedValuesIgnoresOnlyWhatMovesOnByItself)
+{
+    GatewayRecordV2 base;
+    base.m_mac = MacOf(1);
+    base.m_ip = Ip(10, 0, 0, 1);
+    base.m_dns1 = Ip(10, 0, 0, 53);
+    struct Case
+    {
+        const char* name;
+        std::function<void(GatewayRecordV2&)> change;
+        bool same;
+    };
+    const std::vector<Case> cases{
+        {"uptime", [](GatewayRecordV2& r) { r.m_uptime += 5; }, true},
+        {"counters", [](GatewayRecordV2& r) { r.m_counters[3] += 1; }, true},
+        {"description", [](GatewayRecordV2& r) { r.m_description = "other"; }, false},
+        {"fixed address", [](GatewayRecordV2& r) { r.m_staticIp = Ip(10, 66, 66, 66); }, false},
+        {"DNS", [](GatewayRecordV2& r) { r.m_dns1 = Ip(6, 6, 6, 6); }, false},
+        {"password check", [](GatewayRecordV2& r) { r.m_passwordCheck = 1; }, false},
+    };
+    for (const Case& c : cases) {
+        GatewayRecordV2 other = base;
+        c.change(other);
+        EXPECT_EQ(SameReportedValues(base, other), c.same) << c.name;
+    }
+    GatewayRecord v1;
+    static_cast<GatewayRecord&>(v1) = base;
+    v1.m_generation = 1;
+    EXPECT_FALSE(SameReportedValues(base, v1)) << "a v1 reply against a v2 one";
 }
 
 TEST(GatewayConflicts, OneDuplicateAmongFiveThousand)

@@ -45,19 +45,42 @@ TEST_F(GatewaySubscriptionTest, TheNewestSubscriptionToAGatewayTakesItsFramesUnt
     EXPECT_EQ(second.size(), 1u);
 }
 
-TEST_F(GatewaySubscriptionTest, WhileSubscribedOtherGatewaysLeaveTheListAsItIs)
+// Only an open dialog stops the list; a subscription alone (the v1 log-in question) takes its own
+// gateway's frames and leaves every other reply to the list.
+TEST_F(GatewaySubscriptionTest, OnlyADialogsHoldKeepsOtherRepliesFromTheList)
 {
-    std::vector<Bytes> frames;
+    struct Case
     {
-        FrameSubscription subscription = view.SubscribeGateway(MAC_A, Recorder(frames));
-        Receive(V1StatusReply(MAC_B, "not while a dialog is open"));
-        Receive(V2StatusReply(MAC_B, "nor this"));
-        Receive(V1StatusReply(MAC_A, "the dialog's own"));
-        EXPECT_EQ(Descriptions(), std::vector<std::string>{"listed"});
-        EXPECT_EQ(frames.size(), 1u);
+        const char* name;
+        bool subscribed;
+        bool held;
+        std::vector<std::string> listed;
+    };
+    const std::vector<Case> cases{
+        {"question only", true, false, {"listed", "b2"}},
+        {"open dialog", true, true, {"listed"}},
+        {"dialog without an exchange", false, true, {"listed"}},
+    };
+    for (const Case& c : cases) {
+        view.StartSearch();
+        Receive(V1StatusReply(MAC_A, "listed"));
+        std::vector<Bytes> frames;
+        FrameSubscription subscription;
+        if (c.subscribed) {
+            subscription = view.SubscribeGateway(MAC_A, Recorder(frames));
+        }
+        FrameSubscription hold = c.held ? view.HoldList() : FrameSubscription();
+        Receive(V1StatusReply(MAC_B, "b1"));
+        Receive(V2StatusReply(MAC_B, "b2"));
+        Receive(V1StatusReply(MAC_A, "the exchange's own"));
+        EXPECT_EQ(Descriptions(), c.listed) << c.name;
+        EXPECT_EQ(frames.size(), c.subscribed ? 1u : 0u) << c.name;
+        EXPECT_EQ(view.IsListHeld(), c.held) << c.name;
+        hold.Reset();
+        subscription.Reset();
+        Receive(V1StatusReply(MAC_B, "after"));
+        EXPECT_EQ(Descriptions().back(), "after") << c.name << ": the list takes replies once both ended";
     }
-    Receive(V1StatusReply(MAC_B, "after"));
-    EXPECT_EQ(Descriptions().size(), 2u) << "the list takes replies again once the subscription ended";
 }
 
 TEST_F(GatewaySubscriptionTest, AHandlerMayEndItsOwnSubscription)

@@ -100,7 +100,7 @@ TEST_F(ViewFixture, SearchWithProgressClearsSearchesThenShowsTheDialog)
 TEST_F(ViewFixture, UnicastGoesToTheSelectedRowsGateway)
 {
     Receive(V1StatusReply(MAC_A, "a"));
-    list.selectedKey = DeviceKey(MAC_A);
+    list.selectedKey = KeyOf(MAC_A);
     const auto query = BuildV1PasswordQuery();
     view.SendV1Message(V1_PASSWORD, query.data(), static_cast<uint16_t>(query.size()), false, true);
 

@@ -12,11 +12,11 @@ class FakeGatewayList final : public GatewayListPort
 public:
     void ClearRows() override { ++clears; }
     void RebuildList() override { ++rebuilds; }
-    std::optional<uint32_t> SelectedKey() const override { return selectedKey; }
+    std::optional<GatewayKey> SelectedKey() const override { return selectedKey; }
     void SetGroupTitle(const QString& text) override { title = text; }
     void SetReceiveNotice(const QString& text) override { notice = text; }
 
-    std::optional<uint32_t> selectedKey;
+    std::optional<GatewayKey> selectedKey;
     QString title = QStringLiteral("Gateways");
     QString notice;
     int clears = 0;

@@ -16,6 +16,7 @@
 #include "shell/ConfigDialogWiring.h"
 #include "shell/CQuarnelApp.h"
 #include "support/FakeFirewall.h"
+#include "support/Frames.h"
 #include "support/ScriptedPrompter.h"
 #include "UiTestSupport.h"
 
@@ -26,7 +27,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
+#include <functional>
 
 using namespace quarnel;
 using namespace quarnel::test;
@@ -130,6 +133,9 @@ struct Harness
             hooks.askV1Access = MakeConfigDialogHooks(view, actions, parent).askV1Access;
             hooks.openV2 = [this](QWidget*, GatewayRecordV2& record) {
                 log.append(QStringLiteral("v2 dialog %1").arg(MacText(record)));
+                if (duringDialog) {
+                    duringDialog();
+                }
                 return v2DialogResult;
             };
             hooks.openV1Login = [this](QWidget*, const QString& mac) {
@@ -139,6 +145,9 @@ struct Harness
             hooks.openV1Parameters = [this](QWidget*, const V1ParameterDialogInput& input) {
                 log.append(QStringLiteral("v1 dialog %1").arg(QString::fromStdString(input.macText)));
                 v1Input = input;
+                if (duringDialog) {
+                    duringDialog();
+                }
                 return true;
             };
             return hooks;
@@ -185,6 +194,7 @@ struct Harness
     bool loginResult = true;
     QList<QWidget*> promptParents;
     V1ParameterDialogInput v1Input;
+    std::function<void()> duringDialog; // run by the parameter dialogs while they are open
     std::unique_ptr<CQuarnelApp> app;
 };
 
@@ -502,6 +512,82 @@ private slots:
             QCOMPARE(h.prompter.Shown().front().text, message);
             QCOMPARE(h.prompter.Shown().front().caption, QStringLiteral("Fejl i adgangskode"));
             QCOMPARE(h.prompter.Shown().front().icon, PromptIcon::Error);
+        }
+    }
+
+    // While the v1 log-in question waits, the list goes on; while a dialog is open it does not.
+    void onlyAnOpenDialogHoldsTheList()
+    {
+        Harness h;
+        h.app->InitInstance();
+        auto record = V1Record(1);
+        const MacAddress mac = record->m_mac;
+        const QString macText = MacText(*record);
+        h.ShowGateways(Records(std::move(record)), macText);
+        const auto replyFrom = [&h](uint8_t n) {
+            const Bytes reply = V1StatusReply(V1Record(n)->m_mac, "other");
+            h.view().OnSocketData(reply.data(), reply.size());
+        };
+        size_t duringDialog = 0;
+        h.duringDialog = [&] {
+            replyFrom(3);
+            duringDialog = h.view().Devices().size();
+        };
+        h.form().Actions().Edit();
+        replyFrom(2);
+        QCOMPARE(h.view().Devices().size(), size_t(2)); // the question is no dialog
+        h.Answer(mac, 'G');
+        QCOMPARE(h.log.filter(QStringLiteral("v1 dialog")).size(), 1);
+        QCOMPARE(duringDialog, size_t(2));
+        QVERIFY(!h.view().IsListHeld());
+    }
+
+    void disagreeingGatewayAsksFirst_data()
+    {
+        QTest::addColumn<bool>("v2");
+        QTest::addColumn<bool>("goOn");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("v2, yes") << true << true << QStringLiteral("v2 dialog");
+        QTest::newRow("v2, no") << true << false << QString();
+        QTest::newRow("v1, yes") << false << true << QStringLiteral("send 13");
+        QTest::newRow("v1, no") << false << false << QString();
+    }
+    void disagreeingGatewayAsksFirst()
+    {
+        QFETCH(bool, v2);
+        QFETCH(bool, goOn);
+        QFETCH(QString, expected);
+        Harness h;
+        NetworkAdapter second{"veth1", {"198.51.100.1", "198.51.100.254", "255.255.255.0", "Andet net (veth1)"}};
+        h.information.adapters.adapters.push_back(second);
+        h.app->InitInstance();
+        std::unique_ptr<GatewayRecord> real = v2 ? std::unique_ptr<GatewayRecord>(V2Record(5)) : V1Record(5);
+        std::unique_ptr<GatewayRecord> other = real->Clone();
+        other->m_ip = 0x0A424242; // 10.66.66.66
+        const QString macText = MacText(*real);
+        h.view().AddOrReplaceDevice(std::move(real), 0);
+        h.view().AddOrReplaceDevice(std::move(other), 1);
+        h.ShowGateways({}, macText);
+        QVERIFY(h.form().List().Model().Rows().size() == 1);
+        const QVariant tip = h.model().index(0, COLUMN_IP).data(Qt::ToolTipRole);
+        QVERIFY2(tip.toString().contains(QStringLiteral("Svarer forskelligt på netkortene Testnet (veth0) og Andet net (veth1)")),
+                 qPrintable(tip.toString()));
+
+        h.v2DialogResult = false; // no search afterwards
+        h.prompter.PushAnswer(goOn ? PromptAnswer::Yes : PromptAnswer::No);
+        h.form().Actions().Edit();
+        QCOMPARE(h.prompter.Shown().size(), size_t(1));
+        const PromptMessage& asked = h.prompter.Shown().front();
+        QCOMPARE(asked.caption, QStringLiteral("Forskellige svar"));
+        QCOMPARE(asked.buttons, PromptButtons::YesNo);
+        QCOMPARE(asked.text, macText + QStringLiteral(" svarer med forskellige værdier på netkortene Testnet (veth0) og "
+                                                      "Andet net (veth1): en anden enhed bruger måske samme "
+                                                      "MAC-adresse.\r\n\r\nÆndringer bygges på det, den svarede på "
+                                                      "Testnet (veth0), og sendes kun dertil.\r\n\r\nVil du fortsætte?"));
+        const QStringList acted = h.log.filter(QRegularExpression(QStringLiteral("^(v2 dialog|send)")));
+        QCOMPARE(acted.size(), expected.isEmpty() ? 0 : 1);
+        if (!expected.isEmpty()) {
+            QVERIFY2(acted.front().startsWith(expected), qPrintable(acted.front()));
         }
     }
 

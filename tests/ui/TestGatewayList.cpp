@@ -52,16 +52,16 @@ struct Fixture
         }
         return texts;
     }
-    QList<uint32_t> ShownKeys()
+    QList<GatewayKey> ShownKeys()
     {
-        QList<uint32_t> keys;
+        QList<GatewayKey> keys;
         for (const GatewayRow& row : model().Rows()) {
             keys.append(row.key);
         }
         return keys;
     }
     // The keys a rebuild of every row from the table gives, in sort order, for the filters shown.
-    QList<uint32_t> RebuiltKeys()
+    QList<GatewayKey> RebuiltKeys()
     {
         std::vector<GatewayRow> rows;
         for (const auto& [key, record] : view.Devices()) {
@@ -71,7 +71,7 @@ struct Fixture
         }
         std::sort(rows.begin(), rows.end(),
                   [this](const GatewayRow& a, const GatewayRow& b) { return model().Before(a, b); });
-        QList<uint32_t> keys;
+        QList<GatewayKey> keys;
         for (const GatewayRow& row : rows) {
             keys.append(row.key);
         }
@@ -333,14 +333,14 @@ private slots:
             }
             std::sort(rows.begin(), rows.end(),
                       [&f](const GatewayRow& a, const GatewayRow& b) { return f.model().Before(a, b); });
-            QList<uint32_t> keys;
+            QList<GatewayKey> keys;
             for (const GatewayRow& row : rows) {
                 keys.append(row.key);
             }
             return keys;
         };
         const auto shownKeys = [&f] {
-            QList<uint32_t> keys;
+            QList<GatewayKey> keys;
             for (const GatewayRow& row : f.model().Rows()) {
                 keys.append(row.key);
             }
@@ -462,12 +462,12 @@ private slots:
         QCOMPARE(f.list().SelectedKey(), std::nullopt);
         f.Add(V1Record(7));
         f.list().RebuildList();
-        QCOMPARE(f.list().SelectedKey(), std::optional<uint32_t>(0x4A000007)); // the only row (MAC bytes 2-5)
+        QCOMPARE(f.list().SelectedKey(), std::optional<GatewayKey>(0x00204A000007)); // the only row (its whole MAC)
         f.Add(V1Record(8));
         f.list().RebuildList();
         QCOMPARE(f.list().SelectedKey(), std::nullopt); // two rows, none selected
         f.Select(0);
-        QCOMPARE(f.list().SelectedKey(), std::optional<uint32_t>(f.model().Row(0).key));
+        QCOMPARE(f.list().SelectedKey(), std::optional<GatewayKey>(f.model().Row(0).key));
     }
 
     void columnsWidenToFitAndNeverShrink()

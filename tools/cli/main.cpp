@@ -10,6 +10,7 @@
 #include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayListPort.h"
+#include "discovery/core/GatewayConflicts.h"
 #include "discovery/core/Prompter.h"
 #include "FirewallCommand.h"
 #include "host/SystemFirewall.h"
@@ -59,7 +60,7 @@ public:
 
     void ClearRows() override { TakeOver(); }
     void RebuildList() override {}
-    std::optional<uint32_t> SelectedKey() const override { return std::nullopt; }
+    std::optional<GatewayKey> SelectedKey() const override { return std::nullopt; }
     void SetGroupTitle(const QString&) override {}
 
     void SetEveryAdapter(bool every) { m_everyAdapter = every; }
@@ -71,20 +72,26 @@ public:
                 m_elsewhere.insert(record->m_mac);
                 continue;
             }
+            // The record is what this adapter heard: the label and the values go together.
             const auto adapter = m_view.Adapters().find(m_view.AnswerAdapter(key).value_or(-1));
-            m_merged[{key, record->m_mac}] = {record->Clone(),
-                                              adapter != m_view.Adapters().end() ? adapter->second.name : ""};
+            m_merged[key] = {record->Clone(), adapter != m_view.Adapters().end() ? adapter->second.name : ""};
+            if (const QStringList names = m_view.DisagreeingAdapterNames(key, true); !names.isEmpty()) {
+                m_disagreeing[key] = AdapterNamesText(names);
+            }
         }
     }
 
-    // In the order of the view's table (by DeviceKey).
-    const std::map<std::pair<uint32_t, MacAddress>, Gateway>& Gateways() const { return m_merged; }
+    // In the order of the view's table (by MAC address).
+    const std::map<GatewayKey, Gateway>& Gateways() const { return m_merged; }
+    // MAC addresses that answered with different values on different adapters, with the names
+    // of those adapters.
+    const std::map<GatewayKey, QString>& Disagreeing() const { return m_disagreeing; }
     // Gateways that answered only on other adapters than the chosen one.
     size_t ElsewhereCount() const
     {
         size_t count = 0;
         for (const MacAddress& mac : m_elsewhere) {
-            count += m_merged.contains({DeviceKey(mac), mac}) ? 0 : 1;
+            count += m_merged.contains(KeyOf(mac)) ? 0 : 1;
         }
         return count;
     }
@@ -92,7 +99,8 @@ public:
 private:
     const CQuarnelView& m_view;
     bool m_everyAdapter = false;
-    std::map<std::pair<uint32_t, MacAddress>, Gateway> m_merged;
+    std::map<GatewayKey, Gateway> m_merged;
+    std::map<GatewayKey, QString> m_disagreeing;
     std::set<MacAddress> m_elsewhere;
 };
 
@@ -244,6 +252,13 @@ int main(int argc, char* argv[])
         PrintText(stderr, QStringLiteral("quarnel-cli: %1\n").arg(lost));
     } else if (const QString small = SmallBufferText(reception); !small.isEmpty()) {
         PrintText(stderr, QStringLiteral("quarnel-cli: %1\n").arg(small));
+    }
+    for (const auto& [key, names] : list.Disagreeing()) {
+        const auto found = list.Gateways().find(key);
+        if (found != list.Gateways().end()) {
+            PrintText(stderr, QStringLiteral("quarnel-cli: %1 svarer forskelligt på netkortene %2\n")
+                                  .arg(QString::fromStdString(found->second.record->GetMacText()), names));
+        }
     }
     if (const size_t elsewhere = list.ElsewhereCount(); elsewhere > 0) {
         PrintText(stderr, QStringLiteral("quarnel-cli: %1 %2 svarede på andre netkort (se --adapter all)\n")

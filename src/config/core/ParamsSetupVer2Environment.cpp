@@ -11,7 +11,7 @@ ParamsSetupVer2Environment ParamsSetupVer2EnvironmentFromView(CQuarnelView& view
     environment.link = &view;
     environment.frames = &view.Protocol().Context();
     if (const std::optional<AdapterInfo> adapter =
-            record != nullptr ? view.AdapterForDevice(DeviceKey(*record)) : view.GetChosenAdapter()) {
+            record != nullptr ? view.AdapterForDevice(KeyOf(*record)) : view.GetChosenAdapter()) {
         environment.pcNetmask = adapter->netmask;
         environment.pcGateway = adapter->gateway;
     }

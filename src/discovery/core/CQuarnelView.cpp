@@ -4,6 +4,7 @@
 #include "device/DatagramSource.h"
 #include "device/V1Messages.h"
 #include "discovery/core/Clock.h"
+#include "discovery/core/GatewayConflicts.h"
 #include "discovery/core/GatewayListPort.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/SecretWipe.h"
@@ -166,6 +167,12 @@ void CQuarnelView::ShowAdapter(int index)
 {
     m_chosenIndex = index;
     m_shownAdapter = m_adapters.at(index).info;
+    // A gateway heard on several adapters is shown as the chosen one heard it, if it did: that is
+    // where its requests go out now.
+    for (auto& [key, heard] : m_heard) {
+        ShowPreferred(heard, m_devices[key], PreferredSlot(key));
+        m_deviceMarks[key].revision = ++m_lastRevision;
+    }
     emit AdapterShown();
 }
 
@@ -271,6 +278,7 @@ void CQuarnelView::StartSearch()
     }
     m_devices.clear();
     m_deviceMarks.clear();
+    m_heard.clear();
     std::fill(m_gatewayCounts.begin(), m_gatewayCounts.end(), 0);
     m_unknownAdapterCount = 0;
     m_searched = true;
@@ -356,8 +364,8 @@ void CQuarnelView::OnSocketData(const uint8_t* datagram, size_t length, uint32_t
 {
     // A dialog opened from inside this dispatch runs nested ones; each keeps its own adapter.
     const int outerArrival = m_arrivalAdapter;
-    const int arrival = interfaceIndex != 0 ? AdapterOfInterface(interfaceIndex) : -1;
-    m_arrivalAdapter = arrival >= 0 ? arrival : m_chosenIndex;
+    const int arrival = interfaceIndex != 0 ? AdapterOfInterface(interfaceIndex) : m_chosenIndex;
+    m_arrivalAdapter = arrival >= 0 ? arrival : UNKNOWN_ADAPTER;
     // Each call scans its own copy: a modal dialog opened from inside this dispatch runs nested
     // calls, which must not touch the bytes this one is still scanning. Every read stays within
     // the bytes copied, so the rest of the buffer is left as it is.
@@ -389,10 +397,22 @@ void CQuarnelView::OnSocketData(const uint8_t* datagram, size_t length, uint32_t
     m_arrivalAdapter = outerArrival;
 }
 
+FrameSubscription CQuarnelView::HoldList()
+{
+    ++m_listHolds;
+    return FrameSubscription([this] { --m_listHolds; });
+}
+
 FrameSubscription CQuarnelView::SubscribeGateway(const MacAddress& mac, GatewayFrameHandler handler)
 {
     const uint64_t id = ++m_lastSubscriberId;
-    m_subscribers.push_back({id, mac, std::move(handler)});
+    const GatewayKey key = KeyOf(mac);
+    // Tied to the adapter the exchange's requests go out on: answers heard elsewhere come from
+    // another device, or reach the gateway's list entry in the ordinary way.
+    const int receiveAdapter = m_deviceMarks.contains(key) ? PreferredSlot(key)
+                               : m_chosenIndex >= 0       ? m_chosenIndex
+                                                          : UNKNOWN_ADAPTER;
+    m_subscribers.push_back({id, mac, std::move(handler), receiveAdapter, AdapterForDevice(key)});
     return FrameSubscription([this, id] {
         std::erase_if(m_subscribers,
                       [id](const GatewaySubscriber& subscriber) { return subscriber.id == id; });
@@ -401,31 +421,46 @@ FrameSubscription CQuarnelView::SubscribeGateway(const MacAddress& mac, GatewayF
 
 bool CQuarnelView::SendToGateway(const MacAddress& mac, const uint8_t* frame, size_t length)
 {
-    const std::optional<AdapterInfo> adapter = AdapterForDevice(DeviceKey(mac));
+    std::optional<AdapterInfo> adapter;
+    const auto subscriber = std::find_if(m_subscribers.rbegin(), m_subscribers.rend(),
+                                         [&mac](const GatewaySubscriber& s) { return s.mac == mac; });
+    if (subscriber != m_subscribers.rend()) {
+        adapter = subscriber->sendAdapter;
+    } else {
+        adapter = AdapterForDevice(KeyOf(mac));
+    }
     if (!adapter || frame == nullptr || length == 0) {
         return false;
     }
     return Sender().SendBroadcast(*adapter, frame, length);
 }
 
-void CQuarnelView::DeliverToSubscriber(const MacAddress& mac, const uint8_t* p, long n)
+bool CQuarnelView::DeliverToSubscriber(const MacAddress& mac, const uint8_t* p, long n)
 {
     for (auto it = m_subscribers.rbegin(); it != m_subscribers.rend(); ++it) {
         if (it->mac == mac) {
+            if (it->receiveAdapter != m_arrivalAdapter) {
+                return false;
+            }
             // The handler may end its own subscription (or any other): it runs on a copy.
             const GatewayFrameHandler handler = it->handler;
             handler(p, static_cast<size_t>(n));
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 long CQuarnelView::DispatchV1(const uint8_t* p, long n)
 {
-    if (!m_subscribers.empty()) {
-        // While an exchange runs, its gateway's frames are its own and the list stays as it is.
-        DeliverToSubscriber(ReadV1Frame(p, static_cast<size_t>(n)).mac, p, n);
-        return n;
+    if (!m_subscribers.empty() || m_listHolds > 0) {
+        // An exchange's gateway's frames are its own; while a dialog is open nothing else is read.
+        if (!m_subscribers.empty() && DeliverToSubscriber(ReadV1Frame(p, static_cast<size_t>(n)).mac, p, n)) {
+            return n;
+        }
+        if (m_listHolds > 0) {
+            return n;
+        }
     }
 
     const V1FrameView frame = ReadV1Frame(p, static_cast<size_t>(n));
@@ -448,10 +483,15 @@ long CQuarnelView::DispatchV1(const uint8_t* p, long n)
 
 long CQuarnelView::DispatchV2(const uint8_t* p, long n)
 {
-    if (!m_subscribers.empty()) {
+    if (!m_subscribers.empty() || m_listHolds > 0) {
         size_t consumed = 0;
-        DeliverToSubscriber(ParseV2Header(p + 2, static_cast<size_t>(n - 2), consumed).mac, p, n);
-        return n;
+        if (!m_subscribers.empty() &&
+            DeliverToSubscriber(ParseV2Header(p + 2, static_cast<size_t>(n - 2), consumed).mac, p, n)) {
+            return n;
+        }
+        if (m_listHolds > 0) {
+            return n;
+        }
     }
     V2ParsedFrame parsed = m_protocol->ParseFrame(p + 2, static_cast<size_t>(n - 2));
     if (parsed.record) {
@@ -483,21 +523,30 @@ void CQuarnelView::AddOrReplaceDevice(std::unique_ptr<GatewayRecord> record, std
     if (!record) {
         return;
     }
-    const uint32_t key = DeviceKey(*record);
-    m_devices[key] = std::move(record);
+    const GatewayKey key = KeyOf(*record);
     auto [mark, added] = m_deviceMarks.try_emplace(key);
     mark->second.revision = ++m_lastRevision;
-    if (!answeredOn && m_arrivalAdapter < 0 && mark->second.adapters != 0) {
-        return; // stored again by hand, not answered: it stays where it answered
+    int adapter = m_chosenIndex;
+    if (answeredOn) {
+        adapter = *answeredOn;
+    } else if (m_arrivalAdapter != NOT_DISPATCHING) {
+        adapter = m_arrivalAdapter;
+    } else if (!added) {
+        adapter = SlotOf(mark->second.adapters); // stored again by hand, not answered: it stays where it answered
     }
-    const int adapter = answeredOn ? *answeredOn : (m_arrivalAdapter >= 0 ? m_arrivalAdapter : m_chosenIndex);
-    if (adapter < 0 || adapter >= MAX_SEARCHED_ADAPTERS ||
-        static_cast<size_t>(adapter) >= m_gatewayCounts.size()) {
+    if (adapter < 0 || adapter >= MAX_SEARCHED_ADAPTERS || static_cast<size_t>(adapter) >= m_gatewayCounts.size()) {
+        adapter = UNKNOWN_ADAPTER;
+    }
+
+    // The adapter that heard it so far, while only one did.
+    const int before = added ? adapter : SlotOf(mark->second.adapters);
+    auto heard = mark->second.severalAdapters ? m_heard.find(key) : m_heard.end();
+
+    // Counted once per adapter it answered on; a gateway heard only where the view cannot say
+    // counts apart.
+    if (adapter == UNKNOWN_ADAPTER) {
         m_unknownAdapterCount += added ? 1 : 0;
-        return;
-    }
-    const uint64_t bit = uint64_t{1} << adapter;
-    if ((mark->second.adapters & bit) == 0) {
+    } else if (const uint64_t bit = uint64_t{1} << adapter; (mark->second.adapters & bit) == 0) {
         if (!added && mark->second.adapters == 0) {
             --m_unknownAdapterCount;
         }
@@ -505,21 +554,125 @@ void CQuarnelView::AddOrReplaceDevice(std::unique_ptr<GatewayRecord> record, std
         ++m_gatewayCounts[static_cast<size_t>(adapter)];
         m_countsChanged = true;
     }
+
+    if (heard == m_heard.end()) {
+        if (before == adapter) {
+            // The usual case: one adapter heard it, and its record is the table's.
+            m_devices[key] = std::move(record);
+            return;
+        }
+        // Heard on a second adapter: from now on what each one heard is kept.
+        heard = m_heard.try_emplace(key).first;
+        heard->second.shown = before;
+        mark->second.severalAdapters = true;
+    }
+    HeardOn& entry = heard->second;
+    std::unique_ptr<GatewayRecord>& table = m_devices[key];
+    if (adapter == entry.shown) {
+        table = std::move(record);
+    } else {
+        auto slot = std::lower_bound(entry.others.begin(), entry.others.end(), adapter,
+                                     [](const auto& other, int number) { return other.first < number; });
+        if (slot != entry.others.end() && slot->first == adapter) {
+            slot->second = std::move(record);
+        } else {
+            entry.others.emplace(slot, adapter, std::move(record));
+        }
+    }
+    ShowPreferred(entry, table, SlotOf(mark->second.adapters));
+    const GatewayRecord& shown = *table;
+    entry.disagree = std::any_of(entry.others.begin(), entry.others.end(),
+                                 [&shown](const auto& other) { return !SameReportedValues(shown, *other.second); });
 }
 
-uint64_t CQuarnelView::DeviceRevision(uint32_t key) const
+int CQuarnelView::PreferredSlot(GatewayKey key) const
+{
+    const auto found = m_deviceMarks.find(key);
+    return SlotOf(found != m_deviceMarks.end() ? found->second.adapters : 0);
+}
+
+int CQuarnelView::SlotOf(uint64_t adapters) const
+{
+    if (adapters == 0) {
+        return UNKNOWN_ADAPTER;
+    }
+    if (m_chosenIndex >= 0 && m_chosenIndex < MAX_SEARCHED_ADAPTERS &&
+        (adapters & (uint64_t{1} << m_chosenIndex)) != 0) {
+        return m_chosenIndex;
+    }
+    return std::countr_zero(adapters);
+}
+
+void CQuarnelView::ShowPreferred(HeardOn& heard, std::unique_ptr<GatewayRecord>& table, int preferred)
+{
+    if (preferred == heard.shown) {
+        return;
+    }
+    auto slot = std::find_if(heard.others.begin(), heard.others.end(),
+                             [preferred](const auto& other) { return other.first == preferred; });
+    if (slot == heard.others.end()) {
+        return;
+    }
+    // The record shown so far takes the preferred one's place among the others; the order by
+    // adapter number is kept.
+    std::swap(table, slot->second);
+    slot->first = heard.shown;
+    heard.shown = preferred;
+    std::sort(heard.others.begin(), heard.others.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::vector<int> CQuarnelView::DisagreeingAdapters(GatewayKey key) const
+{
+    std::vector<int> adapters;
+    const auto heard = m_heard.find(key);
+    if (heard != m_heard.end() && heard->second.disagree) {
+        adapters.push_back(heard->second.shown);
+        for (const auto& [adapter, record] : heard->second.others) {
+            adapters.push_back(adapter);
+        }
+        std::sort(adapters.begin(), adapters.end());
+    }
+    return adapters;
+}
+
+QStringList CQuarnelView::DisagreeingAdapterNames(GatewayKey key, bool systemNames) const
+{
+    QStringList names;
+    for (const int adapter : DisagreeingAdapters(key)) {
+        const auto found = m_adapters.find(adapter);
+        names << (found != m_adapters.end()
+                      ? QString::fromStdString(systemNames ? found->second.name : found->second.info.description)
+                                            : QStringLiteral("et ukendt netkort"));
+    }
+    return names;
+}
+
+std::vector<GatewayKey> CQuarnelView::DisagreeingKeys() const
+{
+    std::vector<GatewayKey> keys;
+    for (const auto& [key, heard] : m_heard) {
+        if (heard.disagree) {
+            keys.push_back(key);
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+uint64_t CQuarnelView::DeviceRevision(GatewayKey key) const
 {
     const auto found = m_deviceMarks.find(key);
     return found != m_deviceMarks.end() ? found->second.revision : 0;
 }
 
-CQuarnelView::DeviceMark CQuarnelView::MarkOf(uint32_t key) const
+CQuarnelView::DeviceMark CQuarnelView::MarkOf(GatewayKey key) const
 {
     const auto found = m_deviceMarks.find(key);
     return found != m_deviceMarks.end() ? found->second : DeviceMark{};
 }
 
-bool CQuarnelView::IsOnChosenAdapter(uint32_t key) const
+bool CQuarnelView::IsOnChosenAdapter(GatewayKey key) const
 {
     const auto found = m_deviceMarks.find(key);
     if (found == m_deviceMarks.end()) {
@@ -535,21 +688,16 @@ bool CQuarnelView::ChosenAdapterHasAll() const
     return GatewayCount(m_chosenIndex) + m_unknownAdapterCount == m_devices.size();
 }
 
-std::optional<int> CQuarnelView::AnswerAdapter(uint32_t key) const
+std::optional<int> CQuarnelView::AnswerAdapter(GatewayKey key) const
 {
     const auto found = m_deviceMarks.find(key);
     if (found == m_deviceMarks.end() || found->second.adapters == 0) {
         return std::nullopt;
     }
-    const uint64_t adapters = found->second.adapters;
-    if (m_chosenIndex >= 0 && m_chosenIndex < MAX_SEARCHED_ADAPTERS &&
-        (adapters & (uint64_t{1} << m_chosenIndex)) != 0) {
-        return m_chosenIndex;
-    }
-    return std::countr_zero(adapters);
+    return SlotOf(found->second.adapters);
 }
 
-std::optional<AdapterInfo> CQuarnelView::AdapterForDevice(uint32_t key) const
+std::optional<AdapterInfo> CQuarnelView::AdapterForDevice(GatewayKey key) const
 {
     if (const auto adapter = AnswerAdapter(key)) {
         const auto found = m_adapters.find(*adapter);

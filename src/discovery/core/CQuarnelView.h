@@ -60,7 +60,9 @@ using AdapterTable = std::map<int, NetworkAdapter>;
 // A search goes out on every adapter that can broadcast, so gateways are found on whichever adapter
 // they sit. Each reply is stored with the adapter it arrived on, as the receive source tells it;
 // the list shows the chosen adapter's gateways, and the other adapters' counts say where else
-// gateways answered. A gateway that answers on several adapters (a bridged network) is stored once.
+// gateways answered. A gateway that answers on several adapters (a bridged network) is stored once,
+// as the adapter its requests go out on heard it; what each adapter heard is kept, so that a
+// device elsewhere that answers with the same MAC address and other values is told apart from it.
 //
 // One thread. Message boxes and the progress dialog run nested event loops, so datagrams and timer
 // ticks are handled while they are open; the search relies on that.
@@ -136,41 +138,52 @@ public:
 
     // --- Receiving.
     // Dispatches one datagram (cut to 1500 bytes) from a private copy of its bytes. It arrived on
-    // the adapter the system numbers `interfaceIndex`; one the view does not know (0: the system
-    // did not say) counts as the chosen adapter.
+    // the adapter the system numbers `interfaceIndex`: 0 (the system did not say) counts as the
+    // chosen adapter; a number the view does not know (loopback, an adapter that appeared after
+    // the adapters were read) as an unknown adapter, never as another one.
     void OnSocketData(const uint8_t* datagram, size_t length, uint32_t interfaceIndex = 0);
-    // Takes ownership; replaces (and frees) a record stored under the same DeviceKey. The record
-    // answered on adapter number `adapter`; without one, on the adapter of the datagram being
-    // dispatched (outside a dispatch: where it answered before, else the chosen one).
+    // Takes ownership; replaces (and frees) what the same adapter heard of the same MAC address
+    // before. The record answered on adapter number `adapter`; without one, on the adapter of the
+    // datagram being dispatched (outside a dispatch: where it answered before, else the chosen one).
     void AddOrReplaceDevice(std::unique_ptr<GatewayRecord> record, std::optional<int> adapter = std::nullopt);
 
     const DeviceTable& Devices() const { return m_devices; }
     // A number that changes whenever the record under `key` is stored or replaced, and is never
     // given out twice, not even across searches; 0 for a key without a record. Lets the list
     // rebuild only the rows whose gateway answered again.
-    uint64_t DeviceRevision(uint32_t key) const;
+    uint64_t DeviceRevision(GatewayKey key) const;
     // Per stored gateway: its revision, and the adapters it answered on as bits by their number.
     struct DeviceMark
     {
         uint64_t revision = 0;
         uint64_t adapters = 0;
+        // Heard on more than one adapter (an unknown one included): what each heard is kept apart.
+        bool severalAdapters = false;
     };
     // The mark of the gateway under `key`; zeros when it has no record.
-    DeviceMark MarkOf(uint32_t key) const;
+    DeviceMark MarkOf(GatewayKey key) const;
     // The revision given out last: it changes whenever any record is stored or replaced.
     uint64_t LastDeviceRevision() const { return m_lastRevision; }
     // Whether the gateway under `key` belongs in the list: it answered on the chosen adapter, or on
     // no adapter the view knows.
-    bool IsOnChosenAdapter(uint32_t key) const;
+    bool IsOnChosenAdapter(GatewayKey key) const;
     // True when every stored gateway belongs in the list (the usual case: one adapter found them);
     // the list then need not ask gateway by gateway.
     bool ChosenAdapterHasAll() const;
     // The adapter the gateway under `key` answered on: the chosen one when it answered there, else
     // the first it answered on. None when it has no record or its adapter is not known.
-    std::optional<int> AnswerAdapter(uint32_t key) const;
+    std::optional<int> AnswerAdapter(GatewayKey key) const;
     // Where requests to the gateway under `key` go out: the adapter it answered on, else the
     // chosen one.
-    std::optional<AdapterInfo> AdapterForDevice(uint32_t key) const;
+    std::optional<AdapterInfo> AdapterForDevice(GatewayKey key) const;
+    // The adapters (by number, ascending; -1 for an unknown one) on which the MAC address under
+    // `key` answered with different values; empty when all that heard it agree.
+    std::vector<int> DisagreeingAdapters(GatewayKey key) const;
+    // Their descriptions, as the list's tooltip and the questions name them; with `systemNames`,
+    // the system's names of the adapters, as the command line knows them.
+    QStringList DisagreeingAdapterNames(GatewayKey key, bool systemNames = false) const;
+    // The gateways with disagreeing adapters.
+    std::vector<GatewayKey> DisagreeingKeys() const;
     // The record of the selected row (or of the only row), or none.
     GatewayRecord* SelectedDevice() const;
     // MAC text of the row that most recently became selected; the list sets it.
@@ -193,8 +206,16 @@ public:
     void SetFirewallUnchecked(bool unchecked) { m_firewallUnchecked = unchecked; }
     bool IsFirewallUnchecked() const { return m_firewallUnchecked; }
 
+    // --- An open configuration dialog holds the list: while any hold lives, no reply reaches the
+    // table (the dialog's gateway's frames still reach its subscriber), so what the dialog shows
+    // stays what the list shows. A subscription alone holds nothing.
+    FrameSubscription HoldList();
+    bool IsListHeld() const { return m_listHolds > 0; }
+
     // --- GatewayLink: a configuration exchange's frames by the gateway's MAC address, and frames
-    // sent to one gateway through the adapter it answered on.
+    // sent to one gateway through the adapter it answered on. A subscription is tied to that
+    // adapter when it starts: it is given only frames that arrived there, and frames sent to its
+    // gateway go out there.
     FrameSubscription SubscribeGateway(const MacAddress& mac, GatewayFrameHandler handler) override;
     bool SendToGateway(const MacAddress& mac, const uint8_t* frame, size_t length) override;
     const Clock& LinkClock() const override { return m_clock; }
@@ -217,8 +238,18 @@ private:
     // the datagram.
     long DispatchV1(const uint8_t* p, long n);
     long DispatchV2(const uint8_t* p, long n);
-    // Hands a frame from `mac` to the newest subscription to it; without one, the frame is dropped.
-    void DeliverToSubscriber(const MacAddress& mac, const uint8_t* p, long n);
+    // Hands a frame from `mac` to the newest subscription to it, when the frame arrived on that
+    // subscription's adapter. False when it was not handed over.
+    bool DeliverToSubscriber(const MacAddress& mac, const uint8_t* p, long n);
+    // Where the record of `key` comes from among what the adapters heard: the chosen adapter when
+    // it heard the gateway, else the lowest-numbered that did, else an unknown one.
+    int PreferredSlot(GatewayKey key) const;
+    // The same for a gateway that answered on the adapters whose bits are set in `adapters`.
+    int SlotOf(uint64_t adapters) const;
+    struct HeardOn;
+    // Puts into `table` (the gateway's place in the table) what adapter `preferred` heard of a
+    // gateway heard on several adapters.
+    void ShowPreferred(HeardOn& heard, std::unique_ptr<GatewayRecord>& table, int preferred);
     // The number of the adapter the system numbers `interfaceIndex`, or -1.
     int AdapterOfInterface(uint32_t interfaceIndex) const;
     // The adapters a search goes out on.
@@ -240,11 +271,16 @@ private:
 
     std::unique_ptr<ComProtocolVer2> m_protocol;
 
+    static constexpr int UNKNOWN_ADAPTER = -1;
+    static constexpr int NOT_DISPATCHING = -2;
+
     struct GatewaySubscriber
     {
         uint64_t id = 0;
         MacAddress mac{};
         GatewayFrameHandler handler;
+        int receiveAdapter = -1; // the adapter its frames must arrive on (-1: an unknown one)
+        std::optional<AdapterInfo> sendAdapter;
     };
     // Oldest first: the newest subscription to a gateway takes its frames.
     std::vector<GatewaySubscriber> m_subscribers;
@@ -259,7 +295,18 @@ private:
     // Before the tables that draw on it.
     std::pmr::unsynchronized_pool_resource m_tableNodes;
     DeviceTable m_devices{&m_tableNodes};
-    std::pmr::unordered_map<uint32_t, DeviceMark> m_deviceMarks{&m_tableNodes};
+    std::pmr::unordered_map<GatewayKey, DeviceMark> m_deviceMarks{&m_tableNodes};
+    // What the other adapters heard, only of the gateways heard on more than one (an unknown
+    // adapter counts as one): by adapter number (-1 for an unknown one), ascending. The table
+    // holds what `shown` heard; a change of the preferred adapter swaps records, nothing is copied.
+    struct HeardOn
+    {
+        int shown = UNKNOWN_ADAPTER;
+        std::vector<std::pair<int, std::unique_ptr<GatewayRecord>>> others;
+        bool disagree = false;
+    };
+    std::pmr::unordered_map<GatewayKey, HeardOn> m_heard{&m_tableNodes};
+    int m_listHolds = 0;
     uint64_t m_lastRevision = 0;
     // The system's interface numbers of the adapters, with their adapter numbers.
     std::vector<std::pair<uint32_t, int>> m_adapterOfInterface;
@@ -268,8 +315,9 @@ private:
     size_t m_unknownAdapterCount = 0;
     bool m_countsChanged = false;
     bool m_searched = false;
-    // The adapter of the datagram being dispatched; -1 outside a dispatch.
-    int m_arrivalAdapter = -1;
+    // The adapter of the datagram being dispatched: its number, UNKNOWN_ADAPTER, or
+    // NOT_DISPATCHING.
+    int m_arrivalAdapter = NOT_DISPATCHING;
     uint64_t m_dropsAtSearch = 0;
     bool m_firewallUnchecked = false;
     QString m_receiveNotice;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <QString>
+#include <QStringList>
 #include <unordered_map>
 
 namespace quarnel {
@@ -34,12 +35,16 @@ struct GatewayConflict
     // order.
     int sameAsGateways = 0;
     QString otherMacText;
+    // The names of the adapters on which this MAC address answered with different values: one of
+    // them is another device that claims it, and a change built on the wrong one's values would
+    // reach the real gateway. Empty when every adapter heard the same (a bridged network).
+    QStringList disagreeingAdapters;
 
     bool operator==(const GatewayConflict&) const = default;
 };
 
-// Conflicts by DeviceKey; gateways without any are absent.
-using GatewayConflicts = std::unordered_map<uint32_t, GatewayConflict>;
+// Conflicts by GatewayKey; gateways without any are absent.
+using GatewayConflicts = std::unordered_map<GatewayKey, GatewayConflict>;
 
 // The conflicts of every record in the table, hidden ones included (a unit the filters hide still
 // takes its address on the network). Without `pc` only clashes between gateways are found.
@@ -53,7 +58,18 @@ using GatewayConflicts = std::unordered_map<uint32_t, GatewayConflict>;
 //
 // Sorting the addresses once keeps this O(n log n): tens of thousands of gateways cost milliseconds.
 GatewayConflicts FindGatewayConflicts(const DeviceTable& devices, const std::optional<PcNetwork>& pc,
-                                      const std::function<bool(uint32_t key)>& onAdapter = {});
+                                      const std::function<bool(GatewayKey key)>& onAdapter = {});
+
+// Whether two replies of one MAC address report the same gateway: every value a change is built
+// from or the list shows, except what moves on by itself (uptime, counters).
+bool SameReportedValues(const GatewayRecord& a, const GatewayRecord& b);
+
+// "eth0 og eth1", "eth0, eth1 og eth2": adapter names as the Danish texts list them.
+QString AdapterNamesText(const QStringList& names);
+
+// Why a change to the gateway with MAC text `macText` is not sent without asking: it answered
+// with different values on `adapters`.
+QString DisagreeingAdaptersText(const QString& macText, const QStringList& adapters);
 
 // The Danish lines that explain a conflict, one per problem, joined by line breaks; empty for none.
 QString GatewayConflictText(const GatewayConflict& conflict);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "discovery/core/DeviceTable.h"
+
 #include <cstdint>
 #include <optional>
 #include <QString>
@@ -17,9 +19,9 @@ public:
     virtual void ClearRows() = 0;
     // Throws the rows away and refills them from the view's DeviceTable.
     virtual void RebuildList() = 0;
-    // DeviceKey of the first selected row; with no selection, of the only row when the list holds
+    // GatewayKey of the first selected row; with no selection, of the only row when the list holds
     // exactly one; otherwise none.
-    virtual std::optional<uint32_t> SelectedKey() const = 0;
+    virtual std::optional<GatewayKey> SelectedKey() const = 0;
     // Title of the box around the list ("Gateways", later with the update stamp).
     virtual void SetGroupTitle(const QString& title) = 0;
     // What the user must know about the reception of the current search (replies lost, a receive

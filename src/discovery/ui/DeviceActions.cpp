@@ -2,6 +2,7 @@
 
 #include "device/GatewayRecordV2.h"
 #include "discovery/core/CQuarnelView.h"
+#include "discovery/core/GatewayConflicts.h"
 #include "discovery/core/GatewayColumns.h"
 #include "discovery/core/Prompter.h"
 #include "discovery/ui/GatewayList.h"
@@ -29,13 +30,23 @@ void DeviceActions::Edit()
         NothingSelected(QStringLiteral("Der skal vælges en gateway på listen"));
         return;
     }
+    // From here until the dialog closes the table does not change, so the record stays valid
+    // through the question below and the v2 dialog.
+    FrameSubscription hold = m_view.HoldList();
+    if (!ConfirmDisagreeing(*record)) {
+        return;
+    }
     if (record->m_generation == 1) {
         auto* v2 = dynamic_cast<GatewayRecordV2*>(record);
-        if (v2 != nullptr && m_hooks.openV2 && m_hooks.openV2(m_dialogParent, *v2)) {
+        const bool saved = v2 != nullptr && m_hooks.openV2 && m_hooks.openV2(m_dialogParent, *v2);
+        hold.Reset();
+        if (saved) {
             m_view.StartSearch();
         }
         return;
     }
+    // The log-in question opens no dialog: the list goes on taking replies meanwhile.
+    hold.Reset();
     // A v1 gateway first says whether it wants a password; the answer decides what opens.
     if (m_hooks.askV1Access) {
         const MacAddress mac = record->m_mac;
@@ -56,11 +67,15 @@ void DeviceActions::OnV1Access(const MacAddress& mac, V1Access access)
         return;
     }
     switch (access) {
-    case V1Access::LogInFirst:
-        if (m_hooks.openV1Login && m_hooks.openV1Login(m_dialogParent, selected)) {
+    case V1Access::LogInFirst: {
+        FrameSubscription hold = m_view.HoldList();
+        const bool loggedIn = m_hooks.openV1Login && m_hooks.openV1Login(m_dialogParent, selected);
+        hold.Reset();
+        if (loggedIn) {
             OpenV1ParameterDialog();
         }
         break;
+    }
     case V1Access::Open:
         OpenV1ParameterDialog();
         break;
@@ -98,8 +113,33 @@ void DeviceActions::OpenV1ParameterDialog()
     if (m_pcFields) {
         std::tie(input.pcNetmask, input.pcGateway) = m_pcFields();
     }
-    m_hooks.openV1Parameters(m_dialogParent, input);
+    {
+        const FrameSubscription hold = m_view.HoldList();
+        m_hooks.openV1Parameters(m_dialogParent, input);
+    }
     m_view.StartSearch();
+}
+
+bool DeviceActions::ConfirmDisagreeing(const GatewayRecord& record)
+{
+    const GatewayKey key = KeyOf(record);
+    const QStringList adapters = m_view.DisagreeingAdapterNames(key);
+    if (adapters.isEmpty()) {
+        return true;
+    }
+    QString used;
+    if (const auto adapter = m_view.AnswerAdapter(key)) {
+        if (const auto found = m_view.Adapters().find(*adapter); found != m_view.Adapters().end()) {
+            used = QString::fromStdString(found->second.info.description);
+        }
+    }
+    QString text = DisagreeingAdaptersText(QString::fromStdString(record.GetMacText()), adapters);
+    if (!used.isEmpty()) {
+        text += QStringLiteral("\r\n\r\nÆndringer bygges på det, den svarede på %1, og sendes kun dertil.").arg(used);
+    }
+    text += QStringLiteral("\r\n\r\nVil du fortsætte?");
+    return m_prompter.Show({text, QStringLiteral("Forskellige svar"), PromptIcon::Warning, PromptButtons::YesNo,
+                            PromptAnswer::No}) == PromptAnswer::Yes;
 }
 
 void DeviceActions::WebPage()

@@ -13,6 +13,7 @@ class QWidget;
 namespace quarnel {
 
 class CQuarnelView;
+class GatewayRecord;
 class GatewayList;
 class Prompter;
 class UrlOpener;
@@ -45,6 +46,9 @@ public:
 
 private:
     void NothingSelected(const QString& text);
+    // When the gateway's MAC address answered with different values on different adapters, asks
+    // whether to go on with what its own adapter heard. True to go on.
+    bool ConfirmDisagreeing(const GatewayRecord& record);
 
     CQuarnelView& m_view;
     GatewayList& m_list;

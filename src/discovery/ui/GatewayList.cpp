@@ -84,7 +84,7 @@ bool GatewayList::IsShown(const GatewayRecord& record) const
     return record.IsPT44Ip() ? m_showingPt44Ip : m_showingGateways;
 }
 
-GatewayRow GatewayList::MakeRow(uint32_t key, const GatewayRecord& record, const QFontMetrics& metrics,
+GatewayRow GatewayList::MakeRow(GatewayKey key, const GatewayRecord& record, const QFontMetrics& metrics,
                                 const GatewayRow* previous)
 {
     const CQuarnelView::DeviceMark mark = m_view.MarkOf(key);
@@ -211,11 +211,15 @@ void GatewayList::UpdateConflicts()
         return;
     }
     m_conflictInputs = inputs;
-    std::function<bool(uint32_t)> onAdapter;
+    std::function<bool(GatewayKey)> onAdapter;
     if (!m_view.ChosenAdapterHasAll()) {
-        onAdapter = [this](uint32_t key) { return m_view.IsOnChosenAdapter(key); };
+        onAdapter = [this](GatewayKey key) { return m_view.IsOnChosenAdapter(key); };
     }
-    m_model->SetConflicts(FindGatewayConflicts(m_view.Devices(), pc, onAdapter));
+    GatewayConflicts conflicts = FindGatewayConflicts(m_view.Devices(), pc, onAdapter);
+    for (const GatewayKey key : m_view.DisagreeingKeys()) {
+        conflicts[key].disagreeingAdapters = m_view.DisagreeingAdapterNames(key);
+    }
+    m_model->SetConflicts(std::move(conflicts));
 }
 
 void GatewayList::WidenColumns()
@@ -291,7 +295,7 @@ std::optional<int> GatewayList::SelectedOrOnlyRow() const
     return std::nullopt;
 }
 
-std::optional<uint32_t> GatewayList::SelectedKey() const
+std::optional<GatewayKey> GatewayList::SelectedKey() const
 {
     if (const std::optional<int> row = SelectedOrOnlyRow()) {
         return m_model->Row(*row).key;

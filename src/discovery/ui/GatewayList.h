@@ -54,7 +54,7 @@ public:
 
     void ClearRows() override;
     void RebuildList() override;
-    std::optional<uint32_t> SelectedKey() const override;
+    std::optional<GatewayKey> SelectedKey() const override;
     void SetGroupTitle(const QString& title) override;
     void SetReceiveNotice(const QString& notice) override;
 
@@ -72,12 +72,12 @@ public:
 private:
     bool IsShown(const GatewayRecord& record) const;
     // `previous`: the gateway's row so far, if any; what did not change is taken from it.
-    GatewayRow MakeRow(uint32_t key, const GatewayRecord& record, const QFontMetrics& metrics,
+    GatewayRow MakeRow(GatewayKey key, const GatewayRecord& record, const QFontMetrics& metrics,
                        const GatewayRow* previous = nullptr);
     // A gateway whose row is missing or older than its record; `row`: its row so far, if any.
     struct RowToMake
     {
-        uint32_t key = 0;
+        GatewayKey key = 0;
         const GatewayRecord* record = nullptr;
         std::optional<int> row;
     };

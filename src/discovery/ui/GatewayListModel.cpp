@@ -81,7 +81,7 @@ QVariant GatewayListModel::data(const QModelIndex& index, int role) const
         }
         return conflict() != nullptr ? ConflictLinkIcon() : LinkIcon();
     case KEY_ROLE:
-        return row.key;
+        return QVariant::fromValue(static_cast<qulonglong>(row.key));
     case Qt::TextAlignmentRole:
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     default:
@@ -146,7 +146,7 @@ bool GatewayListModel::Before(const GatewayRow& a, const GatewayRow& b) const
 void GatewayListModel::Update(std::vector<GatewayRow> added, std::vector<GatewayRow> changed)
 {
     std::vector<int> changedRows;
-    std::vector<uint32_t> changedKeys;
+    std::vector<GatewayKey> changedKeys;
     changedRows.reserve(changed.size());
     changedKeys.reserve(changed.size());
     for (GatewayRow& row : changed) {
@@ -188,7 +188,7 @@ void GatewayListModel::Update(std::vector<GatewayRow> added, std::vector<Gateway
     if (!changedKeys.empty()) {
         int top = rowCount();
         int bottom = -1;
-        for (const uint32_t key : changedKeys) {
+        for (const GatewayKey key : changedKeys) {
             const int at = m_rowOfKey.at(key);
             top = std::min(top, at);
             bottom = std::max(bottom, at);
@@ -201,7 +201,7 @@ void GatewayListModel::MoveIntoPlace(const std::vector<bool>& moving)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    std::vector<uint32_t> keysBefore;
+    std::vector<GatewayKey> keysBefore;
     keysBefore.reserve(static_cast<size_t>(before.size()));
     for (const QModelIndex& at : before) {
         keysBefore.push_back(Row(at.row()).key);
@@ -259,7 +259,7 @@ void GatewayListModel::IndexKeys(size_t from)
     }
 }
 
-std::optional<int> GatewayListModel::RowOfKey(uint32_t key) const
+std::optional<int> GatewayListModel::RowOfKey(GatewayKey key) const
 {
     const auto found = m_rowOfKey.find(key);
     if (found == m_rowOfKey.end()) {

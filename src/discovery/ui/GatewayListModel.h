@@ -43,7 +43,7 @@ public:
 
     const std::vector<GatewayRow>& Rows() const { return m_rows; }
     const GatewayRow& Row(int row) const { return m_rows[static_cast<size_t>(row)]; }
-    std::optional<int> RowOfKey(uint32_t key) const;
+    std::optional<int> RowOfKey(GatewayKey key) const;
     // The row showing this MAC text (exact comparison), if any.
     std::optional<int> RowOfMac(const QString& macText) const;
 
@@ -57,7 +57,7 @@ public:
     // Whether row a comes before row b in the current sort order.
     bool Before(const GatewayRow& a, const GatewayRow& b) const;
 
-    // What is wrong with the gateways' addresses, by DeviceKey: the IP address cell of a flagged
+    // What is wrong with the gateways' addresses, by GatewayKey: the IP address cell of a flagged
     // row shows a warning on its globe and explains the conflict in its tooltip.
     void SetConflicts(GatewayConflicts conflicts);
 
@@ -72,7 +72,7 @@ private:
     void MoveIntoPlace(const std::vector<bool>& moving);
 
     std::vector<GatewayRow> m_rows;
-    std::unordered_map<uint32_t, int> m_rowOfKey;
+    std::unordered_map<GatewayKey, int> m_rowOfKey;
     GatewayConflicts m_conflicts;
     int m_sortColumn = -1;
     int m_sortDirection = 1;

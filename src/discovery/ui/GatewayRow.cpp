@@ -4,7 +4,7 @@
 
 namespace quarnel {
 
-GatewayRow GatewayRow::FromRecord(uint32_t key, const GatewayRecord& record, uint64_t revision,
+GatewayRow GatewayRow::FromRecord(GatewayKey key, const GatewayRecord& record, uint64_t revision,
                                   const GatewayRow* previous)
 {
     GatewayRow row;

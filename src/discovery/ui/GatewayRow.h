@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discovery/core/DeviceTable.h"
 #include "discovery/core/GatewayColumns.h"
 
 #include <array>
@@ -14,7 +15,7 @@ class GatewayRecord;
 // when its gateway answered.
 struct GatewayRow
 {
-    uint32_t key = 0;      // the record's DeviceKey
+    GatewayKey key = 0;    // the record's GatewayKey
     uint64_t revision = 0; // the record's revision in the device table when the row was made
     uint32_t uptime = 0;   // seconds
     uint32_t ip = 0;       // first octet in the most significant byte
@@ -26,7 +27,7 @@ struct GatewayRow
 
     // `previous`: the gateway's row so far, if it has one; texts that stay the same are shared
     // with it.
-    static GatewayRow FromRecord(uint32_t key, const GatewayRecord& record, uint64_t revision = 0,
+    static GatewayRow FromRecord(GatewayKey key, const GatewayRecord& record, uint64_t revision = 0,
                                  const GatewayRow* previous = nullptr);
 };
 

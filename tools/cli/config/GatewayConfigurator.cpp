@@ -6,6 +6,7 @@
 #include "device/GatewayRecordV2.h"
 #include "device/V1Messages.h"
 #include "discovery/core/CQuarnelView.h"
+#include "discovery/core/GatewayConflicts.h"
 #include "discovery/core/GatewayListPort.h"
 
 #include <algorithm>
@@ -24,14 +25,24 @@ public:
 
     void ClearRows() override { TakeOver(); }
     void RebuildList() override {}
-    std::optional<uint32_t> SelectedKey() const override { return std::nullopt; }
+    std::optional<GatewayKey> SelectedKey() const override { return std::nullopt; }
     void SetGroupTitle(const QString&) override {}
 
     void TakeOver()
     {
         for (const auto& [key, record] : m_view.Devices()) {
             m_merged[record->m_mac] = record->Clone();
+            if (const QStringList names = m_view.DisagreeingAdapterNames(key, true); !names.isEmpty()) {
+                m_disagreeing[record->m_mac] = names;
+            }
         }
+    }
+    // The adapters on which `mac` answered with different values in any search of this run.
+    QStringList Disagreeing(const MacAddress& mac)
+    {
+        TakeOver();
+        const auto found = m_disagreeing.find(mac);
+        return found != m_disagreeing.end() ? found->second : QStringList();
     }
     std::vector<std::unique_ptr<GatewayRecord>> Take()
     {
@@ -47,11 +58,13 @@ public:
 private:
     const CQuarnelView& m_view;
     std::map<MacAddress, std::unique_ptr<GatewayRecord>> m_merged;
+    std::map<MacAddress, QStringList> m_disagreeing;
 };
 
 namespace {
 
 constexpr int VERIFY_WAIT_MS = 1000;
+constexpr int OTHER_ADAPTERS_WAIT_MS = 200;
 
 // Waits `milliseconds` with the event loop running, so replies are read meanwhile.
 void Pass(int milliseconds)
@@ -92,8 +105,8 @@ std::unique_ptr<GatewayRecord> GatewayConfigurator::Find(const MacAddress& mac, 
 {
     CliPrompter::Capture quiet(m_prompter, [](const PromptMessage&) { return PromptAnswer::Ok; });
     const auto answered = [this, &mac]() -> const GatewayRecord* {
-        const auto found = m_view.Devices().find(DeviceKey(mac));
-        return found != m_view.Devices().end() && found->second->m_mac == mac ? found->second.get() : nullptr;
+        const auto found = m_view.Devices().find(KeyOf(mac));
+        return found != m_view.Devices().end() ? found->second.get() : nullptr;
     };
     const int searches = std::max(repeat, 1);
     for (int search = 0; search < searches; ++search) {
@@ -104,6 +117,11 @@ std::unique_ptr<GatewayRecord> GatewayConfigurator::Find(const MacAddress& mac, 
         poll.start(20);
         const int share = waitMs / searches + (search == searches - 1 ? waitMs % searches : 0);
         if (waiter.WaitFor([&] { return answered() != nullptr; }, share)) {
+            // Another adapter's answer to the same search comes a moment later; a device there that
+            // claims the same MAC address must be seen before anything is sent.
+            if (m_view.Adapters().size() > 1) {
+                Pass(OTHER_ADAPTERS_WAIT_MS);
+            }
             return answered()->Clone();
         }
     }
@@ -116,8 +134,7 @@ std::vector<std::unique_ptr<GatewayRecord>> GatewayConfigurator::SearchFor(const
     CliPrompter::Capture quiet(m_prompter, [](const PromptMessage&) { return PromptAnswer::Ok; });
     const auto allAnswered = [this, &wanted]() {
         return std::all_of(wanted.begin(), wanted.end(), [this](const MacAddress& mac) {
-            const auto found = m_view.Devices().find(DeviceKey(mac));
-            return found != m_view.Devices().end() && found->second->m_mac == mac;
+            return m_view.Devices().contains(KeyOf(mac));
         });
     };
     m_list->Take();
@@ -126,8 +143,21 @@ std::vector<std::unique_ptr<GatewayRecord>> GatewayConfigurator::SearchFor(const
     QTimer poll; // replies are stored by the view's dispatch, which tells no one
     poll.callOnTimeout([&waiter] { waiter.Wake(); });
     poll.start(20);
-    waiter.WaitFor(allAnswered, waitMs);
+    if (waiter.WaitFor(allAnswered, waitMs) && m_view.Adapters().size() > 1) {
+        Pass(OTHER_ADAPTERS_WAIT_MS); // as Find does
+    }
     return m_list->Take();
+}
+
+std::optional<ConfigResult> GatewayConfigurator::RefuseDisagreeing(const GatewayRecord& current)
+{
+    const QStringList adapters = m_list->Disagreeing(current.m_mac);
+    if (adapters.isEmpty()) {
+        return std::nullopt;
+    }
+    return ConfigResult{ConfigOutcome::Invalid,
+                        {DisagreeingAdaptersText(QString::fromStdString(current.GetMacText()), adapters) +
+                         QStringLiteral(" Intet er sendt.")}};
 }
 
 ConfigResult GatewayConfigurator::Apply(const GatewayRecord& current, const GatewayChange& change,
@@ -138,6 +168,9 @@ ConfigResult GatewayConfigurator::Apply(const GatewayRecord& current, const Gate
     if (!result.messages.isEmpty()) {
         result.outcome = ConfigOutcome::Invalid;
         return result;
+    }
+    if (std::optional<ConfigResult> refused = RefuseDisagreeing(current)) {
+        return *refused;
     }
     if (change.IsEmpty()) {
         result.outcome = ConfigOutcome::Done;
@@ -180,6 +213,9 @@ ConfigResult GatewayConfigurator::ChangePassword(const GatewayRecord& current, c
                                                  const AccessCodeSource& accessCode,
                                                  const ConfigOptions& options)
 {
+    if (std::optional<ConfigResult> refused = RefuseDisagreeing(current)) {
+        return *refused;
+    }
     configrun::RunContext context{m_view, m_prompter, accessCode, options.retries};
     std::unique_ptr<GatewayRecord> record = current.Clone();
     if (auto* v2 = dynamic_cast<GatewayRecordV2*>(record.get())) {
@@ -195,6 +231,11 @@ ConfigResult GatewayConfigurator::HandleKey(const GatewayRecord& current, KeyAct
         return {ConfigOutcome::Invalid,
                 {QStringLiteral("key findes kun på v1-gateways; %1 er en v2-gateway")
                      .arg(QString::fromStdString(current.GetMacText()))}};
+    }
+    if (action != KeyAction::Show) {
+        if (std::optional<ConfigResult> refused = RefuseDisagreeing(current)) {
+            return *refused;
+        }
     }
     configrun::RunContext context{m_view, m_prompter, accessCode, options.retries};
     return configrun::RunV1Key(context, current, action, key);

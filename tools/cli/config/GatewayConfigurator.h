@@ -78,6 +78,10 @@ public:
 private:
     class SearchList;
 
+    // Invalid, with the reason, when `current`'s MAC address answered with different values on
+    // different adapters: which device a change would be built from is not known, so none is sent.
+    std::optional<ConfigResult> RefuseDisagreeing(const GatewayRecord& current);
+
     CQuarnelView& m_view;
     CliPrompter& m_prompter;
     std::unique_ptr<SearchList> m_list;
