@@ -226,7 +226,8 @@ private slots:
         QCOMPARE(form.PcNameField()->text(), QStringLiteral("VAERKSTED-PC"));
         QCOMPARE(form.DomainField()->text(), QStringLiteral("lager.example"));
         // After the first search, with what answered on it.
-        QCOMPARE(form.AdapterChoice()->currentText(), QStringLiteral("Testnet (veth0) - 0 gateways"));
+        QCOMPARE(form.AdapterChoice()->currentText(),
+                 QStringLiteral("Testnet (veth0) (192.0.2.1) - 0 gateways"));
         QCOMPARE(form.IpField()->text(), QStringLiteral("192.0.2.1"));
         QCOMPARE(form.NetmaskField()->text(), QStringLiteral("255.255.255.0"));
         QCOMPARE(form.GatewayField()->text(), QStringLiteral("192.0.2.254"));
