@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTest>
 
 using namespace quarnel;
@@ -459,6 +460,8 @@ private slots:
         QCOMPARE(h.v1Input.pcNetmask, QStringLiteral("255.255.255.0"));
         QCOMPARE(h.v1Input.pcGateway, QStringLiteral("192.0.2.254"));
         QCOMPARE(h.sender.sent.size(), size_t(2)); // a new search after the dialog
+        QCOMPARE(h.app->MainFrame()->statusBar()->currentMessage(),
+                 QStringLiteral("Gemt i gateway ") + firstMacText);
     }
 
     void loginAnswerOutcomes_data()
@@ -534,10 +537,13 @@ private slots:
         QCOMPARE(h.log, QStringList{QStringLiteral("v2 dialog ") + mac});
         QVERIFY(h.sender.sent.empty()); // Cancel: no search
         QCOMPARE(h.model().rowCount(), 1);
+        QCOMPARE(h.app->MainFrame()->statusBar()->currentMessage(), QStringLiteral("Ok"));
 
         h.v2DialogResult = true;
         h.form().Actions().Edit();
         QCOMPARE(h.sender.sent.size(), size_t(2)); // OK: a new search
+        // and the status bar says where the values went.
+        QCOMPARE(h.app->MainFrame()->statusBar()->currentMessage(), QStringLiteral("Gemt i gateway ") + mac);
     }
 
     void doubleClickBelowTheRowsEditsTheSelection()
