@@ -4,6 +4,7 @@
 #include "discovery/core/Prompter.h"
 #include "shell/print/PainterSurface.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -131,7 +132,10 @@ void GatewayReportPrinter::FitPreview(QPrintPreviewDialog& preview, const QWidge
         const QRect available = screen->availableGeometry();
         preview.resize(available.width() * 9 / 10, available.height() * 9 / 10);
     }
-    if (auto* pages = preview.findChild<QPrintPreviewWidget*>()) {
+    // Through the dialog's own toolbar button, so that the button shown pressed is the one in force.
+    if (auto* fitWidth = preview.findChild<QAction*>(QStringLiteral("fitWidthAction"))) {
+        fitWidth->trigger();
+    } else if (auto* pages = preview.findChild<QPrintPreviewWidget*>()) {
         pages->setZoomMode(QPrintPreviewWidget::FitToWidth);
     }
 }
