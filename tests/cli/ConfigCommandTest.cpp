@@ -247,6 +247,12 @@ TEST(SetOutput, AnAddressGivenInPartIsCompletedWithTheGatewaysOwn)
     } cases[] = {
         {change([](GatewayChange& c) { c.ip = "10.0.0.5"; }),
          "IP adresse 10.0.0.5, Netmaske 255.255.0.0, Gateway 10.218.0.1"},
+        // As the options make it: an address given means no DHCP, which a v1 gateway has no field for.
+        {change([](GatewayChange& c) {
+             c.dhcp = false;
+             c.netmask = "255.255.255.0";
+         }),
+         "IP adresse 10.218.0.5, Netmaske 255.255.255.0, Gateway 10.218.0.1"},
         {change([](GatewayChange& c) { c.gateway = "10.218.0.254"; }),
          "IP adresse 10.218.0.5, Netmaske 255.255.0.0, Gateway 10.218.0.254"},
         {change([](GatewayChange& c) {
@@ -261,6 +267,17 @@ TEST(SetOutput, AnAddressGivenInPartIsCompletedWithTheGatewaysOwn)
     for (const auto& c : cases) {
         EXPECT_EQ(DescribeChange(WithKeptAddress(v1, c.change)).toStdString(), c.described);
     }
+    // A v2 gateway is told "DHCP nej" with the address it keeps.
+    GatewayRecordV2 v2 = V2Record();
+    v2.m_ip = 0x0ADA0005;
+    v2.m_netmask = 0xFFFF0000;
+    v2.m_gateway = 0x0ADA0001;
+    EXPECT_EQ(DescribeChange(WithKeptAddress(v2, change([](GatewayChange& c) {
+                                                 c.dhcp = false;
+                                                 c.ip = "10.218.0.9";
+                                             })))
+                  .toStdString(),
+              "DHCP nej, IP adresse 10.218.0.9, Netmaske 255.255.0.0, Gateway 10.218.0.1");
     // In JSON a port is a number, unless it is a text the check will refuse.
     EXPECT_EQ(ChangeAsJson(change([](GatewayChange& c) { c.port = " 7300"; }))["port"], QJsonValue(7300));
     EXPECT_EQ(ChangeAsJson(change([](GatewayChange& c) { c.port = "7x"; }))["port"], QJsonValue("7x"));

@@ -3,6 +3,7 @@
 #include "CliPrompter.h"
 #include "config/core/ChangeFields.h"
 #include "config/core/V1Secrets.h"
+#include "device/GatewayRecordV2.h"
 #include "device/Ipv4Address.h"
 #include "device/V1Messages.h"
 #include "GatewayConfigurator.h"
@@ -213,6 +214,10 @@ int RunConfigCommand(CQuarnelView& view, CliPrompter& prompter, const ConfigComm
 
 GatewayChange WithKeptAddress(const GatewayRecord& current, GatewayChange change)
 {
+    // A v1 gateway always has a fixed address: there is no DHCP flag to send it.
+    if (dynamic_cast<const GatewayRecordV2*>(&current) == nullptr && change.dhcp == false) {
+        change.dhcp.reset();
+    }
     if (change.dhcp.value_or(false) || (!change.ip && !change.netmask && !change.gateway)) {
         return change;
     }

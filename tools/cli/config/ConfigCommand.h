@@ -19,7 +19,8 @@ class CQuarnelView;
 int RunConfigCommand(CQuarnelView& view, CliPrompter& prompter, const ConfigCommandOptions& options);
 
 // A fixed address given in part (only --ip, say) is completed with the netmask, default gateway or
-// address the gateway uses now, so that what is printed is exactly what goes out.
+// address the gateway uses now, so that what is printed is exactly what goes out. A v1 gateway's
+// change loses its "no DHCP", which v1 has no field for.
 GatewayChange WithKeptAddress(const GatewayRecord& current, GatewayChange change);
 
 // What is wrong with the fixed address a change is about to send: a default gateway outside the
