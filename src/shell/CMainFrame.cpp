@@ -40,18 +40,20 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     m_exit =
         MakeAction(QStringLiteral("&Afslut"), QStringLiteral("Afslut programmet"), QStringLiteral("Afslut"));
     m_exit->setMenuRole(QAction::QuitRole);
-    m_edit = MakeAction(QStringLiteral("Ret i Gateway"),
+    m_exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_edit = MakeAction(QStringLiteral("&Ret i Gateway"),
                         QStringLiteral("Rediger netværksparametre for den valgte enhed"),
                         QStringLiteral("Rediger indstillinger"));
     m_edit->setIcon(ThemeIcon(QStringLiteral("document-edit"), PencilIcon()));
     m_search = MakeAction(QStringLiteral("Søg"), QStringLiteral("Søg efter enheder på pc-netværket"),
                           QStringLiteral("Søg"));
     m_search->setIcon(ThemeIcon(QStringLiteral("view-refresh"), SearchAgainIcon()));
+    m_search->setShortcut(QKeySequence(Qt::Key_F5));
     m_about = MakeAction(QStringLiteral("&Om Quarnel..."), QStringLiteral("Vis program information"),
                          QStringLiteral("Om Quarnel"));
     m_about->setIcon(ThemeIcon(QStringLiteral("help-about"), InformationIcon()));
     m_about->setMenuRole(QAction::AboutRole);
-    m_revisionLog = MakeAction(QStringLiteral("Revisionslog"),
+    m_revisionLog = MakeAction(QStringLiteral("&Revisionslog"),
                                QStringLiteral("Viser revisionslog for Quarnel og RQ58 gateway"),
                                QStringLiteral("Vis revisionslog"));
 
@@ -82,7 +84,7 @@ void CMainFrame::BuildMenus()
     file->addSeparator();
     file->addAction(m_exit);
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("Editer"));
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Editer"));
     edit->addAction(m_edit);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Hjælp"));
@@ -129,6 +131,12 @@ void CMainFrame::BuildStatusBar()
         }
     });
     bar->showMessage(IDLE_PROMPT);
+}
+
+void CMainFrame::ShowDone(const QString& text, int milliseconds)
+{
+    // When the time is up the message empties, and the idle prompt takes its place.
+    statusBar()->showMessage(text, milliseconds);
 }
 
 void CMainFrame::ShowFirewallUnchecked(bool unchecked)

@@ -30,6 +30,10 @@ public:
     QLabel* NumIndicator() const { return m_num; }
     QLabel* FirewallNotice() const { return m_firewallNotice; }
 
+    // The status bar says for a few seconds what a command just did, then "Ok" again.
+    void ShowDone(const QString& text, int milliseconds = DONE_MESSAGE_MS);
+    static constexpr int DONE_MESSAGE_MS = 5000; // long enough to read a file name
+
     // The status bar says the firewall was not checked, and how to check it, while `unchecked`.
     void ShowFirewallUnchecked(bool unchecked);
 

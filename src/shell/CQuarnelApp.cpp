@@ -1,5 +1,6 @@
 #include "shell/CQuarnelApp.h"
 
+#include "device/GatewayRecordV2.h"
 #include "device/net/BroadcastSender.h"
 #include "device/net/CQNReceiveSocket.h"
 #include "discovery/core/Clock.h"
@@ -93,7 +94,7 @@ bool CQuarnelApp::InitInstance()
         RunSearchPrompt(m_frame && m_frame->isVisible() ? m_frame.data() : nullptr);
     });
     if (m_seams.makeHooks) {
-        m_form->Actions().SetHooks(m_seams.makeHooks(*m_view, m_form->Actions(), m_frame));
+        m_form->Actions().SetHooks(TellWhatWasSaved(m_seams.makeHooks(*m_view, m_form->Actions(), m_frame)));
     }
 
     connect(m_frame->SearchAction(), &QAction::triggered, this, &CQuarnelApp::SearchCommand);
@@ -148,9 +149,17 @@ void CQuarnelApp::ConnectPrintCommands()
     seams.clock = m_seams.clock;
     seams.prompter = m_seams.prompter;
     m_printer = std::make_unique<GatewayReportPrinter>(std::move(seams));
-    connect(m_frame->PrintAction(), &QAction::triggered, this, [this]() { m_printer->Print(m_frame); });
+    connect(m_frame->PrintAction(), &QAction::triggered, this, [this]() {
+        if (m_printer->Print(m_frame)) {
+            m_frame->ShowDone(QStringLiteral("Listen er sendt til printeren"));
+        }
+    });
     connect(m_frame->PrintPreviewAction(), &QAction::triggered, this, [this]() { m_printer->Preview(m_frame); });
-    connect(m_frame->SavePdfAction(), &QAction::triggered, this, [this]() { m_printer->SaveAsPdf(m_frame); });
+    connect(m_frame->SavePdfAction(), &QAction::triggered, this, [this]() {
+        if (const QString path = m_printer->SaveAsPdf(m_frame); !path.isEmpty()) {
+            m_frame->ShowDone(QStringLiteral("Udskriften er gemt i %1").arg(QDir::toNativeSeparators(path)));
+        }
+    });
 }
 
 // The export writes what the list shows, in the order it shows it, as printing does: an installer
@@ -166,7 +175,12 @@ void CQuarnelApp::ConnectExportCommand()
     };
     seams.prompter = m_seams.prompter;
     m_export = std::make_unique<GatewayListExport>(std::move(seams));
-    connect(m_frame->ExportAction(), &QAction::triggered, this, [this]() { m_export->Export(m_frame); });
+    connect(m_frame->ExportAction(), &QAction::triggered, this, [this]() {
+        if (const QString path = m_export->Export(m_frame); !path.isEmpty()) {
+            m_frame->ShowDone(
+                QStringLiteral("Listen er eksporteret til %1").arg(QDir::toNativeSeparators(path)));
+        }
+    });
 }
 
 void CQuarnelApp::FitFrameToForm()
@@ -272,6 +286,35 @@ void CQuarnelApp::SearchCommand()
     if (RunSearchPrompt(m_frame)) {
         m_view->StartSearch();
     }
+}
+
+// A dialog closed with OK has saved its values in the gateway: the status bar says which one.
+ConfigDialogHooks CQuarnelApp::TellWhatWasSaved(ConfigDialogHooks hooks)
+{
+    const auto told = [this](const QString& macText) {
+        m_frame->ShowDone(QStringLiteral("Gemt i gateway %1").arg(macText));
+    };
+    if (hooks.openV2) {
+        hooks.openV2 = [open = std::move(hooks.openV2), told](QWidget* parent, GatewayRecordV2& record) {
+            const QString macText = QString::fromStdString(record.GetMacText());
+            const bool saved = open(parent, record);
+            if (saved) {
+                told(macText);
+            }
+            return saved;
+        };
+    }
+    if (hooks.openV1Parameters) {
+        hooks.openV1Parameters = [open = std::move(hooks.openV1Parameters),
+                                  told](QWidget* parent, const V1ParameterDialogInput& input) {
+            const bool saved = open(parent, input);
+            if (saved) {
+                told(QString::fromStdString(input.macText));
+            }
+            return saved;
+        };
+    }
+    return hooks;
 }
 
 void CQuarnelApp::EditCommand()

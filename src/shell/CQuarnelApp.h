@@ -64,6 +64,7 @@ public:
     // The commands of the main window.
     void SearchCommand();
     void EditCommand();
+    ConfigDialogHooks TellWhatWasSaved(ConfigDialogHooks hooks);
     void AboutCommand();
     void RevisionLogCommand();
     // "Kontroller firewall...": the check that may ask for an administrator's password, and the repair.

@@ -17,7 +17,7 @@ const QString GatewayListExport::JSON_FILTER = QStringLiteral("JSON-filer (*.jso
 
 GatewayListExport::GatewayListExport(ListExportSeams seams) : m_seams(std::move(seams)) {}
 
-void GatewayListExport::Export(QWidget* parent)
+QString GatewayListExport::Export(QWidget* parent)
 {
     QFileDialog dialog(parent, QStringLiteral("Eksporter liste"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -28,14 +28,14 @@ void GatewayListExport::Export(QWidget* parent)
         dialog.setDefaultSuffix(filter == JSON_FILTER ? QStringLiteral("json") : QStringLiteral("csv"));
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return;
+        return {};
     }
     const QString path = dialog.selectedFiles().front();
     // A name typed with its own suffix says the type; otherwise the chosen filter does.
     const QString suffix = QFileInfo(path).suffix().toLower();
     const bool json = suffix == QStringLiteral("json") ||
                       (suffix != QStringLiteral("csv") && dialog.selectedNameFilter() == JSON_FILTER);
-    WriteFile(path, json ? OutputFormat::Json : OutputFormat::Csv);
+    return WriteFile(path, json ? OutputFormat::Json : OutputFormat::Csv) ? path : QString();
 }
 
 bool GatewayListExport::WriteFile(const QString& path, OutputFormat format)

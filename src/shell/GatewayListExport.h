@@ -37,8 +37,8 @@ class GatewayListExport
 public:
     explicit GatewayListExport(ListExportSeams seams);
 
-    // Asks for a file name and type, then writes the list there.
-    void Export(QWidget* parent);
+    // Asks for a file name and type, then writes the list there; the file written, or empty.
+    QString Export(QWidget* parent);
     // False (and reported) when the file cannot be written; an existing file is replaced only
     // once the new one is complete.
     bool WriteFile(const QString& path, OutputFormat format);

@@ -136,7 +136,23 @@ TEST_F(CliConfig, SetsV2AndV1GatewaysWithAndWithoutPassword)
     // A v2-only option on a v1 gateway: a usage error, nothing sent.
     const CliRun wrongKind = Run({"set", kV1Open, "--hostname", "x", "--wait", "1500"});
     EXPECT_EQ(wrongKind.exitCode, 2);
-    EXPECT_TRUE(wrongKind.out.contains("findes kun på v2-gateways")) << wrongKind.out.toStdString();
+    EXPECT_TRUE(wrongKind.err.contains("--hostname findes kun på v2-gateways"))
+        << wrongKind.err.toStdString();
+    EXPECT_TRUE(wrongKind.out.isEmpty()) << wrongKind.out.toStdString();
+
+    // --ip alone: the gateway's netmask and default gateway go out with it, and the output names
+    // all three; the default gateway, now outside the subnet, and the list's flag are warned of.
+    const CliRun ipOnly = Run({"set", kV1Open, "--ip", "10.0.0.5", "--verify", "--wait", "1500"});
+    EXPECT_EQ(ipOnly.exitCode, 0) << ipOnly.out.toStdString() << ipOnly.err.toStdString();
+    EXPECT_TRUE(ipOnly.out.contains("IP adresse 10.0.0.5, Netmaske 255.255.255.0, Gateway 192.0.2.254"))
+        << ipOnly.out.toStdString();
+    EXPECT_TRUE(ipOnly.err.contains("Gateway adresse 192.0.2.254 er ikke på det nye subnet"))
+        << ipOnly.err.toStdString();
+    EXPECT_TRUE(ipOnly.err.contains("Ikke på denne pc's subnet")) << ipOnly.err.toStdString();
+    const auto ipSets = Requests(kV1Open, "V1_SET_PARAMETERS");
+    ASSERT_FALSE(ipSets.empty());
+    EXPECT_EQ(At(ipSets.back(), "applied", "netmask"), "255.255.255.0");
+    EXPECT_EQ(At(ipSets.back(), "applied", "gatewayAddress"), "192.0.2.254");
 }
 
 // Gateway side as above.
@@ -146,13 +162,14 @@ TEST_F(CliConfig, WrongOrUnsafePasswordChangesNothing)
     const CliRun v2 =
         Run({"set", kV2Protected, "--description", "Uændret", "--password-file", wrong, "--wait", "1500"});
     EXPECT_EQ(v2.exitCode, 1) << v2.out.toStdString();
-    EXPECT_TRUE(v2.out.contains("Indtast korrekt adgangskode")) << v2.out.toStdString();
+    EXPECT_TRUE(v2.err.contains("Indtast korrekt adgangskode")) << v2.err.toStdString();
+    EXPECT_TRUE(v2.out.isEmpty()) << v2.out.toStdString();
     EXPECT_TRUE(Requests(kV2Protected, "V2_SET_PARAMETERS").empty());
 
     const CliRun v1 =
         Run({"set", kV1Protected, "--description", "Uændret", "--password-file", wrong, "--wait", "1500"});
     EXPECT_EQ(v1.exitCode, 1) << v1.out.toStdString();
-    EXPECT_TRUE(v1.out.contains("Adgangskode er forkert")) << v1.out.toStdString();
+    EXPECT_TRUE(v1.err.contains("Adgangskode er forkert")) << v1.err.toStdString();
     EXPECT_TRUE(Requests(kV1Protected, "V1_SET_PARAMETERS").empty());
 
     // A file others may read is refused before anything is sent.
@@ -185,9 +202,15 @@ TEST_F(CliConfig, PasswordAndKey)
         Run({"password", kV2Open, "--new-password-file", SecretFile("new", kV2Password), "--wait", "1500"});
     EXPECT_EQ(set.exitCode, 0) << set.out.toStdString();
     EXPECT_EQ(Requests(kV2Open, "V2_SET_PASSWORD").size(), 1u);
+    // An empty line piped in is no password: refused before anything is sent.
     const CliRun without =
         Run({"set", kV2Open, "--port", "7301", "--password-stdin", "--wait", "1500"}, "\n");
-    EXPECT_EQ(without.exitCode, 1) << without.out.toStdString();
+    EXPECT_EQ(without.exitCode, 2) << without.out.toStdString();
+    EXPECT_TRUE(without.err.contains("--password-stdin")) << without.err.toStdString();
+    EXPECT_TRUE(Requests(kV2Open, "V2_SET_PARAMETERS").empty());
+    const CliRun wrong =
+        Run({"set", kV2Open, "--port", "7301", "--password-stdin", "--wait", "1500"}, "forkert\n");
+    EXPECT_EQ(wrong.exitCode, 1) << wrong.err.toStdString();
     const CliRun removed =
         Run({"password", kV2Open, "--remove", "--password-stdin", "--wait", "1500"}, kV2Password + "\n");
     EXPECT_EQ(removed.exitCode, 0) << removed.out.toStdString();
@@ -232,7 +255,14 @@ TEST_F(CliConfig, SilentGatewayEndsWithThree)
 {
     const CliRun run = Run({"set", kV2Open, "--description", "x", "--retries", "0", "--wait", "800"});
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_TRUE(run.out.contains("intet svar")) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("intet svar")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    // JSON keeps its result on standard output whatever the outcome.
+    const CliRun json =
+        Run({"set", kV2Open, "--description", "x", "--retries", "0", "--wait", "800", "--format", "json"});
+    EXPECT_EQ(json.exitCode, 3);
+    EXPECT_EQ(QJsonDocument::fromJson(json.out.toUtf8()).object()["result"], "noAnswer")
+        << json.out.toStdString();
 }
 
 } // namespace

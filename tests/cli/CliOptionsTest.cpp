@@ -1,6 +1,7 @@
 #include "CliOptions.h"
 
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 
 namespace quarnel {
 namespace {
@@ -100,6 +101,65 @@ TEST(CliOptions, RefusedArgumentsSayWhatIsWrong)
         EXPECT_FALSE(result.options) << arguments.join(' ').toStdString();
         EXPECT_TRUE(result.error.contains(QString::fromUtf8(mention))) << result.error.toStdString();
     }
+}
+
+// Without a command the message names every command there is.
+TEST(CliOptions, TheMissingCommandMessageNamesEveryCommand)
+{
+    const QString error = ParseCliArguments({}).error;
+    const QStringList commands = CliCommands();
+    EXPECT_EQ(commands, (QStringList{"scan", "adapters", "firewall", "set", "password", "key", "apply"}));
+    for (const QString& command : commands) {
+        EXPECT_TRUE(error.contains(command)) << command.toStdString() << ": " << error.toStdString();
+    }
+}
+
+// --version, and the help of one command: its synopsis and details, not the others'.
+TEST(CliOptions, VersionAndTheHelpOfOneCommand)
+{
+    const CliParseResult version = ParseCliArguments({"--version"});
+    ASSERT_TRUE(version.options);
+    EXPECT_EQ(version.options->command, CliOptions::Command::Version);
+    EXPECT_TRUE(CliVersion().startsWith("quarnel-cli ")) << CliVersion().toStdString();
+    EXPECT_TRUE(CliVersion().contains(QRegularExpression("^quarnel-cli \\d+\\.\\d+\\.\\d+\n$")));
+
+    const struct
+    {
+        QStringList arguments;
+        const char* command;
+    } asked[] = {{{"scan", "--help"}, "scan"},
+                 {{"apply", "plan.csv", "-h"}, "apply"},
+                 {{"help", "firewall"}, "firewall"},
+                 {{"--help"}, ""}};
+    for (const auto& a : asked) {
+        const CliParseResult parsed = ParseCliArguments(a.arguments);
+        ASSERT_TRUE(parsed.options) << a.arguments.join(' ').toStdString();
+        EXPECT_EQ(parsed.options->command, CliOptions::Command::Help);
+        EXPECT_EQ(parsed.options->helpCommand, QLatin1String(a.command));
+    }
+
+    const QString all = CliUsage();
+    for (const QString& command : CliCommands()) {
+        const QString own = CliUsage(command);
+        EXPECT_TRUE(own.contains("quarnel-cli " + command + " ")) << own.toStdString();
+        EXPECT_TRUE(own.contains(QRegularExpression("\n" + command + " +\\S"))) << own.toStdString();
+        EXPECT_TRUE(own.contains("Afslutningskode") || own.contains("For ")) << own.toStdString();
+        for (const QString& other : CliCommands()) {
+            if (other != command) {
+                EXPECT_FALSE(own.contains("quarnel-cli " + other + " ")) << command.toStdString();
+            }
+        }
+        EXPECT_TRUE(all.contains("quarnel-cli " + command + " "));
+        EXPECT_LT(own.size(), all.size());
+    }
+    // The options set, password and key share come with each of them.
+    for (const char* command : {"set", "password", "key"}) {
+        EXPECT_TRUE(CliUsage(command).contains("--password-stdin")) << command;
+        EXPECT_TRUE(CliUsage(command).contains("--retries")) << command;
+    }
+    EXPECT_FALSE(CliUsage("scan").contains("--password-stdin"));
+    // set tells what happens to the parts of a fixed address that are not given.
+    EXPECT_TRUE(CliUsage("set").contains("beholder gatewayens nuværende værdi"));
 }
 
 TEST(CliOptions, FirewallTakesAnAdapterAndTheRepair)

@@ -1,13 +1,17 @@
 // The configuration commands' parts that need no gateway: the options, the checks of a change
 // and the secret files.
+#include "ConfigCommand.h"
+
 #include "config/core/ChangeFields.h"
 #include "config/core/FieldTexts.h"
 #include "ConfigCommandOptions.h"
 #include "device/GatewayRecordV2.h"
+#include "device/V1Messages.h"
 #include "GatewayConfigurator.h"
 #include "SecretInput.h"
 #include "support/TypedAddressCases.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
@@ -143,10 +147,10 @@ TEST(ValidateChange, AsTheDialogsCheck)
         {&v2, change([](GatewayChange& c) { c.description = "Port øst   "; }), {}},
         {&v2,
          change([](GatewayChange& c) { c.port = "70000"; }),
-         {"Portnummer skal være et tal fra 1 til 65535"}},
+         {"--port: Portnummer skal være et tal fra 1 til 65535"}},
         {&v2,
          change([](GatewayChange& c) { c.hostname = "lager_1"; }),
-         {"Hostnavn må kun indeholde 'a'-'Z', '0'-'9', '.' og '-'"}},
+         {"--hostname: Hostnavn må kun indeholde 'a'-'Z', '0'-'9', '.' og '-'"}},
         // The dialog's combined checks, all of them shown.
         {&v2,
          change([](GatewayChange& c) {
@@ -155,7 +159,7 @@ TEST(ValidateChange, AsTheDialogsCheck)
              c.domain = "-x";
          }),
          {"Fast IP kræver fast DNS og automatisk DNS kræver automatisk IP",
-          "Domænenavn må ikke start med \"-\" eller \".\""}},
+          "--domain: Domænenavn må ikke start med \"-\" eller \".\""}},
         {&v2,
          change([](GatewayChange& c) {
              c.dhcp = false;
@@ -166,21 +170,23 @@ TEST(ValidateChange, AsTheDialogsCheck)
          {}},
         {&v2,
          change([](GatewayChange& c) { c.description = QString(33, 'x'); }),
-         {"Beskrivelsen kan højst være på 32 tegn."}},
+         {"--description: Beskrivelsen kan højst være på 32 tegn."}},
         {&v2,
          change([](GatewayChange& c) { c.description = "Lager ✓"; }),
-         {"Beskrivelsen indeholder tegn, som gatewayen ikke kan gemme."}},
+         {"--description: Beskrivelsen indeholder tegn, som gatewayen ikke kan gemme."}},
         {&v2,
          change([](GatewayChange& c) { c.regAddress = "dns✓.local"; }),
-         {"Registreringsadressen indeholder tegn, som gatewayen ikke kan gemme."}},
+         {"--reg-address: Registreringsadressen indeholder tegn, som gatewayen ikke kan gemme."}},
         {&v1,
          change([](GatewayChange& c) { c.description = "Lager ✓"; }),
-         {"Beskrivelsen indeholder tegn, som gatewayen ikke kan gemme."}},
+         {"--description: Beskrivelsen indeholder tegn, som gatewayen ikke kan gemme."}},
         {&v1, change([](GatewayChange& c) { c.description = QString(31, 'x'); }), {}},
         {&v1,
          change([](GatewayChange& c) { c.description = QString(32, 'x'); }),
-         {"Beskrivelsen kan højst være på 31 tegn i en RQ58 v1."}},
-        {&v1, change([](GatewayChange& c) { c.port = "1023"; }), {"Angiv et heltal mellem 1024 og 65535."}},
+         {"--description: Beskrivelsen kan højst være på 31 tegn i en RQ58 v1."}},
+        {&v1,
+         change([](GatewayChange& c) { c.port = "1023"; }),
+         {"--port: Angiv et heltal mellem 1024 og 65535."}},
         {&v1,
          change([](GatewayChange& c) {
              c.dhcp = false;
@@ -211,6 +217,151 @@ TEST(ValidateChange, APlanNamesTheColumnWhereSetNamesTheOption)
     EXPECT_EQ(ValidateChange(v1, change, FieldNames::PlanColumns),
               (QStringList{"Hostnavn findes kun på v2-gateways; 00:1a:58:00:01:02 er en v1-gateway",
                            "DNS findes kun på v2-gateways; 00:1a:58:00:01:02 er en v1-gateway"}));
+    GatewayChange port;
+    port.port = QStringLiteral("80");
+    EXPECT_EQ(ValidateChange(v1, port, FieldNames::PlanColumns),
+              QStringList{"Port: Angiv et heltal mellem 1024 og 65535."});
+    EXPECT_EQ(ValidateChange(V2Record(), port, FieldNames::PlanColumns), QStringList{});
+    port.port = QStringLiteral("0");
+    EXPECT_EQ(ValidateChange(V2Record(), port, FieldNames::PlanColumns),
+              QStringList{"Port: Portnummer skal være et tal fra 1 til 65535"});
+}
+
+// set --ip alone: the netmask and gateway the gateway has now go out with it, and are what the
+// output names; a given part is never replaced.
+TEST(SetOutput, AnAddressGivenInPartIsCompletedWithTheGatewaysOwn)
+{
+    GatewayRecord v1 = V1Record();
+    v1.m_ip = 0x0ADA0005;      // 10.218.0.5
+    v1.m_netmask = 0xFFFF0000; // 255.255.0.0
+    v1.m_gateway = 0x0ADA0001; // 10.218.0.1
+    const auto change = [](auto&& fill) {
+        GatewayChange c;
+        fill(c);
+        return c;
+    };
+    const struct
+    {
+        GatewayChange change;
+        const char* described;
+    } cases[] = {
+        {change([](GatewayChange& c) { c.ip = "10.0.0.5"; }),
+         "IP adresse 10.0.0.5, Netmaske 255.255.0.0, Gateway 10.218.0.1"},
+        // As the options make it: an address given means no DHCP, which a v1 gateway has no field for.
+        {change([](GatewayChange& c) {
+             c.dhcp = false;
+             c.netmask = "255.255.255.0";
+         }),
+         "IP adresse 10.218.0.5, Netmaske 255.255.255.0, Gateway 10.218.0.1"},
+        {change([](GatewayChange& c) { c.gateway = "10.218.0.254"; }),
+         "IP adresse 10.218.0.5, Netmaske 255.255.0.0, Gateway 10.218.0.254"},
+        {change([](GatewayChange& c) {
+             c.ip = "10.0.0.5";
+             c.netmask = "255.0.0.0";
+             c.gateway = "10.0.0.1";
+         }),
+         "IP adresse 10.0.0.5, Netmaske 255.0.0.0, Gateway 10.0.0.1"},
+        {change([](GatewayChange& c) { c.description = "Lager"; }), "Beskrivelse \"Lager\""},
+        {change([](GatewayChange& c) { c.dhcp = true; }), "DHCP ja"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DescribeChange(WithKeptAddress(v1, c.change)).toStdString(), c.described);
+    }
+    // A v2 gateway is told "DHCP nej" with the address it keeps.
+    GatewayRecordV2 v2 = V2Record();
+    v2.m_ip = 0x0ADA0005;
+    v2.m_netmask = 0xFFFF0000;
+    v2.m_gateway = 0x0ADA0001;
+    EXPECT_EQ(DescribeChange(WithKeptAddress(v2, change([](GatewayChange& c) {
+                                                 c.dhcp = false;
+                                                 c.ip = "10.218.0.9";
+                                             })))
+                  .toStdString(),
+              "DHCP nej, IP adresse 10.218.0.9, Netmaske 255.255.0.0, Gateway 10.218.0.1");
+    // In JSON a port is a number, unless it is a text the check will refuse.
+    EXPECT_EQ(ChangeAsJson(change([](GatewayChange& c) { c.port = " 7300"; }))["port"], QJsonValue(7300));
+    EXPECT_EQ(ChangeAsJson(change([](GatewayChange& c) { c.port = "7x"; }))["port"], QJsonValue("7x"));
+    // A change that was never completed names only what it holds.
+    EXPECT_EQ(DescribeChange(change([](GatewayChange& c) { c.netmask = "255.0.0.0"; })).toStdString(),
+              "Netmaske 255.0.0.0");
+}
+
+// The warnings of a new fixed address: the default gateway against the new subnet, and the list's
+// own flags for the new address among the other gateways and the PC.
+TEST(SetOutput, AddressWarningsUseTheListsRule)
+{
+    const auto record = [](uint8_t last, uint32_t ip) {
+        auto r = std::make_unique<GatewayRecord>();
+        r->m_mac = {0x00, 0x1a, 0x58, 0x00, 0x01, last};
+        r->m_ip = ip;
+        r->m_netmask = 0xFFFFFF00;
+        return r;
+    };
+    DeviceTable devices;
+    for (const auto& [last, ip] : {std::pair<uint8_t, uint32_t>{0x02, 0xC0A80105}, {0x03, 0xC0A80106}}) {
+        auto r = record(last, ip);
+        const uint32_t key = DeviceKey(*r);
+        devices.emplace(key, std::move(r));
+    }
+    const GatewayRecord& current = *devices.at(DeviceKey(kMac));
+    const PcNetwork pc{0xC0A80101, 0xFFFFFF00}; // 192.168.1.1/24
+    const auto fixed = [](const char* ip, const char* netmask, const char* gateway) {
+        GatewayChange c;
+        c.dhcp = false;
+        c.ip = ip;
+        c.netmask = netmask;
+        c.gateway = gateway;
+        return c;
+    };
+    const struct
+    {
+        GatewayChange change;
+        QStringList warnings;
+    } cases[] = {
+        {fixed("192.168.1.20", "255.255.255.0", "192.168.1.1"), {}},
+        {fixed("192.168.1.20", "255.255.255.0", "0.0.0.0"), {}}, // no default gateway at all
+        {fixed("192.168.1.20", "255.255.255.0", "10.218.0.1"),
+         {"Gateway adresse 10.218.0.1 er ikke på det nye subnet (192.168.1.20, netmaske 255.255.255.0): "
+          "gatewayen kan ikke nå andre net"}},
+        {fixed("10.0.0.5", "255.0.0.0", "10.0.0.1"),
+         {"IP adresse 10.0.0.5: Ikke på denne pc's subnet: gatewayen kan konfigureres, men ikke nås via IP"}},
+        {fixed("192.168.1.6", "255.255.255.0", "192.168.1.1"),
+         {"IP adresse 192.168.1.6: Samme IP-adresse som 00:1a:58:00:01:03"}},
+        {fixed("192.168.1.1", "255.255.255.0", "192.168.1.1"),
+         {"IP adresse 192.168.1.1: Samme IP-adresse som denne pc"}},
+        // Its own address now is no clash with itself.
+        {fixed("192.168.1.5", "255.255.255.0", "192.168.1.1"), {}},
+        {fixed("not an address", "255.255.255.0", "192.168.1.1"), {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AddressWarnings(c.change, current, devices, pc), c.warnings)
+            << c.change.ip->toStdString() << ": "
+            << AddressWarnings(c.change, current, devices, pc).join('|').toStdString();
+    }
+    GatewayChange dhcp;
+    dhcp.dhcp = true;
+    EXPECT_TRUE(AddressWarnings(dhcp, current, devices, pc).isEmpty());
+}
+
+// Piped input that gave nothing is no password.
+TEST(SecretInput, AnEmptyLineOnStandardInputIsRefused)
+{
+    const struct
+    {
+        const char* input;
+        std::optional<std::string> secret;
+    } cases[] = {
+        {"", std::nullopt}, {"\n", std::nullopt}, {"\r\n", std::nullopt}, {"1234\n", "1234"}, {" \n", " "}};
+    for (const auto& c : cases) {
+        std::FILE* stream = std::tmpfile();
+        ASSERT_NE(stream, nullptr);
+        std::fputs(c.input, stream);
+        std::rewind(stream);
+        const SecretResult read = ReadSecretLine(stream);
+        std::fclose(stream);
+        EXPECT_EQ(read.secret, c.secret) << '"' << c.input << '"';
+        EXPECT_EQ(read.error.isEmpty(), c.secret.has_value()) << read.error.toStdString();
+    }
 }
 
 // The one table of typed addresses, run through the same rule the dialogs use: a v1 gateway's
@@ -224,16 +375,17 @@ TEST(ValidateChange, TypedAddressesAsTheDialogsRefuseThem)
         const GatewayRecord* record;
         std::optional<QString> GatewayChange::*option;
         const char* message;
+        const char* name; // the option the message names
     };
     const Field fields[] = {
-        {&v1, &GatewayChange::ip, fieldtexts::kIpAddress},
-        {&v1, &GatewayChange::netmask, fieldtexts::kNetmask},
-        {&v1, &GatewayChange::gateway, fieldtexts::kGateway},
-        {&v2, &GatewayChange::ip, fieldtexts::kIpAddress},
-        {&v2, &GatewayChange::netmask, fieldtexts::kNetmask},
-        {&v2, &GatewayChange::gateway, fieldtexts::kGateway},
-        {&v2, &GatewayChange::dns1, fieldtexts::kDns1},
-        {&v2, &GatewayChange::dns2, fieldtexts::kDns2},
+        {&v1, &GatewayChange::ip, fieldtexts::kIpAddress, "--ip"},
+        {&v1, &GatewayChange::netmask, fieldtexts::kNetmask, "--netmask"},
+        {&v1, &GatewayChange::gateway, fieldtexts::kGateway, "--gateway"},
+        {&v2, &GatewayChange::ip, fieldtexts::kIpAddress, "--ip"},
+        {&v2, &GatewayChange::netmask, fieldtexts::kNetmask, "--netmask"},
+        {&v2, &GatewayChange::gateway, fieldtexts::kGateway, "--gateway"},
+        {&v2, &GatewayChange::dns1, fieldtexts::kDns1, "--dns"},
+        {&v2, &GatewayChange::dns2, fieldtexts::kDns2, "--dns"},
     };
     for (const test::TypedAddressCase& a : test::kTypedAddressCases) {
         for (const Field& f : fields) {
@@ -247,8 +399,10 @@ TEST(ValidateChange, TypedAddressesAsTheDialogsRefuseThem)
             }
             change.*f.option = QString::fromUtf8(a.text);
             const bool emptySecondServer = f.option == &GatewayChange::dns2 && *a.text == '\0';
-            const QStringList expected =
-                a.valid || emptySecondServer ? QStringList{} : QStringList{QString::fromUtf8(f.message)};
+            const QStringList expected = a.valid || emptySecondServer
+                                             ? QStringList{}
+                                             : QStringList{QStringLiteral("%1: %2").arg(
+                                                   QLatin1String(f.name), QString::fromUtf8(f.message))};
             EXPECT_EQ(ValidateChange(*f.record, change), expected) << '"' << a.text << "\" as " << f.message;
         }
     }

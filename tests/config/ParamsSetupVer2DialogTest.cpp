@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -45,8 +46,13 @@ private slots:
         QCOMPARE(run.Edit("mac")->text(), QStringLiteral("00:50:c2:ab:cd:ef"));
         QVERIFY(run.Edit("mac")->isReadOnly());
         QCOMPARE(run.Edit("mac")->accessibleName(), QStringLiteral("MAC-adresse"));
+        // What the empty fields mean is said until the values are there.
+        const auto* fetching = run.dialog->findChild<QLabel*>(QStringLiteral("fetching"));
+        QVERIFY(fetching != nullptr && fetching->isVisible());
+        QCOMPARE(fetching->text(), QStringLiteral("Henter gatewayens værdier..."));
 
         run.Receive(SessionReply(kMac, {}));
+        QVERIFY(!fetching->isVisible());
         QCOMPARE(run.Edit("description")->text(), QStringLiteral("Lager æøå"));
         QCOMPARE(run.Edit("hostname")->text(), QStringLiteral("RQ58-ABCDEF"));
         QCOMPARE(run.Edit("hostname")->maxLength(), 63);
@@ -176,11 +182,21 @@ private slots:
             w = w->nextInFocusChain();
         } while (w != run.Edit("description"));
         QCOMPARE(reached, expected);
+        // Each field's label names it and takes the keyboard there by its own Alt+letter.
+        QSet<QChar> keys;
         for (const QLabel* label : run.dialog->findChildren<QLabel*>()) {
             if (label->buddy() != nullptr) {
-                QVERIFY(label->text().startsWith(label->buddy()->accessibleName()));
+                QVERIFY(QString(label->text())
+                            .remove(QLatin1Char('&'))
+                            .startsWith(label->buddy()->accessibleName()));
+                const qsizetype at = label->text().indexOf(QLatin1Char('&'));
+                QVERIFY2(at >= 0, qPrintable(label->text()));
+                const QChar key = label->text().at(at + 1).toLower();
+                QVERIFY2(!keys.contains(key), qPrintable(label->text()));
+                keys.insert(key);
             }
         }
+        QVERIFY(keys.size() >= 11);
     }
 
     void secretFieldsAreMasked()

@@ -12,6 +12,7 @@
 #include "V1Harness.h"
 
 #include <ostream>
+#include <QRegularExpression>
 
 namespace quarnel::test {
 namespace {
@@ -288,8 +289,10 @@ Verdict OnCommandLine(const Row& row)
     const QStringList problems = row.generation == Generation::V1 ? ValidateChange(V1Record(), change)
                                                                   : ValidateChange(FixedV2Record(), change);
     Verdict verdict{problems.isEmpty(), {}};
+    // The command line puts the option the message is about in front of the dialog's words.
+    static const QRegularExpression option(QStringLiteral("^--[a-z-]+: "));
     for (const QString& problem : problems) {
-        verdict.Said(problem);
+        verdict.Said(QString(problem).remove(option));
     }
     return verdict;
 }

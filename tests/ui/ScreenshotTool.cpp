@@ -108,6 +108,22 @@ int main(int argc, char* argv[])
     Wait(50);
     Save(frame, directory, "main-window-sorted-by-ip-descending.png");
 
+    // What a command just did, in the status bar.
+    frame->ShowDone(
+        QStringLiteral("Listen er eksporteret til %1")
+            .arg(QDir::toNativeSeparators(QDir::home().filePath(QStringLiteral("gateways.csv")))));
+    Wait(100);
+    Save(frame, directory, "main-window-status-done.png");
+
+    // The print preview as it opens: its own size and zoom, then closed.
+    QTimer::singleShot(1500, frame, [&directory]() {
+        if (QWidget* preview = QApplication::activeModalWidget()) {
+            Save(preview, directory, "print-preview.png");
+            preview->close();
+        }
+    });
+    frame->PrintPreviewAction()->trigger();
+
     CQNAbout about(BuildDate, frame);
     about.show();
     Wait(100);

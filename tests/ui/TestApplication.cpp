@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 #include <functional>
 
@@ -236,7 +237,8 @@ private slots:
         QCOMPARE(form.PcNameField()->text(), QStringLiteral("VAERKSTED-PC"));
         QCOMPARE(form.DomainField()->text(), QStringLiteral("lager.example"));
         // After the first search, with what answered on it.
-        QCOMPARE(form.AdapterChoice()->currentText(), QStringLiteral("Testnet (veth0) - 0 gateways"));
+        QCOMPARE(form.AdapterChoice()->currentText(),
+                 QStringLiteral("Testnet (veth0) (192.0.2.1) - 0 gateways"));
         QCOMPARE(form.IpField()->text(), QStringLiteral("192.0.2.1"));
         QCOMPARE(form.NetmaskField()->text(), QStringLiteral("255.255.255.0"));
         QCOMPARE(form.GatewayField()->text(), QStringLiteral("192.0.2.254"));
@@ -468,6 +470,8 @@ private slots:
         QCOMPARE(h.v1Input.pcNetmask, QStringLiteral("255.255.255.0"));
         QCOMPARE(h.v1Input.pcGateway, QStringLiteral("192.0.2.254"));
         QCOMPARE(h.sender.sent.size(), size_t(2)); // a new search after the dialog
+        QCOMPARE(h.app->MainFrame()->statusBar()->currentMessage(),
+                 QStringLiteral("Gemt i gateway ") + firstMacText);
     }
 
     void loginAnswerOutcomes_data()
@@ -619,10 +623,13 @@ private slots:
         QCOMPARE(h.log, QStringList{QStringLiteral("v2 dialog ") + mac});
         QVERIFY(h.sender.sent.empty()); // Cancel: no search
         QCOMPARE(h.model().rowCount(), 1);
+        QCOMPARE(h.app->MainFrame()->statusBar()->currentMessage(), QStringLiteral("Ok"));
 
         h.v2DialogResult = true;
         h.form().Actions().Edit();
         QCOMPARE(h.sender.sent.size(), size_t(2)); // OK: a new search
+        // and the status bar says where the values went.
+        QCOMPARE(h.app->MainFrame()->statusBar()->currentMessage(), QStringLiteral("Gemt i gateway ") + mac);
     }
 
     void doubleClickBelowTheRowsEditsTheSelection()

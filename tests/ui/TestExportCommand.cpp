@@ -7,17 +7,18 @@
 #include "discovery/ui/CListCtrlEx.h"
 #include "discovery/ui/GatewayList.h"
 #include "discovery/ui/QuarnelForm.h"
+#include "FakedApplication.h"
 #include "host/FirewallCheck.h"
 #include "shell/CMainFrame.h"
 #include "shell/CQuarnelApp.h"
 #include "shell/GatewayListExport.h"
 #include "support/ScriptedPrompter.h"
-#include "FakedApplication.h"
 #include "UiTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -147,6 +149,9 @@ private slots:
         }
         QVERIFY(lines.join('\n').contains(QStringLiteral("Dør 1"))); // UTF-8, not the wire's 1252
         QVERIFY(h.prompter.Shown().empty());
+        // The status bar says where the list went.
+        QCOMPARE(h.app->MainFrame()->statusBar()->currentMessage(),
+                 QStringLiteral("Listen er eksporteret til %1").arg(QDir::toNativeSeparators(path)));
     }
 
     void jsonHoldsTheShownRowsInOrder()

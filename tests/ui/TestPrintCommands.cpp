@@ -6,12 +6,12 @@
 #include "discovery/ui/CListCtrlEx.h"
 #include "discovery/ui/GatewayList.h"
 #include "discovery/ui/QuarnelForm.h"
+#include "FakedApplication.h"
+#include "host/FirewallCheck.h"
 #include "shell/CMainFrame.h"
 #include "shell/CQuarnelApp.h"
-#include "host/FirewallCheck.h"
 #include "shell/print/ReportSource.h"
 #include "support/ScriptedPrompter.h"
-#include "FakedApplication.h"
 #include "UiTestSupport.h"
 
 #include <QAction>
@@ -20,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -126,6 +127,15 @@ private slots:
                 const auto* preview = dialog.findChild<QPrintPreviewWidget*>();
                 QVERIFY(preview != nullptr);
                 pages = preview->pageCount();
+                // Named for what it shows, readable at once: most of the screen, page as wide as it.
+                QCOMPARE(dialog.printer()->docName(), QStringLiteral("Gateway konfiguration"));
+                QVERIFY2(dialog.windowTitle().contains(QStringLiteral("Gateway konfiguration")),
+                         qPrintable(dialog.windowTitle()));
+                QCOMPARE(preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
+                const QRect screen = dialog.screen()->availableGeometry();
+                QVERIFY2(dialog.width() >= screen.width() * 8 / 10 &&
+                             dialog.height() >= screen.height() * 8 / 10,
+                         qPrintable(QStringLiteral("%1x%2").arg(dialog.width()).arg(dialog.height())));
             });
         QVERIFY(opened);
         QVERIFY2(pages >= 5, qPrintable(QString::number(pages))); // about 40 rows a page

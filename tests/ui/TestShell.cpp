@@ -9,14 +9,16 @@
 #include "shell/RevisionLogText.h"
 #include "shell/SingleInstance.h"
 
+#include <memory>
 #include <QAction>
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -25,7 +27,6 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
-#include <memory>
 #include <vector>
 
 using namespace quarnel;
@@ -332,14 +333,57 @@ private slots:
                                               : QLatin1Char('\t') + item->shortcut().toString()));
             }
         }
-        QCOMPARE(entries,
-                 (QStringList{"&Filer", "  &Udskriv...\tCtrl+P", "  &Vis udskrift", "  Gem som &PDF...",
-                              "  &Eksporter liste...", "-", "  &Kontroller firewall...", "-",
-                              "  &Afslut", "Editer", "  Ret i Gateway", "&Hjælp", "  &Om Quarnel...",
-                              "  Revisionslog"}));
+        QCOMPARE(entries, (QStringList{"&Filer", "  &Udskriv...\tCtrl+P", "  &Vis udskrift",
+                                       "  Gem som &PDF...", "  &Eksporter liste...", "-",
+                                       "  &Kontroller firewall...", "-", "  &Afslut\tCtrl+Q", "&Editer",
+                                       "  &Ret i Gateway", "&Hjælp", "  &Om Quarnel...", "  &Revisionslog"}));
         QVERIFY(frame.PrintAction()->isEnabled());
         QVERIFY(frame.PrintPreviewAction()->isEnabled());
         QVERIFY(frame.SavePdfAction()->isEnabled());
+    }
+
+    // Every menu title, and every entry within a menu, is reached by its own letter.
+    void menusHaveDistinctAccessKeys()
+    {
+        CMainFrame frame;
+        const auto key = [](const QString& text) {
+            const qsizetype at = text.indexOf(QLatin1Char('&'));
+            return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+        };
+        QSet<QChar> titles;
+        for (QAction* top : frame.menuBar()->actions()) {
+            QVERIFY2(!key(top->text()).isNull(), qPrintable(top->text()));
+            QVERIFY2(!titles.contains(key(top->text())), qPrintable(top->text()));
+            titles.insert(key(top->text()));
+            QSet<QChar> entries;
+            for (QAction* item : top->menu()->actions()) {
+                if (!item->isSeparator()) {
+                    QVERIFY2(!key(item->text()).isNull(), qPrintable(item->text()));
+                    QVERIFY2(!entries.contains(key(item->text())), qPrintable(item->text()));
+                    entries.insert(key(item->text()));
+                }
+            }
+        }
+    }
+
+    // F5 searches and Ctrl+Q quits, from anywhere in the window.
+    void keyboardShortcutsReachTheirCommands()
+    {
+        CMainFrame frame;
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        const QList<std::pair<QAction*, QKeyCombination>> keys{
+            {frame.SearchAction(), QKeyCombination(Qt::Key_F5)},
+            {frame.ExitAction(), QKeyCombination(Qt::ControlModifier, Qt::Key_Q)},
+        };
+        for (const auto& [action, combination] : keys) {
+            QSignalSpy triggered(action, &QAction::triggered);
+            // Not the exit itself: the test keeps its window.
+            action->disconnect(&frame);
+            QTest::keyClick(&frame, combination.key(), combination.keyboardModifiers());
+            QCOMPARE(triggered.count(), 1);
+        }
     }
 
     void toolbarAndPrompts()
@@ -382,6 +426,16 @@ private slots:
         QCOMPARE(frame.statusBar()->currentMessage(), QStringLiteral("Ok"));
         QCOMPARE(frame.CapsIndicator()->text(), QString());
         QVERIFY(frame.CapsIndicator()->width() > 0);
+    }
+
+    // What a command just did stays in the status bar for a while, then "Ok" is back.
+    void statusBarTellsWhatJustHappenedThenReturnsToOk()
+    {
+        CMainFrame frame;
+        frame.show();
+        frame.ShowDone(QStringLiteral("Gemt i gateway 00:1a:58:00:01:02"), 100);
+        QCOMPARE(frame.statusBar()->currentMessage(), QStringLiteral("Gemt i gateway 00:1a:58:00:01:02"));
+        QTRY_COMPARE_WITH_TIMEOUT(frame.statusBar()->currentMessage(), QStringLiteral("Ok"), 2000);
     }
 
     void messageBoxTextsUseBareLineFeeds()

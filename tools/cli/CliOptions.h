@@ -18,10 +18,12 @@ struct CliOptions
         Adapters,
         Firewall,
         Apply,
-        Help
+        Help,
+        Version
     };
 
     Command command = Command::Help;
+    QString helpCommand; // Help: the command whose help is asked for; empty: all of them
     QString adapter; // name or IPv4 address; empty: the first usable adapter; ALL_ADAPTERS
     bool search = false; // adapters: search first and show each adapter's gateway count
     int waitMs = DEFAULT_WAIT_MS; // as long as the desktop tool waits for answers
@@ -52,6 +54,11 @@ struct CliParseResult
 // Reads the arguments after the program name.
 CliParseResult ParseCliArguments(const QStringList& arguments);
 
-QString CliUsage();
+// The help of every command, or of the one named.
+QString CliUsage(const QString& command = {});
+// "quarnel-cli 1.0.0" and a line break.
+QString CliVersion();
+// Every command, in the order of the help.
+QStringList CliCommands();
 
 } // namespace quarnel

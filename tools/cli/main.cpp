@@ -114,7 +114,7 @@ int main(int argc, char* argv[])
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (IsConfigCommand(arguments) &&
         (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h")))) {
-        PrintText(stdout, CliUsage());
+        PrintText(stdout, CliUsage(arguments.front()));
         return EXIT_FOUND;
     }
     const bool configure = IsConfigCommand(arguments);
@@ -124,8 +124,11 @@ int main(int argc, char* argv[])
     const CliParseResult parsed = configure ? CliParseResult{CliOptions(), {}} : ParseCliArguments(arguments);
     if (!parsed.options || (configure && !configParsed.options)) {
         // The whole help after the error would scroll the error itself out of sight.
-        PrintText(stderr, QStringLiteral("quarnel-cli: %1\nSe quarnel-cli --help for kommandoer og tilvalg.\n")
-                          .arg(configure ? configParsed.error : parsed.error));
+        const bool known = !arguments.isEmpty() && CliCommands().contains(arguments.front());
+        PrintText(stderr,
+                  QStringLiteral("quarnel-cli: %1\nSe quarnel-cli %2--help for kommandoer og tilvalg.\n")
+                      .arg(configure ? configParsed.error : parsed.error,
+                           known ? arguments.front() + QLatin1Char(' ') : QString()));
         return EXIT_USAGE;
     }
     CliOptions options = *parsed.options;
@@ -134,7 +137,11 @@ int main(int argc, char* argv[])
         options.adapter = configParsed.options->adapter;
     }
     if (options.command == CliOptions::Command::Help) {
-        PrintText(stdout, CliUsage());
+        PrintText(stdout, CliUsage(options.helpCommand));
+        return EXIT_FOUND;
+    }
+    if (options.command == CliOptions::Command::Version) {
+        PrintText(stdout, CliVersion());
         return EXIT_FOUND;
     }
     // A plan that cannot be used stops apply before anything is sent.

@@ -1,6 +1,8 @@
 #include "config/core/ChangeFields.h"
 
 #include "config/core/FieldRules.h"
+#include "config/core/FieldTexts.h"
+#include "config/core/ParamsVer2Texts.h"
 #include "config/core/V2ConfigSession.h"
 #include "device/GatewayRecordV2.h"
 #include "device/Ipv4Address.h"
@@ -60,6 +62,68 @@ void PutTyped(std::string& field, bool& exact, const std::optional<QString>& tex
         field = std::move(typed.wire);
         exact = typed.exact;
     }
+}
+
+// The field each of the dialogs' messages is about, as `set` and a plan name it. A message about
+// two fields at once (fixed IP with automatic DNS, host name and domain together) names none.
+struct FieldOfMessage
+{
+    const char* text;
+    const char* option;
+    PlanField column;
+};
+
+constexpr FieldOfMessage kFieldsOfMessages[] = {
+    {fieldtexts::kIpAddress, "--ip", PlanField::Ip},
+    {fieldtexts::kNetmask, "--netmask", PlanField::Netmask},
+    {fieldtexts::kGateway, "--gateway", PlanField::Gateway},
+    {fieldtexts::kDns1, "--dns", PlanField::Dns},
+    {fieldtexts::kDns2, "--dns", PlanField::Dns},
+    {fieldtexts::kRegAddress, "--reg-address", PlanField::RegAddress},
+    {fieldtexts::kRegAddressTooLong, "--reg-address", PlanField::RegAddress},
+    {fieldtexts::kRegAddressCharacters, "--reg-address", PlanField::RegAddress},
+    {fieldtexts::kDescriptionCharacters, "--description", PlanField::Description},
+    {fieldtexts::kV2DescriptionTooLong, "--description", PlanField::Description},
+    {texts::kDomainStart, "--domain", PlanField::Domain},
+    {texts::kDomainChars, "--domain", PlanField::Domain},
+    {texts::kHostnameChars, "--hostname", PlanField::Hostname},
+    {texts::kHostnameTooLong, "--hostname", PlanField::Hostname},
+    {texts::kPortRange, "--port", PlanField::Port},
+};
+
+QString Named(const char* option, PlanField column, FieldNames names, const char* text)
+{
+    const QString name =
+        names == FieldNames::PlanColumns ? PlanFieldHeader(column) : QString::fromLatin1(option);
+    return QStringLiteral("%1: %2").arg(name, QString::fromUtf8(text));
+}
+
+QString NamedV2Message(const char* text, FieldNames names)
+{
+    for (const FieldOfMessage& known : kFieldsOfMessages) {
+        if (std::string_view(known.text) == text) {
+            return Named(known.option, known.column, names, text);
+        }
+    }
+    return QString::fromUtf8(text);
+}
+
+QString NamedV1Message(const V1FieldProblem& problem, FieldNames names)
+{
+    using Field = ChangeQNParamsForm::Field;
+    switch (problem.field) {
+    case Field::Description:
+        return Named("--description", PlanField::Description, names, problem.text);
+    case Field::Ip:
+        return Named("--ip", PlanField::Ip, names, problem.text);
+    case Field::Netmask:
+        return Named("--netmask", PlanField::Netmask, names, problem.text);
+    case Field::Gateway:
+        return Named("--gateway", PlanField::Gateway, names, problem.text);
+    case Field::Port:
+        break;
+    }
+    return Named("--port", PlanField::Port, names, problem.text);
 }
 
 } // namespace
@@ -143,12 +207,12 @@ QStringList ValidateChange(const GatewayRecord& current, const GatewayChange& ch
         }
         // The v1 dialog's own checks, every one that fails.
         for (const V1FieldProblem& problem : V1ParameterProblems(V1FieldsWithChange(current, change))) {
-            problems << QString::fromUtf8(problem.text);
+            problems << NamedV1Message(problem, names);
         }
         return problems;
     }
     for (const char* problem : SaveProblems(V2FieldsWithChange(*v2, change))) {
-        problems << QString::fromUtf8(problem);
+        problems << NamedV2Message(problem, names);
     }
     return problems;
 }

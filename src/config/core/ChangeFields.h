@@ -20,8 +20,9 @@ enum class FieldNames
 };
 
 // Checks `change` against the gateway's current record as the dialogs would (same Danish messages);
-// empty when it may be sent. Fields a v1 gateway does not have are refused here too, named as
-// `names` says.
+// empty when it may be sent. A message about one field starts with that field's name as `names`
+// says (`--port: ...`, `Port: ...`), where the dialog's own text names its label or nothing.
+// Fields a v1 gateway does not have are refused here too.
 QStringList ValidateChange(const GatewayRecord& current, const GatewayChange& change,
                            FieldNames names = FieldNames::Options);
 

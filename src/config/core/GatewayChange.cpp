@@ -44,7 +44,13 @@ QJsonObject ChangeAsJson(const GatewayChange& change)
     put("hostname", change.hostname);
     put("domain", change.domain);
     put("regAddress", change.regAddress);
-    put("port", change.port);
+    if (change.port) {
+        // A number where the typed text is one; the text as it was where the check refuses it.
+        bool number = false;
+        const uint port = change.port->trimmed().toUInt(&number);
+        json.insert(QStringLiteral("port"),
+                    number ? QJsonValue(static_cast<qint64>(port)) : QJsonValue(*change.port));
+    }
     if (change.dhcp) {
         json.insert(QStringLiteral("dhcp"), *change.dhcp);
     }
@@ -77,9 +83,15 @@ QString DescribeChange(const GatewayChange& change)
     if (change.dhcp) {
         parts << (*change.dhcp ? QStringLiteral("DHCP ja") : QStringLiteral("DHCP nej"));
     }
+    // Only what the change holds: a value kept from the gateway is named where it is filled in.
     if (change.ip) {
-        parts << QStringLiteral("IP adresse %1, Netmaske %2, Gateway %3")
-                     .arg(*change.ip, change.netmask.value_or(QString()), change.gateway.value_or(QString()));
+        parts << QStringLiteral("IP adresse ") + *change.ip;
+    }
+    if (change.netmask) {
+        parts << QStringLiteral("Netmaske ") + *change.netmask;
+    }
+    if (change.gateway) {
+        parts << QStringLiteral("Gateway ") + *change.gateway;
     }
     if (change.autoDns) {
         const QString servers =

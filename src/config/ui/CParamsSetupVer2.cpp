@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <QButtonGroup>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -103,6 +104,7 @@ void CParamsSetupVer2::ShowFields(const ParamsVer2Fields& fields)
     m_regAddress->setText(FromWire(fields.regAddress));
     m_port->setText(FromWire(fields.port));
     SetInputsEnabled(true);
+    m_fetching->hide();
     (fields.addressMode == 1 ? m_fixedIp : m_dhcp)->setChecked(true);
     (fields.dnsMode == 1 ? m_fixedDns : m_autoDns)->setChecked(true);
     ApplyAddressMode(fields.addressMode == 1);

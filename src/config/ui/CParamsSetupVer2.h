@@ -10,6 +10,7 @@ class QButtonGroup;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QLabel;
 class QToolButton;
 
 namespace quarnel {
@@ -88,6 +89,7 @@ private:
     QPushButton* m_changePassword = nullptr;
     QPushButton* m_resetDevice = nullptr;
     QToolButton* m_webPage = nullptr;
+    QLabel* m_fetching = nullptr; // shown until the gateway's values are
     CColorStatic* m_info = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -123,8 +123,12 @@ void CParamsSetupVer2::BuildLayout(bool pt44)
     m_ok->setObjectName(QStringLiteral("ok"));
     m_cancel = new QPushButton(QStringLiteral("Annuller"), this);
     m_cancel->setObjectName(QStringLiteral("cancel"));
+    // Said while the fields are empty and disabled, so that they do not look like the gateway's.
+    m_fetching = new QLabel(QStringLiteral("Henter gatewayens værdier..."), this);
+    m_fetching->setObjectName(QStringLiteral("fetching"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_webPage);
+    buttons->addWidget(m_fetching);
     buttons->addStretch(1);
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
@@ -160,7 +164,7 @@ QWidget* CParamsSetupVer2::BuildIdentification()
     m_mac = Edit(group, "mac", QStringLiteral("MAC-adresse"));
     MakeReadOnlyText(m_mac);
     m_mac->setText(QString::fromStdString(m_record.GetMacText()));
-    addRow("MAC-adresse:", m_mac, nullptr);
+    addRow("&MAC-adresse:", m_mac, nullptr);
 
     m_description = Edit(group, "description", QStringLiteral("Beskrivelse"));
     m_description->setMaxLength(static_cast<int>(V2_DESCRIPTION_MAX));
@@ -170,12 +174,12 @@ QWidget* CParamsSetupVer2::BuildIdentification()
     const int editMargins =
         m_description->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
     m_description->setMinimumWidth(metrics.horizontalAdvance(QString(32, QLatin1Char('N'))) + editMargins);
-    addRow("Beskrivelse:", m_description, "(Max. 32 tegn)");
+    addRow("&Beskrivelse:", m_description, "(Max. 32 tegn)");
     layout->addWidget(WrappedText(kDescriptionHelp, group));
 
     m_hostname = Edit(group, "hostname", QStringLiteral("Hostnavn"));
     m_hostname->setMaxLength(HOSTNAME_MAX_LENGTH);
-    addRow("Hostnavn:", m_hostname, nullptr);
+    addRow("&Hostnavn:", m_hostname, nullptr);
     m_hostnameHint = Edit(group, "hostnameHint", QStringLiteral("Standard hostnavn"));
     m_hostnameHint->setReadOnly(true);
     m_hostnameHint->setFrame(false);
@@ -192,13 +196,13 @@ QWidget* CParamsSetupVer2::BuildIdentification()
     layout->addWidget(WrappedText(kLongHostnameHelp, group));
 
     m_domain = Edit(group, "domain", QStringLiteral("Domæne"));
-    addRow("Domæne:", m_domain, "(Valgfri)");
+    addRow("&Domæne:", m_domain, "(Valgfri)");
     layout->addWidget(WrappedText(kRegisterHelp, group));
     layout->addWidget(WrappedText(kDomainHelp, group));
     layout->addWidget(WrappedText(kRenewHelp, group));
 
     m_regAddress = Edit(group, "regAddress", QStringLiteral("Registreringsadresse"));
-    addRow("Registreringsadresse:", m_regAddress, "(Valgfri)");
+    addRow("&Registreringsadresse:", m_regAddress, "(Valgfri)");
     layout->addWidget(WrappedText(kRegAddressHelp, group));
 
     // The fields line up: every label and every note as wide as the widest of its kind.
@@ -257,27 +261,27 @@ QWidget* CParamsSetupVer2::BuildNetwork()
     grid->addWidget(m_dhcp, row++, 0, 1, 4);
     grid->addWidget(m_fixedIp, row++, 0, 1, 4);
     grid->addWidget(GroupIcon(group), row, 0, 3, 1, Qt::AlignCenter);
-    grid->addWidget(Label("IP-adresse:", m_ip, group), row, 1);
+    grid->addWidget(Label("&IP-adresse:", m_ip, group), row, 1);
     grid->addWidget(m_ip, row++, 2);
-    grid->addWidget(Label("Netmaske:", m_netmask, group), row, 1);
+    grid->addWidget(Label("&Netmaske:", m_netmask, group), row, 1);
     grid->addWidget(m_netmask, row, 2);
     grid->addWidget(m_addressLikePc, row++, 3);
-    grid->addWidget(Label("Gateway adresse:", m_gateway, group), row, 1);
+    grid->addWidget(Label("&Gateway adresse:", m_gateway, group), row, 1);
     grid->addWidget(m_gateway, row++, 2);
     grid->setRowMinimumHeight(row++, fontMetrics().height() / 2);
     grid->addWidget(m_autoDns, row++, 0, 1, 4);
     grid->addWidget(m_fixedDns, row++, 0, 1, 4);
     grid->addWidget(GroupIcon(group), row, 0, 2, 1, Qt::AlignCenter);
-    grid->addWidget(Label("Primær DNS server:", m_dns1, group), row, 1);
+    grid->addWidget(Label("&Primær DNS server:", m_dns1, group), row, 1);
     grid->addWidget(m_dns1, row, 2);
     grid->addWidget(m_dnsLikePc, row++, 3);
-    grid->addWidget(Label("Sekundær DNS server:", m_dns2, group), row, 1);
+    grid->addWidget(Label("&Sekundær DNS server:", m_dns2, group), row, 1);
     grid->addWidget(m_dns2, row++, 2);
     grid->setRowMinimumHeight(row++, fontMetrics().height() / 2);
     m_port = Edit(group, "port", QStringLiteral("Portnummer"));
     m_port->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), group));
-    grid->addWidget(Label("Portnummer:", m_port, group), row, 1);
+    grid->addWidget(Label("P&ortnummer:", m_port, group), row, 1);
     grid->addWidget(m_port, row, 2);
     grid->addWidget(Note("(Default = 7211)", m_port, group), row++, 3);
     grid->setColumnStretch(2, 1);

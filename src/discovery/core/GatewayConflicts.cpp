@@ -69,7 +69,7 @@ GatewayConflicts FindGatewayConflicts(const DeviceTable& devices, const std::opt
         while (end < byAddress.size() && byAddress[end].first == address) {
             ++end;
         }
-        const bool outside = pc && (address & pc->netmask) != (pc->address & pc->netmask);
+        const bool outside = pc && OutsideSubnet(address, *pc);
         const bool pcAddress = pc && address == pc->address;
         const int others = static_cast<int>(end - first) - 1;
         if (outside || pcAddress || others > 0) {

@@ -20,6 +20,13 @@ struct PcNetwork
     uint32_t netmask = 0;
 };
 
+// Whether `address` lies outside the subnet of `network`: the rule the list flags a gateway by, and
+// the one a new address, netmask and default gateway are checked by before they are sent.
+inline bool OutsideSubnet(uint32_t address, const PcNetwork& network)
+{
+    return (address & network.netmask) != (network.address & network.netmask);
+}
+
 // The chosen adapter's address and netmask, or none when the adapter has no usable address: no
 // adapter chosen yet, "0.0.0.0", or a text that is not a dotted IPv4 address.
 std::optional<PcNetwork> PcNetworkOf(const AdapterInfo& adapter);

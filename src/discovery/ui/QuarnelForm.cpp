@@ -220,7 +220,9 @@ QString QuarnelForm::AdapterEntryText(int number) const
     if (adapter == m_view.Adapters().end()) {
         return {};
     }
-    QString text = QString::fromStdString(adapter->second.info.description);
+    // Two adapters of the same make read alike; their addresses tell them apart.
+    QString text = QStringLiteral("%1 (%2)").arg(QString::fromStdString(adapter->second.info.description),
+                                                 QString::fromStdString(adapter->second.info.address));
     if (m_view.HasSearched()) {
         const size_t count = m_view.GatewayCount(number);
         text += count == 1 ? QStringLiteral(" - 1 gateway") : QStringLiteral(" - %1 gateways").arg(QString::number(count));

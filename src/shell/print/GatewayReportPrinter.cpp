@@ -4,12 +4,16 @@
 #include "discovery/core/Prompter.h"
 #include "shell/print/PainterSurface.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QScreen>
 
 namespace quarnel {
 
@@ -84,7 +88,7 @@ int GatewayReportPrinter::PrintReport(QPrinter& printer)
     return layout.PageCount();
 }
 
-void GatewayReportPrinter::Print(QWidget* parent)
+bool GatewayReportPrinter::Print(QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
     SetUpPrinter(printer, JOB_NAME);
@@ -96,33 +100,52 @@ void GatewayReportPrinter::Print(QWidget* parent)
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     if (dialog.exec() != QDialog::Accepted) {
-        return;
+        return false;
     }
     // The report is laid out for landscape whatever the printer's own setting.
     printer.setPageOrientation(QPageLayout::Landscape);
     if (PrintReport(printer) == 0) {
         Report(QStringLiteral("Udskriften kunne ikke startes på printeren '%1'.").arg(printer.printerName()));
+        return false;
     }
+    return true;
 }
 
 void GatewayReportPrinter::Preview(QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    SetUpPrinter(printer, JOB_NAME);
+    // The preview is a window to read, so it is named for what it shows; print jobs keep theirs.
+    SetUpPrinter(printer, PDF_TITLE);
     QPrintPreviewDialog preview(&printer, parent);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [this](QPrinter* target) { PrintReport(*target); });
+    FitPreview(preview, parent);
     preview.exec();
 }
 
-void GatewayReportPrinter::SaveAsPdf(QWidget* parent)
+void GatewayReportPrinter::FitPreview(QPrintPreviewDialog& preview, const QWidget* parent)
+{
+    // A landscape page shown whole at the dialog's default size is too small to read: most of
+    // the screen, and the page as wide as the window.
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        const QRect available = screen->availableGeometry();
+        preview.resize(available.width() * 9 / 10, available.height() * 9 / 10);
+    }
+    // Through the dialog's own toolbar button, so that the button shown pressed is the one in force.
+    if (auto* fitWidth = preview.findChild<QAction*>(QStringLiteral("fitWidthAction"))) {
+        fitWidth->trigger();
+    } else if (auto* pages = preview.findChild<QPrintPreviewWidget*>()) {
+        pages->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    }
+}
+
+QString GatewayReportPrinter::SaveAsPdf(QWidget* parent)
 {
     const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Gem som PDF"),
                                                       QDir::home().filePath(QStringLiteral("gateways.pdf")),
                                                       QStringLiteral("PDF-filer (*.pdf)"));
-    if (!path.isEmpty()) {
-        WritePdf(path);
-    }
+    return !path.isEmpty() && WritePdf(path) ? path : QString();
 }
 
 bool GatewayReportPrinter::WritePdf(const QString& path)

@@ -7,6 +7,8 @@
 #include <memory>
 
 class QPrinter;
+class QPrintPreviewDialog;
+class QWidget;
 class QWidget;
 
 namespace quarnel {
@@ -35,12 +37,15 @@ public:
     GatewayReportPrinter(const GatewayReportPrinter&) = delete;
     GatewayReportPrinter& operator=(const GatewayReportPrinter&) = delete;
 
-    // The print dialog (no page range, no selection), then the report on the chosen printer.
-    void Print(QWidget* parent);
+    // The print dialog (no page range, no selection), then the report on the chosen printer; true
+    // when it went to the printer.
+    bool Print(QWidget* parent);
     // The preview window with its own toolbar; every refresh is stamped with its own time.
     void Preview(QWidget* parent);
-    // Asks for a file name, then writes the report there as PDF.
-    void SaveAsPdf(QWidget* parent);
+    // Asks for a file name, then writes the report there as PDF; the file written, or empty.
+    QString SaveAsPdf(QWidget* parent);
+    // Sizes the preview to most of the screen and shows the page as wide as the window.
+    static void FitPreview(QPrintPreviewDialog& preview, const QWidget* parent);
     // False (and reported) when the file cannot be written.
     bool WritePdf(const QString& path);
 

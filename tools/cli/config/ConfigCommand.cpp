@@ -1,8 +1,10 @@
 #include "ConfigCommand.h"
 
-#include "config/core/ChangeFields.h"
 #include "CliPrompter.h"
+#include "config/core/ChangeFields.h"
 #include "config/core/V1Secrets.h"
+#include "device/GatewayRecordV2.h"
+#include "device/Ipv4Address.h"
 #include "device/V1Messages.h"
 #include "GatewayConfigurator.h"
 #include "protocol/SecretWipe.h"
@@ -43,6 +45,9 @@ public:
                                                          : PromptSecret(m_prompt, m_confirm);
             m_secret = std::move(read.secret);
             m_error = read.error;
+            if (!m_secret && m_source.stdinLine) {
+                m_error = QStringLiteral("%1-stdin: %2").arg(m_option, m_error);
+            }
             if (!m_secret && m_source.file.isEmpty() && !m_source.stdinLine) {
                 m_error += QStringLiteral("; brug %1-file eller %1-stdin").arg(m_option);
             }
@@ -63,7 +68,7 @@ private:
 
 // `changed` and `changedText` say what the command asked to change, in JSON and in words.
 void PrintResult(const ConfigCommandOptions& options, const ConfigResult& result, const QJsonObject& changed,
-                 const QString& changedText, const QString& key)
+                 const QString& changedText, const QString& key, const QStringList& warnings = {})
 {
     if (options.json) {
         QJsonObject json{{"mac", QString::fromStdString(MacText(options.mac))},
@@ -73,6 +78,9 @@ void PrintResult(const ConfigCommandOptions& options, const ConfigResult& result
                          {"changed", result.outcome == ConfigOutcome::Done ? changed : QJsonObject()}};
         if (!key.isEmpty()) {
             json.insert(QStringLiteral("key"), key);
+        }
+        if (!warnings.isEmpty()) {
+            json.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(warnings));
         }
         PrintText(stdout, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented)));
         return;
@@ -89,7 +97,8 @@ void PrintResult(const ConfigCommandOptions& options, const ConfigResult& result
     if (!key.isEmpty()) {
         text += QStringLiteral("  krypteringsnøgle: %1\n").arg(key);
     }
-    PrintText(stdout, text);
+    // A script reads what was done on standard output; anything else is for the person.
+    PrintText(result.outcome == ConfigOutcome::Done ? stdout : stderr, text);
 }
 
 int Usage(const QString& message)
@@ -150,12 +159,31 @@ int RunConfigCommand(CQuarnelView& view, CliPrompter& prompter, const ConfigComm
     QJsonObject changed;
     QString changedText;
     QString shownKey;
+    QStringList warnings;
     switch (options.command) {
-    case Command::Set:
-        result = configurator.Apply(*current, options.change, accessCode, options.config);
-        changed = ChangeAsJson(options.change);
-        changedText = DescribeChange(options.change);
+    case Command::Set: {
+        const GatewayChange change = WithKeptAddress(*current, options.change);
+        if (ValidateChange(*current, change).isEmpty()) {
+            // The gateways and PC network the list compares with, as the list picks them.
+            std::function<bool(uint32_t)> onAdapter;
+            if (!view.ChosenAdapterHasAll()) {
+                onAdapter = [&view](uint32_t device) { return view.IsOnChosenAdapter(device); };
+            }
+            // The chosen adapter, which the command line never "shows".
+            const auto adapter = view.Adapters().find(view.ChosenAdapterIndex());
+            const std::optional<PcNetwork> pc =
+                adapter != view.Adapters().end() ? PcNetworkOf(adapter->second.info) : std::nullopt;
+            warnings = AddressWarnings(change, *current, view.Devices(), pc, onAdapter);
+            // Said before anything goes out: the answer may take a while, or not come at all.
+            for (const QString& warning : warnings) {
+                PrintText(stderr, QStringLiteral("quarnel-cli: advarsel: %1\n").arg(warning));
+            }
+        }
+        result = configurator.Apply(*current, change, accessCode, options.config);
+        changed = ChangeAsJson(change);
+        changedText = DescribeChange(change);
         break;
+    }
     case Command::Password:
         result = configurator.ChangePassword(*current, password, accessCode, options.config);
         changed.insert(QStringLiteral("password"),
@@ -180,8 +208,67 @@ int RunConfigCommand(CQuarnelView& view, CliPrompter& prompter, const ConfigComm
     if (!access.Error().isEmpty()) {
         return Usage(access.Error());
     }
-    PrintResult(options, result, changed, changedText, shownKey);
+    PrintResult(options, result, changed, changedText, shownKey, warnings);
     return static_cast<int>(result.outcome);
+}
+
+GatewayChange WithKeptAddress(const GatewayRecord& current, GatewayChange change)
+{
+    // A v1 gateway always has a fixed address: there is no DHCP flag to send it.
+    if (dynamic_cast<const GatewayRecordV2*>(&current) == nullptr && change.dhcp == false) {
+        change.dhcp.reset();
+    }
+    if (change.dhcp.value_or(false) || (!change.ip && !change.netmask && !change.gateway)) {
+        return change;
+    }
+    const auto keep = [](std::optional<QString>& field, uint32_t now) {
+        if (!field) {
+            field = QString::fromStdString(Ipv4Text(now));
+        }
+    };
+    keep(change.ip, current.m_ip);
+    keep(change.netmask, current.m_netmask);
+    keep(change.gateway, current.m_gateway);
+    return change;
+}
+
+QStringList AddressWarnings(const GatewayChange& change, const GatewayRecord& current,
+                            const DeviceTable& devices, const std::optional<PcNetwork>& pc,
+                            const std::function<bool(uint32_t key)>& onAdapter)
+{
+    QStringList warnings;
+    const auto parse = [](const std::optional<QString>& text) {
+        return text ? ParseIpv4Address(text->trimmed().toStdString()) : std::nullopt;
+    };
+    const std::optional<uint32_t> ip = parse(change.ip);
+    if (change.dhcp.value_or(false) || !ip) {
+        return warnings;
+    }
+    const std::optional<uint32_t> netmask = parse(change.netmask);
+    const std::optional<uint32_t> gateway = parse(change.gateway);
+    if (netmask && gateway && *gateway != 0 && OutsideSubnet(*gateway, PcNetwork{*ip, *netmask})) {
+        warnings << QStringLiteral("Gateway adresse %1 er ikke på det nye subnet (%2, netmaske %3): "
+                                   "gatewayen kan ikke nå andre net")
+                        .arg(QString::fromStdString(Ipv4Text(*gateway)),
+                             QString::fromStdString(Ipv4Text(*ip)),
+                             QString::fromStdString(Ipv4Text(*netmask)));
+    }
+    // The list as it will be after the change: the other gateways as they are, this one moved.
+    DeviceTable after;
+    for (const auto& [key, record] : devices) {
+        after.emplace(key, record->Clone());
+    }
+    const uint32_t key = DeviceKey(current);
+    std::unique_ptr<GatewayRecord> moved = current.Clone();
+    moved->m_ip = *ip;
+    after.insert_or_assign(key, std::move(moved));
+    const GatewayConflicts conflicts = FindGatewayConflicts(after, pc, onAdapter);
+    if (const auto found = conflicts.find(key); found != conflicts.end()) {
+        for (const QString& line : GatewayConflictText(found->second).split(QLatin1Char('\n'))) {
+            warnings << QStringLiteral("IP adresse %1: %2").arg(QString::fromStdString(Ipv4Text(*ip)), line);
+        }
+    }
+    return warnings;
 }
 
 } // namespace quarnel

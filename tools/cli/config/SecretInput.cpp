@@ -168,14 +168,18 @@ SecretResult ReadSecretFile(const QString& path)
     return FromUtf8(line);
 }
 
-SecretResult ReadSecretLine()
+SecretResult ReadSecretLine(std::FILE* stream)
 {
     std::string line;
-    for (int c = std::fgetc(stdin); c != EOF && c != '\n'; c = std::fgetc(stdin)) {
+    for (int c = std::fgetc(stream); c != EOF && c != '\n'; c = std::fgetc(stream)) {
         line.push_back(static_cast<char>(c));
     }
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
+    }
+    // A pipe that gave nothing (an unset variable, a closed input) must not pass for a password.
+    if (line.empty()) {
+        return {std::nullopt, QStringLiteral("standard input gav en tom linje")};
     }
     return FromUtf8(line);
 }

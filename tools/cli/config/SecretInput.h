@@ -2,6 +2,7 @@
 
 #include "device/MacAddress.h"
 
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <QString>
@@ -24,8 +25,8 @@ struct SecretResult
 // write the file.
 SecretResult ReadSecretFile(const QString& path);
 
-// One line from standard input, without its line break.
-SecretResult ReadSecretLine();
+// One line from standard input, without its line break; an empty line is refused.
+SecretResult ReadSecretLine(std::FILE* stream = stdin);
 
 // Asks on the terminal (not standard input or output, which may be redirected) with echo off.
 // With `confirm`, asks twice and refuses two different answers. Without a terminal the error says
