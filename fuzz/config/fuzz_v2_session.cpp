@@ -87,8 +87,8 @@ public:
             case 3:
                 m_step = Step::Password;
                 m_newPassword = arg % 4 == 0 ? std::string() : "ny" + std::to_string(arg % 4);
-                m_passwordFrames = 0;
                 m_changeFrom = m_gateway.Received().size();
+                m_passwordFrames = 0;
                 Owner([&](V2ConfigSession& s) { s.ChangePassword(m_newPassword, m_now); });
                 break;
             case 4:

@@ -3,7 +3,7 @@
 // Gateways of both generations that answer the configuration requests a fixed time after each
 // datagram, one answer per datagram, as a slow unit does: a v2 one draws a new session for each
 // session request and takes a secure frame only under the last one, a v1 one keeps a password
-// and a log-in. Each answer remembers which datagram it answers, so a test can tell whose
+// and a log-in (and its key). Each answer remembers which datagram it answers, so a test can tell whose
 // answer an outcome came from.
 #include "device/ComProtocolVer2.h"
 #include "device/V1Messages.h"
@@ -152,6 +152,21 @@ public:
                 ++passwordsTaken;
             }
             Answer(now, right ? 'G' : 'A', view.command);
+        } else if (view.command == V1_KEY && view.letter == V1_SUB_FETCH) {
+            if (first != password) {
+                Answer(now, 'A', view.command);
+            } else {
+                Bytes data{'S'};
+                data.insert(data.end(), key.begin(), key.end());
+                data.resize(17, 0);
+                Queue(now, V1Frame(V1_KEY_REPLY, m_mac, data), view.command);
+            }
+        } else if (view.command == V1_KEY && view.letter == 'N') {
+            const bool right = first == password;
+            if (right) {
+                key = Field(datagram, 45, 16);
+            }
+            Answer(now, right ? 'G' : 'A', view.command);
         } else if (view.command == V1_SET_PARAMETERS) {
             if (!password.empty() && !loggedIn) {
                 Answer(now, 'K', view.command);
@@ -163,6 +178,7 @@ public:
     }
 
     std::string password;
+    std::string key = "ABCDEFGHIJKLMNOP";
     bool loggedIn = false;
     int passwordsTaken = 0;
     int parameterSetsTaken = 0;
