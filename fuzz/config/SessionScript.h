@@ -5,6 +5,7 @@
 #include "config/core/ConfigSession.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -26,9 +27,11 @@ private:
     size_t m_at = 0;
 };
 
-inline void Check(bool holds)
+// The line of the check that failed is said before the abort.
+inline void Check(bool holds, int line = __builtin_LINE(), const char* file = __builtin_FILE())
 {
     if (!holds) {
+        std::fprintf(stderr, "check failed at %s:%d\n", file, line);
         std::abort();
     }
 }

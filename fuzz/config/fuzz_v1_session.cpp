@@ -54,8 +54,13 @@ enum class Step
 class World
 {
 public:
-    World(RetryPolicy policy, int64_t delay) : m_a(kGatewayMac, policy), m_b(kGatewayMac, policy), m_gateway(kGatewayMac, delay)
-    {}
+    World(RetryPolicy policy, int64_t delay)
+        : m_a(kGatewayMac, policy), m_b(kGatewayMac, policy), m_gateway(kGatewayMac, delay)
+    {
+        // Whose answer ended a step is only certain for a gateway that answers within the retry
+        // budget: for a slower one the session can but guess.
+        m_withinBudget = delay < static_cast<int64_t>(policy.replyTimeoutMs) * (1 + policy.resends);
+    }
 
     void Protect() { m_gateway.password = "gammel"; }
 
@@ -270,7 +275,7 @@ private:
         if (answers == kHeld) {
             answers = m_latest;
         }
-        if (m_madeUp || m_lossy || !answers) {
+        if (!m_withinBudget || m_madeUp || m_lossy || !answers) {
             return;
         }
         const std::vector<uint8_t>& request = m_gateway.Received().at(*answers);
@@ -309,6 +314,7 @@ private:
     int m_passwordFrames = 0;
     size_t m_changeFrom = 0;
     std::optional<size_t> m_latest;
+    bool m_withinBudget = false;
     bool m_loseNext = false;
     bool m_lossy = false;
     bool m_madeUp = false;

@@ -58,7 +58,11 @@ public:
     World(RetryPolicy policy, int64_t delay)
         : m_record(Record()), m_a(m_record, m_framesA, policy), m_b(m_record, m_framesB, policy),
           m_gateway(kGatewayMac, delay)
-    {}
+    {
+        // Whose answer ended a step is only certain for a gateway that answers within the retry
+        // budget: for a slower one the session can but guess.
+        m_withinBudget = delay < static_cast<int64_t>(policy.replyTimeoutMs) * (1 + policy.resends);
+    }
 
     void Protect() { m_gateway.hash = HashOf("gammel"); }
 
@@ -79,7 +83,7 @@ public:
                 // Refused by the checks: nothing sent, nothing under way changed.
                 Owner([&](V2ConfigSession& s) {
                     ParamsVer2Fields fields = s.Fields();
-                    fields.hostname = "-" + std::string(arg % 80, 'h');
+                    fields.hostname = std::string(64 + arg % 40, 'h');
                     s.Save(fields, m_now);
                 });
                 break;
@@ -260,7 +264,7 @@ private:
             // An answer held until its deadline: the latest of its kind that came.
             answers = kind == SessionEventKind::Done ? m_latestAck : m_latestNak;
         }
-        if (m_madeUp || m_lossy || !answers || *answers == SIZE_MAX) {
+        if (!m_withinBudget || m_madeUp || m_lossy || !answers || *answers == SIZE_MAX) {
             return;
         }
         const uint16_t request = CommandOf(m_gateway.Received().at(*answers));
@@ -290,6 +294,7 @@ private:
     size_t m_latestAck = SIZE_MAX;
     size_t m_latestNak = SIZE_MAX;
     size_t m_latestReply = SIZE_MAX;
+    bool m_withinBudget = false;
     bool m_loseNext = false;
     bool m_lossy = false;
     bool m_madeUp = false;

@@ -398,10 +398,12 @@ TEST(V2ConfigSessionTest, AHeldAnswerCountsAtTheSettleDeadline)
     EXPECT_TRUE(t.Events().empty());
     t.Pass(1);
     EXPECT_EQ(t.Sent(), std::vector<uint16_t>{V2_SET_PARAMETERS});
-    // The lost answer may come yet: the next request waits out one answer more the same way.
+    // The lost answer may come yet: the next request waits out one answer more, and since its
+    // first answer may be that one, it waits the whole retry budget and a reply time for its own.
     t.Receive(Answer(V2_ACK));
+    t.Pass(3 * 800 + 799);
     EXPECT_TRUE(t.Events().empty());
-    t.Pass(800);
+    t.Pass(1);
     EXPECT_EQ(t.Kinds(), std::vector<Kind>{Kind::Done});
     EXPECT_TRUE(t.Sent().empty());
 }
@@ -450,7 +452,7 @@ TEST(V2ConfigSessionTest, AnAnswerAfterNoAnswerGoesOn)
     later.Drain();
     later.Receive(Answer(V2_NAK)); // the save's late answer, or the password change's: held
     EXPECT_TRUE(later.Events().empty());
-    later.Pass(800); // none came after it: it counts for the password change asked since
+    later.Pass(1600); // none came after it: it counts for the password change asked since
     EXPECT_EQ(later.Events(),
               std::vector<SessionEvent>{Event(Kind::Refused, {Text(texts::kKeyResetRefused)})});
 }

@@ -152,7 +152,14 @@ bool ConfigSession::TakeAnswer(int kind)
             // An earlier copy's answer, or the last one's with an earlier copy's lost: no copy
             // goes out any more, and the latest answer waits for those still to come.
             if (!request.holding) {
-                const SessionTime roundTrip = m_now - request.firstSent;
+                SessionTime roundTrip = m_now - request.firstSent;
+                if (request.inherited > 0) {
+                    // The first answer may be the request before's: it tells nothing of this
+                    // one's round trip, which a gateway within the retry budget keeps below it.
+                    const SessionTime budget =
+                        static_cast<SessionTime>(m_policy.replyTimeoutMs) * (1 + std::max(0, m_policy.resends));
+                    roundTrip = std::max(roundTrip, budget);
+                }
                 request.deadline = request.lastSent + roundTrip + m_policy.replyTimeoutMs;
             }
             ForgetHeld();

@@ -78,7 +78,8 @@ bool EndsStep(SessionEventKind kind);
 // once when every copy is answered, else at a settle deadline (the last copy's send time, plus the
 // round trip the first answer took, plus the reply timeout) by which the answers still missing are
 // taken to be lost. Copies still unanswered when a request ends are counted into the next one, so
-// their late answers cannot end it either.
+// their late answers cannot end it either; such a request, whose first answer may be an earlier
+// one's, waits at least the whole retry budget for its own.
 class ConfigSession
 {
 public:
