@@ -153,6 +153,9 @@ private:
         if (!a.frames.empty()) {
             m_step = step;
             m_changeFrom = m_gateway.Received().size();
+            // A request replaced while its one copy waits: its answer may still come and be
+            // taken for the next one's.
+            m_overlapped = m_overlapped || awaiting;
         }
         Settle(a, b, std::nullopt);
     }
@@ -275,7 +278,7 @@ private:
         if (answers == kHeld) {
             answers = m_latest;
         }
-        if (!m_withinBudget || m_madeUp || m_lossy || !answers) {
+        if (!m_withinBudget || m_overlapped || m_madeUp || m_lossy || !answers) {
             return;
         }
         const std::vector<uint8_t>& request = m_gateway.Received().at(*answers);
@@ -315,6 +318,7 @@ private:
     size_t m_changeFrom = 0;
     std::optional<size_t> m_latest;
     bool m_withinBudget = false;
+    bool m_overlapped = false;
     bool m_loseNext = false;
     bool m_lossy = false;
     bool m_madeUp = false;

@@ -143,7 +143,11 @@ private:
         const bool awaiting = m_a.AwaitingAnswer();
         call(m_a);
         call(m_b);
-        Settle(Take(m_a, true, awaiting), Take(m_b, true, awaiting), std::nullopt);
+        const Batch a = Take(m_a, true, awaiting);
+        // A request replaced while its one copy waits: its answer may still come and be taken
+        // for the next one's.
+        m_overlapped = m_overlapped || (awaiting && !a.frames.empty());
+        Settle(a, Take(m_b, true, awaiting), std::nullopt);
     }
 
     void Tick()
@@ -264,7 +268,7 @@ private:
             // An answer held until its deadline: the latest of its kind that came.
             answers = kind == SessionEventKind::Done ? m_latestAck : m_latestNak;
         }
-        if (!m_withinBudget || m_madeUp || m_lossy || !answers || *answers == SIZE_MAX) {
+        if (!m_withinBudget || m_overlapped || m_madeUp || m_lossy || !answers || *answers == SIZE_MAX) {
             return;
         }
         const uint16_t request = CommandOf(m_gateway.Received().at(*answers));
@@ -295,6 +299,7 @@ private:
     size_t m_latestNak = SIZE_MAX;
     size_t m_latestReply = SIZE_MAX;
     bool m_withinBudget = false;
+    bool m_overlapped = false;
     bool m_loseNext = false;
     bool m_lossy = false;
     bool m_madeUp = false;

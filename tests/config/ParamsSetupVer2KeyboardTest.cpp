@@ -60,10 +60,6 @@ private slots:
         QVERIFY(run.prompter.Shown().empty());
         QCOMPARE(run.link.sent.size(), size_t{2});
 
-        // The gateway answers both requests: the save goes on under the session of the second.
-        const std::array<uint8_t, 16> stale{6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6};
-        run.Receive(SessionReply(kMac, {{}, 0, 41, stale}));
-        QCOMPARE(run.link.sent.size(), size_t{2});
         const std::array<uint8_t, 16> key{7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
         run.Receive(SessionReply(kMac, {{}, 0, 42, key}));
         QCOMPARE(run.link.sent.size(), size_t{3});

@@ -754,10 +754,8 @@ TEST(V2ConfigSessionTest, ASaveAbandonsAPasswordChangeAndCancelDropsEverything)
     t.OpenLoaded();
     t.session.ChangePassword("ny", t.now);
     t.session.Save(t.session.Fields(), t.now);
-    t.Receive(Reply()); // perhaps the password change's: its session is no longer the gateway's
-    EXPECT_EQ(t.Sent(), (std::vector<uint16_t>{V2_REQUEST, V2_REQUEST}));
     t.Receive(Reply());
-    EXPECT_EQ(t.Sent(), std::vector<uint16_t>{V2_SET_PARAMETERS});
+    EXPECT_EQ(t.Sent(), (std::vector<uint16_t>{V2_REQUEST, V2_REQUEST, V2_SET_PARAMETERS}));
 
     t.session.Cancel();
     t.Receive(Answer(V2_ACK)); // a late acknowledgement reaches a closed exchange

@@ -123,8 +123,7 @@ void ConfigSession::SendRequest(std::vector<uint8_t> frame, int kind, SessionTim
         m_request->lastSent = now;
         m_request->deadline = now + m_policy.replyTimeoutMs;
     } else {
-        // The answers the request before still has coming cannot be told from this one's.
-        const int stray = m_request ? std::max(0, m_request->expected - m_request->answers) : 0;
+        const int stray = m_request ? ReplacedStray(*m_request) : 0;
         ForgetHeld();
         // What is never sent again waits as long as a request and its resends would.
         const int wait = m_policy.replyTimeoutMs * (resendable ? 1 : 1 + std::max(0, m_policy.resends));
@@ -180,6 +179,17 @@ bool ConfigSession::TakeAnswer(int kind)
         Emit(SessionEventKind::LateAnswer);
     }
     return true;
+}
+
+int ConfigSession::ReplacedStray(const Request& request)
+{
+    // The answers of a request sent again, or reported unanswered, are known to come late and
+    // cannot be told from the next one's. One sent once and replaced within its reply time is
+    // taken to have been answered, or to be answered in time for the next request to tell.
+    if (request.copies > 1 || request.lapsed) {
+        return std::max(0, request.expected - request.answers);
+    }
+    return std::max(0, request.inherited - request.answers);
 }
 
 int ConfigSession::StrayAnswers(const Request& request)
@@ -239,8 +249,7 @@ std::optional<int> ConfigSession::AnswerableKind() const
 void ConfigSession::DropRequest()
 {
     ForgetHeld();
-    // Its answers may still come: the next request counts them as the one before it.
-    const int stray = m_request ? std::max(0, m_request->expected - m_request->answers) : 0;
+    const int stray = m_request ? ReplacedStray(*m_request) : 0;
     m_request.reset();
     KeepStray(stray);
 }

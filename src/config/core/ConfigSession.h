@@ -77,9 +77,10 @@ bool EndsStep(SessionEventKind kind);
 // session sends no copy after the first answer, counts the answers, and acts on the last one: at
 // once when every copy is answered, else at a settle deadline (the last copy's send time, plus the
 // round trip the first answer took, plus the reply timeout) by which the answers still missing are
-// taken to be lost. Copies still unanswered when a request ends are counted into the next one, so
-// their late answers cannot end it either; such a request, whose first answer may be an earlier
-// one's, waits at least the whole retry budget for its own.
+// taken to be lost. Copies of a resent or unanswered request still unanswered when it ends, or when
+// another replaces it, are counted into the next one, so their late answers cannot end it either;
+// such a request, whose first answer may be an earlier one's, waits at least the whole retry
+// budget for its own.
 class ConfigSession
 {
 public:
@@ -161,6 +162,8 @@ private:
     void ForgetHeld();
     // Remembers, with no request outstanding, that `stray` answers may still come.
     void KeepStray(int stray);
+    // How many answers of `request`, replaced by another or dropped, the next request counts.
+    static int ReplacedStray(const Request& request);
     // How many answers of `request`, ended by an answer, may still come.
     static int StrayAnswers(const Request& request);
     // Acts on the held answer: it goes through OnGatewayFrame once more.
