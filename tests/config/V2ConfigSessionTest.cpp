@@ -399,9 +399,10 @@ TEST(V2ConfigSessionTest, AHeldAnswerCountsAtTheSettleDeadline)
     t.Pass(1);
     EXPECT_EQ(t.Sent(), std::vector<uint16_t>{V2_SET_PARAMETERS});
     // The lost answer may come yet: the next request waits out one answer more, and since its
-    // first answer may be that one, it waits the whole retry budget and a reply time for its own.
+    // first answer may be that one, it waits for its own the round trip last seen for certain
+    // (the opening's, none here) and a reply time.
     t.Receive(Answer(V2_ACK));
-    t.Pass(3 * 800 + 799);
+    t.Pass(799);
     EXPECT_TRUE(t.Events().empty());
     t.Pass(1);
     EXPECT_EQ(t.Kinds(), std::vector<Kind>{Kind::Done});

@@ -147,6 +147,10 @@ bool ConfigSession::TakeAnswer(int kind)
     Request& request = *m_request;
     if (!m_releasing) {
         ++request.answers;
+        if (request.answers == 1 && request.copies == 1 && request.inherited == 0 && !request.lapsed) {
+            // One copy out and no earlier answer to come: this round trip is the gateway's.
+            m_knownRoundTrip = m_now - request.firstSent;
+        }
         if (request.answers < request.expected) {
             // An earlier copy's answer, or the last one's with an earlier copy's lost: no copy
             // goes out any more, and the latest answer waits for those still to come.
@@ -154,10 +158,11 @@ bool ConfigSession::TakeAnswer(int kind)
                 SessionTime roundTrip = m_now - request.firstSent;
                 if (request.inherited > 0) {
                     // The first answer may be the request before's: it tells nothing of this
-                    // one's round trip, which a gateway within the retry budget keeps below it.
+                    // one's round trip. The last one seen for certain tells, else the retry
+                    // budget, below which a gateway answers.
                     const SessionTime budget =
                         static_cast<SessionTime>(m_policy.replyTimeoutMs) * (1 + std::max(0, m_policy.resends));
-                    roundTrip = std::max(roundTrip, budget);
+                    roundTrip = std::max(roundTrip, m_knownRoundTrip.value_or(budget));
                 }
                 request.deadline = request.lastSent + roundTrip + m_policy.replyTimeoutMs;
             }

@@ -79,8 +79,8 @@ bool EndsStep(SessionEventKind kind);
 // round trip the first answer took, plus the reply timeout) by which the answers still missing are
 // taken to be lost. Copies of a resent or unanswered request still unanswered when it ends, or when
 // another replaces it, are counted into the next one, so their late answers cannot end it either;
-// such a request, whose first answer may be an earlier one's, waits at least the whole retry
-// budget for its own.
+// such a request, whose first answer may be an earlier one's, waits for its own at least the last
+// round trip seen for certain, or the whole retry budget when none was.
 class ConfigSession
 {
 public:
@@ -178,6 +178,8 @@ private:
     const uint8_t* m_current = nullptr;
     size_t m_currentLength = 0;
     SessionTime m_now = 0;
+    // The round trip of the last answer that could only be its request's.
+    std::optional<SessionTime> m_knownRoundTrip;
     bool m_releasing = false;
     bool m_resending = false;
     std::vector<std::vector<uint8_t>> m_frames;
