@@ -250,6 +250,40 @@ TEST_F(CliConfig, RetriesCarryAChangeOverALossyLink)
     EXPECT_TRUE(run.out.endsWith("  Beskrivelse \"Tab\"\n")) << run.out.toStdString(); // no lost-reply notice
 }
 
+// Gateway side: the same fleet answering every datagram 0.9 s or 1.5 s late, so that with the
+// default retries the v2 requests go out twice and both copies are answered.
+TEST_F(CliConfig, SlowGatewaysAreConfigured)
+{
+    const QStringList wait{"--wait", "3000"};
+    const QString newPassword = SecretFile("new", "Langsom-Hemmelig");
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        QByteArray input;
+    };
+    const std::vector<Case> cases{
+        {"v2 set", QStringList{"set", kV2Open, "--description", "Langsom"} + wait, {}},
+        {"v2 password", QStringList{"password", kV2Open, "--new-password-file", newPassword} + wait, {}},
+        {"v1 set", QStringList{"set", kV1Open, "--description", "Langsom"} + wait, {}},
+        {"v1 password",
+         QStringList{"password", kV1Protected, "--password-stdin", "--new-password-file", newPassword} + wait,
+         kV1Password + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = Run(c.arguments, c.input);
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    }
+    // Every copy of the v2 set was taken under the session of the last session reply; the password
+    // frames went out once each.
+    for (const QJsonObject& set : Requests(kV2Open, "V2_SET_PARAMETERS")) {
+        EXPECT_EQ(set["check"], "ok");
+    }
+    ASSERT_EQ(Requests(kV2Open, "V2_SET_PASSWORD").size(), 1u);
+    EXPECT_EQ(Requests(kV2Open, "V2_SET_PASSWORD")[0]["check"], "ok");
+}
+
 // Gateway side: quarnel-gatewaysim --silent
 TEST_F(CliConfig, SilentGatewayEndsWithThree)
 {

@@ -7,6 +7,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/V2Session.h"
 
+#include <functional>
 #include <memory>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -18,7 +19,9 @@ inline const MacAddress kMac{0x00, 0x50, 0xC2, 0xAB, 0xCD, 0xEF};
 // A dialog for one gateway, with a link that records what is sent, and scripted prompts.
 struct DialogRun
 {
-    explicit DialogRun(int variant = 0, uint8_t flags = 0xC0)
+    // `adjust` changes the listed record before the dialog takes its copy.
+    explicit DialogRun(int variant = 0, uint8_t flags = 0xC0,
+                       const std::function<void(GatewayRecordV2&)>& adjust = {})
     {
         record.m_type = 3;
         record.m_variant = variant;
@@ -32,6 +35,9 @@ struct DialogRun
         record.m_staticGateway = 0xC0A80101;
         record.m_dns1 = 0x08080808;
         record.m_port = 7211;
+        if (adjust) {
+            adjust(record);
+        }
         environment.link = &link;
         environment.frames = &frames;
         environment.pcNetmask = "255.255.255.0";

@@ -26,7 +26,8 @@ inline QString Utf8(const char* text)
 // shorter than the desktop's lets a test wait for an unanswered request.
 struct Harness
 {
-    explicit Harness(RetryPolicy retry = RetryPolicy{1, 800}) : record(MakeRecord())
+    explicit Harness(RetryPolicy retry = RetryPolicy{1, 800}, const GatewayRecordV2& listed = MakeRecord())
+        : record(listed)
     {
         ParamsSetupVer2Environment environment;
         environment.link = &link;

@@ -276,8 +276,7 @@ private slots:
             {std::string(40, 'r'), QString(), fieldtexts::kV2DescriptionTooLong},
         };
         for (const auto& c : cases) {
-            DialogRun run;
-            run.record.m_description = c.reported;
+            DialogRun run(0, 0xC0, [&](GatewayRecordV2& r) { r.m_description = c.reported; });
             run.Fill();
             if (c.typed.isEmpty()) {
                 QCOMPARE(run.Edit("description")->text(), QString::fromStdString(c.reported));

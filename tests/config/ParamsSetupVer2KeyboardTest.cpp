@@ -176,8 +176,7 @@ private slots:
 
     void aLongReportedHostNameIsShownWholeAndRefusedAtOk()
     {
-        DialogRun run;
-        run.record.m_hostname = std::string(70, 'h');
+        DialogRun run(0, 0xC0, [](GatewayRecordV2& r) { r.m_hostname = std::string(70, 'h'); });
         run.Fill();
         QCOMPARE(run.Edit("hostname")->text(), QString(70, QLatin1Char('h')));
         run.link.sent.clear();

@@ -21,22 +21,26 @@ TEST(ParamsSetupVer2LogicTimeTest, AnUnansweredOpeningLeavesTheFieldsEmptyInSile
     EXPECT_EQ(t.form.shown, 0);
 }
 
-TEST_F(ParamsSetupVer2LogicTest, SessionReplyWithoutPasswordFillsTheFieldsFromTheRecord)
+TEST(ParamsSetupVer2LogicRecordTest, SessionReplyWithoutPasswordFillsTheFieldsFromTheRecord)
 {
-    record.m_domain = "example.net";
-    record.m_netFlags = 0xC0;
-    logic->Open();
-    EXPECT_EQ(form.shown, 0);
-    ReceiveSession();
+    GatewayRecordV2 listed = MakeRecord();
+    listed.m_domain = "example.net";
+    listed.m_netFlags = 0xC0;
+    Harness t(RetryPolicy{1, 800}, listed);
+    // The list goes on changing while the dialog is open: the dialog shows what it opened with.
+    t.record.m_description = "Andet navn";
+    t.logic->Open();
+    EXPECT_EQ(t.form.shown, 0);
+    t.ReceiveSession();
 
-    EXPECT_TRUE(logic->Filled());
-    EXPECT_EQ(dialogs.accessCodeAsked, 0);
+    EXPECT_TRUE(t.logic->Filled());
+    EXPECT_EQ(t.dialogs.accessCodeAsked, 0);
     ParamsVer2Fields expected{"Lager",         "RQ58-ABCDEF", "example.net", "",        "7211", "10.10.10.10",
                               "255.255.255.0", "10.10.10.99", "8.8.8.8",     "8.8.4.4", 1,      1};
-    EXPECT_EQ(form.controls, expected);
-    EXPECT_EQ(form.hint, "(Max. 63 tegn. Default \"RQ58-ABCDEF\")");
+    EXPECT_EQ(t.form.controls, expected);
+    EXPECT_EQ(t.form.hint, "(Max. 63 tegn. Default \"RQ58-ABCDEF\")");
     // Opening writes nothing into the listed record.
-    EXPECT_EQ(record.m_keyCheck, 0u);
+    EXPECT_EQ(t.record.m_keyCheck, 0u);
 }
 
 // What the user sees of each way a save or a password change ends.
@@ -138,8 +142,10 @@ TEST(ParamsSetupVer2LogicTimeTest, OkBeforeTheGatewayAnsweredFetchesInsteadOfSav
     EXPECT_EQ(t.ShownTexts(), std::vector<QString>{Utf8(texts::kNoReply)});
 
     t.logic->OnOk();
-    t.ReceiveSession(); // the answer fills the fields; nothing is saved yet
-    EXPECT_TRUE(t.logic->Filled());
+    // The answer fills the fields, once the answers the earlier requests may still get have had
+    // their time; nothing is saved yet.
+    t.ReceiveSession();
+    EXPECT_TRUE(Harness::Wait([&] { return t.logic->Filled(); }));
     EXPECT_EQ(t.form.controls.hostname, "RQ58-ABCDEF");
     for (const uint16_t c : t.SentCommands()) {
         EXPECT_EQ(c, V2_REQUEST);

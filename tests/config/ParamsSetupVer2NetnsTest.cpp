@@ -260,6 +260,34 @@ TEST_F(ConfigNetns, RemovedPasswordLeavesAnOpenGateway)
     EXPECT_EQ(Edit("description")->text(), QStringLiteral("Uden kode"));
 }
 
+// Gateway side: the fleet answering every datagram 1.5 s late, later than the dialog's reply time:
+// each request goes out twice, and each step goes on from the answer to the second copy. The
+// gateway has no password to begin with, so its frames are keyed with the session key, which the
+// gateway draws anew for every session request.
+TEST_F(ConfigNetns, SlowGatewayTakesAPasswordAndASave)
+{
+    GatewayRecordV2* record = Search(kOpen);
+    ASSERT_NE(record, nullptr);
+    Open(*record);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->Logic().Filled(); }, 8000));
+    dialogs.passwords = {"nyt kodeord"};
+    Click("changePassword");
+    ASSERT_TRUE(WaitUntil([&] { return !dialog->Logic().Exchanging(); }, 10000));
+    EXPECT_TRUE(prompter.Shown().empty());
+    Type("description", QStringLiteral("Langsom"));
+    Click("ok");
+    ASSERT_TRUE(WaitUntil([&] { return !dialog->isVisible(); }, 10000));
+    EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
+    EXPECT_TRUE(prompter.Shown().empty());
+    const QStringList seen = SecureFramesSeen("00:1a:58:00:00:0a");
+    EXPECT_EQ(seen.filter(QStringLiteral("V2_SET_PASSWORD")), QStringList{"V2_SET_PASSWORD 1 ok"})
+        << seen.join(", ").toStdString();
+    for (const QString& frame : seen) {
+        EXPECT_TRUE(frame.endsWith(QStringLiteral(" ok"))) << frame.toStdString();
+    }
+    EXPECT_EQ(seen.back(), QStringLiteral("V2_SET_PARAMETERS 2 ok"));
+}
+
 // Gateway side: a simulator that never answers.
 TEST_F(ConfigNetns, SilentGatewayGivesNoReplyMessage)
 {

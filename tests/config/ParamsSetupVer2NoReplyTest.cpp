@@ -54,6 +54,8 @@ TEST(ParamsSetupVer2NoReplyTest, AnsweredOrClosedExchangesLeaveNoNoAnswerMessage
              t.prompter.during = [&t](const PromptMessage& m) {
                  if (IsNoReply(m)) {
                      t.prompter.during = nullptr;
+                     // The answers to the request and to its resend.
+                     t.ReceiveSession();
                      t.ReceiveSession();
                  }
              };
@@ -68,8 +70,10 @@ TEST(ParamsSetupVer2NoReplyTest, AnsweredOrClosedExchangesLeaveNoNoAnswerMessage
                      return;
                  }
                  t.prompter.during = nullptr;
-                 t.ReceiveSession(); // withdraws the message; the parameter set goes out
+                 t.ReceiveSession(); // the request's and the resend's answers withdraw the
+                 t.ReceiveSession(); // message; the parameter set goes out
                  LetTheTimePass();   // late again, the first message not yet gone
+                 t.Receive(V2_ACK);
                  t.Receive(V2_ACK);
              };
              Harness::Wait([&t] { return !t.prompter.Shown().empty(); });

@@ -70,5 +70,23 @@ TEST_F(ParamsSetupVer2LogicTest, CancelledPasswordChangeDoesNothing)
     EXPECT_FALSE(logic->Exchanging());
 }
 
+// An OK the checks refuse sends nothing, so the password change under way goes on as it was: its
+// acknowledgement is no save and leaves the dialog open with the user's edits.
+TEST_F(ParamsSetupVer2LogicTest, ARefusedOkDuringAPasswordChangeLeavesTheDialogOpen)
+{
+    OpenReady();
+    dialogs.passwords = {"ny"};
+    logic->OnChangePassword();
+    form.controls.hostname = "-" + std::string(70, 'h');
+    logic->OnOk();
+    EXPECT_FALSE(prompter.Shown().empty());
+    ReceiveSession();
+    Receive(V2_ACK);
+    Receive(V2_ACK);
+    EXPECT_EQ(SentCommands(), (std::vector<uint16_t>{V2_REQUEST, V2_SET_KEYS, V2_SET_PASSWORD}));
+    EXPECT_EQ(form.result, std::nullopt);
+    EXPECT_FALSE(logic->Exchanging());
+}
+
 } // namespace
 } // namespace quarnel::test

@@ -250,8 +250,7 @@ GatewayRecord V1Record()
 
 Verdict OnDesktopV2(const Row& row)
 {
-    Harness dialog;
-    dialog.record = FixedV2Record();
+    Harness dialog(RetryPolicy{1, 800}, FixedV2Record());
     dialog.OpenReady();
     Type(dialog.form.controls, row);
     dialog.logic->OnOk();

@@ -56,7 +56,7 @@ private:
 class OneRequest final : public ConfigSession
 {
 public:
-    explicit OneRequest(RetryPolicy policy) : ConfigSession(GATEWAY, policy) {}
+    explicit OneRequest(RetryPolicy policy) : ConfigSession(GATEWAY, FrameGeneration::V1, policy) {}
 
     void Start(SessionTime now) { SendRequest({0xF3, 0xF4, 0x01}, 1, now); }
 

@@ -2,6 +2,7 @@
 // the checks before anything is sent, and the resends. No sockets, no widgets, no event loop.
 #include "config/core/V1ConfigSession.h"
 
+#include "DelayedRun.h"
 #include "config/core/FieldTexts.h"
 #include "config/core/V1Texts.h"
 #include "device/Ipv4Address.h"
@@ -472,6 +473,7 @@ TEST(V1ConfigSession, UnansweredRequestsAreSentAgainAsThePolicySaysExceptAPasswo
         std::vector<SessionTime> ticks;
         std::vector<size_t> sentAtTick; // frames out at each tick
         std::vector<Kind> events;
+        SessionTime firstDeadline = 0; // 0: the reply time
     };
     const RetryPolicy desktop{1, 3000};
     const Case cases[] = {
@@ -486,7 +488,13 @@ TEST(V1ConfigSession, UnansweredRequestsAreSentAgainAsThePolicySaysExceptAPasswo
         {"log-in resent", kLogIn, desktop, {3000, 6000}, {1, 0}, {Kind::NoAnswer}},
         {"key read resent", kFetch, desktop, {3000, 6000}, {1, 0}, {Kind::NoAnswer}},
         {"key save resent", kSave, desktop, {3000, 6000}, {1, 0}, {Kind::NoAnswer}},
-        {"a password change never", kChange, {5, 3000}, {3000}, {0}, {Kind::NoAnswer}},
+        {"a password change never, and waits as long as the resends would",
+         kChange,
+         {2, 1000},
+         {1000, 2000, 2999, 3000},
+         {0, 0, 0, 0},
+         {Kind::NoAnswer},
+         3000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -494,7 +502,7 @@ TEST(V1ConfigSession, UnansweredRequestsAreSentAgainAsThePolicySaysExceptAPasswo
         c.start(session, 0);
         const std::vector<Out> first = Sent(session);
         ASSERT_EQ(first.size(), 1u);
-        EXPECT_EQ(session.NextDeadline(), c.policy.replyTimeoutMs);
+        EXPECT_EQ(session.NextDeadline(), c.firstDeadline != 0 ? c.firstDeadline : c.policy.replyTimeoutMs);
         for (size_t i = 0; i < c.ticks.size(); ++i) {
             session.OnTime(c.ticks[i]);
             const std::vector<Out> sent = Sent(session);
@@ -505,11 +513,79 @@ TEST(V1ConfigSession, UnansweredRequestsAreSentAgainAsThePolicySaysExceptAPasswo
         }
         EXPECT_EQ(Kinds(session.TakeEvents()), c.events);
         EXPECT_EQ(session.NextDeadline(), std::nullopt);
-        // Too late: the request is over.
-        const Bytes late = Answer('G');
-        session.OnFrame(late.data(), late.size(), 10000);
-        EXPECT_TRUE(session.TakeEvents().empty());
     }
+}
+
+// A gateway that answers every copy after the same delay: each step goes on from the answer to
+// its last copy, so a late 'G' to an earlier copy never ends the next request. Below the whole
+// retry budget all is done; above it the answers after NoAnswer still count, by the same rule.
+TEST(V1ConfigSession, SlowGatewaysAreConfiguredFromTheAnswerToTheLastCopy)
+{
+    struct Case
+    {
+        RetryPolicy policy;
+        SessionTime delay;
+        bool password; // else the log-in query and the parameter set
+        std::vector<Kind> events;
+    };
+    std::vector<Case> cases;
+    for (const bool password : {false, true}) {
+        // The set's two steps each end Done.
+        const std::vector<Kind> done = password ? std::vector<Kind>{Kind::Done} : std::vector<Kind>{Kind::Done, Kind::Done};
+        for (const SessionTime delay : {900, 1500, 3500, 8000}) {
+            cases.push_back({{2, 3000}, delay, password, done});
+        }
+        cases.push_back({{1, 3000}, 5000, password, done});
+    }
+    cases.push_back({{0, 3000}, 3500, true, {Kind::NoAnswer, Kind::LateAnswer, Kind::Done}});
+    cases.push_back({{1, 3000}, 6500, true, {Kind::NoAnswer, Kind::LateAnswer, Kind::Done}});
+    cases.push_back({{1, 3000}, 7000, false,
+                     {Kind::NoAnswer, Kind::LateAnswer, Kind::Done, Kind::NoAnswer, Kind::LateAnswer, Kind::Done}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.password ? "password" : "set") << " resends " << c.policy.resends
+                                        << " delay " << c.delay);
+        V1ConfigSession session(kGateway, c.policy);
+        DelayedV1Gateway gateway(kGateway, c.delay);
+        DelayedRun run;
+        std::vector<uint8_t> ends; // the letter of the datagram each ending answered
+        if (c.password) {
+            session.ChangePassword({"", "ny", "ny"}, run.now);
+            RunUntil(session, gateway, run);
+        } else {
+            session.QueryLogin(run.now);
+            RunUntil(session, gateway, run);
+            session.SetParameters(Fields(), run.now);
+            RunUntil(session, gateway, run);
+        }
+        EXPECT_EQ(run.events, c.events);
+        for (const size_t answered : run.endedBy) {
+            ends.push_back(gateway.Received().at(answered).at(12));
+        }
+        if (c.password) {
+            EXPECT_EQ(ends, std::vector<uint8_t>{'N'});
+            EXPECT_EQ(gateway.password, "ny");
+            EXPECT_EQ(gateway.Received().size(), 1u) << "a password change is sent once";
+        } else {
+            ASSERT_EQ(ends.size(), 2u);
+            EXPECT_EQ(ends[0], 'F');
+            EXPECT_EQ(ReadV1Frame(gateway.Received()[run.endedBy[1]].data(), 12).command, V1_SET_PARAMETERS);
+        }
+    }
+}
+
+// The generations read their sender from different bytes: a v2 frame whose bytes read as this
+// gateway's 'G' is no answer to a v1 session.
+TEST(V1ConfigSession, AFrameOfTheOtherGenerationIsNoAnswer)
+{
+    const MacAddress mac{0x05, 0x18, 0x58, 0x00, 0x01, 0x02};
+    V1ConfigSession session(mac, kOnce);
+    session.QueryLogin(0);
+    Bytes v2{0xF3, 0xF5, 0x02, 0x06};
+    v2.insert(v2.end(), mac.begin(), mac.end());
+    v2.insert(v2.end(), {0x10, 0x10, 'G', 0x00});
+    session.OnFrame(v2.data(), v2.size(), 1);
+    EXPECT_TRUE(session.TakeEvents().empty());
+    EXPECT_TRUE(session.AwaitingAnswer());
 }
 
 TEST(V1ConfigSession, AnAnswerToTheResentRequestIsActedOnOnce)
@@ -533,8 +609,8 @@ TEST(V1ConfigSession, AnAnswerToTheResentRequestIsActedOnOnce)
     EXPECT_TRUE(session.TakeEvents().empty());
 }
 
-// An answer is either acted on or met by NoAnswer, never dropped in silence; a reply from another
-// gateway does not stop the clock.
+// An answer is acted on, in time or after NoAnswer; a reply from another gateway does not stop
+// the clock.
 TEST(V1ConfigSession, AnAnswerIsActedOnUntilTheDeadlineHasRun)
 {
     struct Case
@@ -549,9 +625,13 @@ TEST(V1ConfigSession, AnAnswerIsActedOnUntilTheDeadlineHasRun)
         {"in good time", false, 2000, false, {Kind::PasswordNeeded}},
         {"a millisecond before the deadline", false, 2999, false, {Kind::PasswordNeeded}},
         {"at the deadline, before its timer has run", false, 3000, false, {Kind::PasswordNeeded}},
-        {"after the deadline has run", false, 3000, true, {Kind::NoAnswer}},
+        {"after the deadline has run", false, 3000, true, {Kind::NoAnswer, Kind::LateAnswer, Kind::PasswordNeeded}},
         {"another gateway replied first, answer in time", true, 2999, false, {Kind::PasswordNeeded}},
-        {"another gateway replied first, answer late", true, 3400, true, {Kind::NoAnswer}},
+        {"another gateway replied first, answer late",
+         true,
+         3400,
+         true,
+         {Kind::NoAnswer, Kind::LateAnswer, Kind::PasswordNeeded}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

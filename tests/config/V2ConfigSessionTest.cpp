@@ -6,6 +6,7 @@
 #include "config/core/ParamsVer2Texts.h"
 #include "device/Ipv4Address.h"
 #include "device/ParameterElements.h"
+#include "DelayedRun.h"
 #include "support/Bytes.h"
 #include "support/TypedAddressCases.h"
 #include "support/V2Session.h"
@@ -44,7 +45,9 @@ std::vector<uint8_t> Answer(uint16_t command, const MacAddress& mac = kMac)
 // One session with the clock the test moves; what it sent and reported since the last look.
 struct Exchange
 {
-    explicit Exchange(RetryPolicy policy = kPolicy) : record(MakeRecord()), session(record, frames, policy) {}
+    explicit Exchange(RetryPolicy policy = kPolicy, const GatewayRecordV2& listed = MakeRecord())
+        : record(listed), session(record, frames, policy)
+    {}
 
     void Receive(const std::vector<uint8_t>& frame) { session.OnFrame(frame.data(), frame.size(), now); }
     void Pass(SessionTime milliseconds)
@@ -278,6 +281,11 @@ TEST(V2ConfigSessionTest, UnansweredRequestsAreResentByThePolicyExceptThePasswor
             EXPECT_EQ(t.sent.back() == first, c.resent == V2_REQUEST);
             t.Pass(799);
         }
+        if (c.resent == 0) {
+            // Never sent again, but waited for as long as the resends would have been.
+            t.Pass(kPolicy.resends * 800);
+            EXPECT_TRUE(t.Events().empty());
+        }
         t.Pass(1);
         EXPECT_TRUE(t.Sent().empty());
         EXPECT_EQ(t.Events(), std::vector<SessionEvent>{c.end});
@@ -296,8 +304,129 @@ TEST(V2ConfigSessionTest, AResentParameterSetStillOpensUnderTheSessionKey)
     bool ok = false;
     t.OpenLast(SLOT_SESSION, kSessionKey.data(), kSessionValue, ok);
     EXPECT_TRUE(ok);
+    // Each copy is answered; the last answer ends it.
+    t.Receive(Answer(V2_ACK));
+    EXPECT_TRUE(t.Events().empty());
     t.Receive(Answer(V2_ACK));
     EXPECT_EQ(t.Kinds(), std::vector<Kind>{Kind::Done});
+}
+
+// A gateway that answers every copy after the same delay, below the whole retry budget: each
+// step goes on from the answer to its last copy, whose session keys the next frame. The password
+// frame goes out once, and Done comes from its own acknowledgement. After a NoAnswer the late
+// answers of every copy are counted the same way.
+TEST(V2ConfigSessionTest, SlowGatewaysAreConfiguredFromTheAnswerToTheLastCopy)
+{
+    struct Case
+    {
+        RetryPolicy policy;
+        SessionTime delay;
+        bool password;
+        std::vector<Kind> events;
+    };
+    const std::vector<Kind> done{Kind::Done};
+    const std::vector<Kind> lateTwice{Kind::NoAnswer, Kind::LateAnswer, Kind::NoAnswer, Kind::LateAnswer,
+                                      Kind::Done};
+    std::vector<Case> cases;
+    for (const bool password : {false, true}) {
+        for (const SessionTime delay : {100, 900, 1500, 2300}) {
+            cases.push_back({{2, 800}, delay, password, done});
+        }
+        cases.push_back({{1, 800}, 1500, password, done});
+        cases.push_back({{0, 800}, 1500, password, password ? std::vector<Kind>{Kind::NoAnswer, Kind::LateAnswer,
+                                                                                Kind::NoAnswer, Kind::LateAnswer,
+                                                                                Kind::NoAnswer, Kind::LateAnswer,
+                                                                                Kind::Done}
+                                                             : lateTwice});
+    }
+    cases.push_back({{1, 800}, 2000, false, lateTwice});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.password ? "password" : "save") << " resends " << c.policy.resends
+                                        << " delay " << c.delay);
+        GatewayRecordV2 record = MakeRecord();
+        FrameContext frames;
+        V2ConfigSession session(record, frames, c.policy);
+        DelayedV2Gateway gateway(kMac, c.delay);
+        DelayedRun run;
+        session.Open(run.now);
+        RunUntil(session, gateway, run, Kind::FieldsLoaded);
+        ASSERT_TRUE(session.Loaded());
+        run.events.clear();
+        run.endedBy.clear();
+        if (c.password) {
+            session.ChangePassword("ny", run.now);
+        } else {
+            session.Save(session.Fields(), run.now);
+        }
+        RunUntil(session, gateway, run);
+        EXPECT_EQ(run.events, c.events);
+        ASSERT_EQ(run.endedBy.size(), 1u);
+        const uint16_t ended = Decode(gateway.Received().at(run.endedBy[0])).command;
+        if (c.password) {
+            EXPECT_EQ(ended, V2_SET_PASSWORD);
+            EXPECT_EQ(gateway.passwordsTaken, 1);
+            EXPECT_EQ(gateway.hash, HashOf("ny"));
+            size_t passwordFrames = 0;
+            for (const std::vector<uint8_t>& datagram : gateway.Received()) {
+                passwordFrames += Decode(datagram).command == V2_SET_PASSWORD;
+            }
+            EXPECT_EQ(passwordFrames, 1u);
+        } else {
+            EXPECT_EQ(ended, V2_SET_PARAMETERS);
+            EXPECT_GE(gateway.parameterSetsTaken, 1);
+        }
+    }
+}
+
+// One lost answer: the latest one held counts once the rest have had their time, and no copy
+// goes out after the first answer.
+TEST(V2ConfigSessionTest, AHeldAnswerCountsAtTheSettleDeadline)
+{
+    Exchange t(RetryPolicy{2, 800});
+    t.OpenLoaded();
+    t.session.Save(t.session.Fields(), t.now);
+    t.Pass(800);
+    t.Pass(100);
+    EXPECT_EQ(t.Sent(), (std::vector<uint16_t>{V2_REQUEST, V2_REQUEST}));
+    t.Receive(Reply()); // the first copy's, after 900 ms; the second copy's is lost
+    t.Pass(700);
+    EXPECT_TRUE(t.Sent().empty()) << "no third copy once an answer came";
+    // The second copy went out at 800: its answer was due by 800 + 900, and is waited for
+    // another reply time, until 2500.
+    t.Pass(899);
+    EXPECT_TRUE(t.Sent().empty());
+    EXPECT_TRUE(t.Events().empty());
+    t.Pass(1);
+    EXPECT_EQ(t.Sent(), std::vector<uint16_t>{V2_SET_PARAMETERS});
+    // The lost answer may come yet: the next request waits out one answer more, and since its
+    // first answer may be that one, it waits for its own the round trip last seen for certain
+    // (the opening's, none here) and a reply time.
+    t.Receive(Answer(V2_ACK));
+    t.Pass(799);
+    EXPECT_TRUE(t.Events().empty());
+    t.Pass(1);
+    EXPECT_EQ(t.Kinds(), std::vector<Kind>{Kind::Done});
+    EXPECT_TRUE(t.Sent().empty());
+}
+
+// The generations read their sender from different bytes: a v1 frame from a MAC whose last two
+// bytes read as a v2 acknowledgement is no answer to a v2 session.
+TEST(V2ConfigSessionTest, AFrameOfTheOtherGenerationIsNoAnswer)
+{
+    GatewayRecordV2 record = MakeRecord();
+    record.m_mac = {0x00, 0x50, 0xC2, 0xAB, 0x10, 0x10};
+    FrameContext frames;
+    V2ConfigSession session(record, frames, kPolicy);
+    const std::vector<uint8_t> reply = FromGateway(SessionReply(record.m_mac, {{}, 0, kSessionValue, kSessionKey}));
+    session.Open(0);
+    session.OnFrame(reply.data(), reply.size(), 1);
+    session.Save(session.Fields(), 2);
+    session.OnFrame(reply.data(), reply.size(), 3);
+    session.TakeEvents();
+    const Bytes v1 = V1StatusReply(record.m_mac, "Lager");
+    session.OnFrame(v1.data(), v1.size(), 4);
+    EXPECT_TRUE(session.TakeEvents().empty());
+    EXPECT_TRUE(session.AwaitingAnswer());
 }
 
 // A slow gateway: its answer after the no-answer report still counts, until another request.
@@ -322,7 +451,9 @@ TEST(V2ConfigSessionTest, AnAnswerAfterNoAnswerGoesOn)
     later.Pass(800);
     later.session.ChangePassword("ny", later.now);
     later.Drain();
-    later.Receive(Answer(V2_NAK)); // not the save's: the password change asked since
+    later.Receive(Answer(V2_NAK)); // the save's late answer, or the password change's: held
+    EXPECT_TRUE(later.Events().empty());
+    later.Pass(1600); // none came after it: it counts for the password change asked since
     EXPECT_EQ(later.Events(),
               std::vector<SessionEvent>{Event(Kind::Refused, {Text(texts::kKeyResetRefused)})});
 }
@@ -391,9 +522,10 @@ TEST(V2ConfigSessionTest, ASecondSessionReplyWhileTheCodeIsAskedIsDropped)
 
 TEST(V2ConfigSessionTest, OpeningFillsTheFieldsFromTheRecordAndWritesNothing)
 {
-    Exchange t;
-    t.record.m_domain = "example.net";
-    t.record.m_netFlags = 0xC0;
+    GatewayRecordV2 listed = MakeRecord();
+    listed.m_domain = "example.net";
+    listed.m_netFlags = 0xC0;
+    Exchange t(kPolicy, listed);
     t.session.Open(t.now);
     const std::vector<uint8_t> request{0xF3, 0xF5, 0x02, 0x06, 0x00, 0x50, 0xC2, 0xAB,
                                        0xCD, 0xEF, 0x11, 0x30, 0x00, 0x01, 0x02};
@@ -447,9 +579,8 @@ TEST(V2ConfigSessionTest, SaveSendsTheTypedChangeUnderTheSessionKey)
     EXPECT_EQ(sent.m_dns1, 0xC0A80102u);
     EXPECT_EQ(sent.m_dns2, 0u);
 
-    // The listed record learns the check values and nothing else.
-    EXPECT_EQ(t.record.m_keyCheck, 0xA1B2C3D4u);
-    EXPECT_EQ(t.record.m_passwordCheck, 0u);
+    // The listed record is the list's: the session changes nothing in it.
+    EXPECT_EQ(t.record.m_keyCheck, 0u);
     EXPECT_EQ(t.record.m_description, "Lager");
     EXPECT_EQ(t.record.m_port, 7211);
 }
@@ -534,7 +665,7 @@ TEST(V2ConfigSessionTest, FixedAddressesAreFourNumbersOrNothingIsSent)
     }
 }
 
-TEST(V2ConfigSessionTest, TheAccessCodeKeysTheSaveAndTheRecordLearnsTheCheck)
+TEST(V2ConfigSessionTest, TheAccessCodeKeysTheSave)
 {
     Exchange t;
     t.OpenLoaded("hemmelig");
@@ -545,8 +676,6 @@ TEST(V2ConfigSessionTest, TheAccessCodeKeysTheSaveAndTheRecordLearnsTheCheck)
     bool ok = false;
     t.OpenLast(SLOT_PASSWORD, hash.data(), kSessionValue, ok);
     EXPECT_TRUE(ok);
-    const uint32_t check = static_cast<uint32_t>(hash[16] << 24 | hash[17] << 16 | hash[18] << 8 | hash[19]);
-    EXPECT_EQ(t.record.m_passwordCheck, check);
 }
 
 TEST(V2ConfigSessionTest, PasswordChangeResetsKeysThenSetsTheHashBothUnderTheOldKey)

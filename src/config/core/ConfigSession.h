@@ -2,6 +2,7 @@
 
 #include "device/MacAddress.h"
 #include "discovery/core/Prompter.h"
+#include "protocol/FrameCodec.h"
 
 #include <chrono>
 #include <cstddef>
@@ -17,7 +18,8 @@ using SessionTime = int64_t;
 
 // How long a request waits for its answer, and how often an unanswered one is sent again before
 // the exchange ends with no answer. A password change is never sent again, whatever this says:
-// the gateway may have taken it with only its answer lost.
+// the gateway may have taken it with only its answer lost. It waits as long as a request and all
+// its resends would instead, so a gateway slow enough for the resends is not too slow for it.
 struct RetryPolicy
 {
     int resends = 0;
@@ -69,6 +71,16 @@ bool EndsStep(SessionEventKind kind);
 //
 // Anyone on the network can send frames, so a session acts on at most one answer per request: the
 // answer ends the request, and an answer of a kind the request does not call for is dropped.
+//
+// Answers name no request, so after a resend the gateway's answers to every copy arrive, and only
+// the answer to the last copy may count (a v2 gateway draws a new session for each request). The
+// session sends no copy after the first answer, counts the answers, and acts on the last one: at
+// once when every copy is answered, else at a settle deadline (the last copy's send time, plus the
+// round trip the first answer took, plus the reply timeout) by which the answers still missing are
+// taken to be lost. Copies of a resent or unanswered request still unanswered when it ends, or when
+// another replaces it, are counted into the next one, so their late answers cannot end it either;
+// such a request, whose first answer may be an earlier one's, waits for its own at least the last
+// round trip seen for certain, or the whole retry budget when none was.
 class ConfigSession
 {
 public:
@@ -80,14 +92,14 @@ public:
     const RetryPolicy& Policy() const { return m_policy; }
 
     // A frame: the bytes from its magic to the end of the datagram, valid during the call only.
-    // Frames from another gateway are dropped.
+    // Frames from another gateway, or of the other generation, are dropped.
     void OnFrame(const uint8_t* frame, size_t length, SessionTime now);
     // Call once NextDeadline has passed: an unanswered request is sent again or ends the step.
     void OnTime(SessionTime now);
     // When OnTime is next due; none while no request is outstanding.
     std::optional<SessionTime> NextDeadline() const;
-    // True while a request waits for its answer.
-    bool AwaitingAnswer() const { return m_outstanding.has_value(); }
+    // True while a request waits for its answer, or holds one until its settle deadline.
+    bool AwaitingAnswer() const;
 
     // The frames to send, oldest first; the caller sends them and wipes them (they may hold
     // passwords or keys).
@@ -95,9 +107,10 @@ public:
     std::vector<SessionEvent> TakeEvents();
 
 protected:
-    ConfigSession(const MacAddress& mac, RetryPolicy policy);
+    ConfigSession(const MacAddress& mac, FrameGeneration generation, RetryPolicy policy);
 
-    // A frame from this session's gateway: v1 frames from their magic F3 F4, v2 ones from F3 F5.
+    // A frame from this session's gateway in its generation, from its magic (F3 F4 or F3 F5).
+    // Called again with a held answer once that answer is the one to act on.
     virtual void OnGatewayFrame(const uint8_t* frame, size_t length, SessionTime now) = 0;
     // Builds and sends the request of `kind` again (a fresh frame: a secure frame is never
     // replayed). Called by the retry policy.
@@ -110,33 +123,65 @@ protected:
     void SendRequest(std::vector<uint8_t> frame, int kind, SessionTime now, bool resendable = true);
     // Queues a frame that expects no answer of its own.
     void SendFrame(std::vector<uint8_t> frame);
-    // True once when a request of `kind` is outstanding, which it ends: the caller acts on this answer.
-    // Also true, with a LateAnswer event, for the answer to the request that last ended with
-    // NoAnswer, as long as no other request has gone out since: a slow gateway still counts.
+    // Called for the frame being handled when it is an answer that a request of `kind` takes.
+    // True when the caller is to act on it now: the request is outstanding and this is its last
+    // answer (see the class comment), which ends it. False when the request is another, or when
+    // the frame is held as the latest answer so far: it comes back through OnGatewayFrame at the
+    // settle deadline unless a later answer replaces it.
+    // Also answers the request that last ended with NoAnswer, by the same count, with a
+    // LateAnswer event when acted on, as long as no other request has gone out since.
     bool TakeAnswer(int kind);
     // The kind of the outstanding request, if any.
     std::optional<int> OutstandingKind() const;
-    // Forgets the outstanding request without an answer (the user cancelled).
+    // The kind of the request an answer may still be for: the outstanding one, or the one that
+    // last ended with NoAnswer.
+    std::optional<int> AnswerableKind() const;
+    // Forgets the outstanding request without an answer (the user cancelled); its answers, should
+    // they still come, do not count for the next one.
     void DropRequest();
-    // How often the outstanding request has been sent again.
-    int ResendCount() const;
 
     void Emit(SessionEvent event);
     void Emit(SessionEventKind kind, std::vector<SessionMessage> messages = {});
 
 private:
-    struct Outstanding
+    struct Request
     {
         int kind = 0;
         SessionTime deadline = 0;
-        int resends = 0;
+        SessionTime firstSent = 0;
+        SessionTime lastSent = 0;
+        int copies = 1;   // sent so far
+        int expected = 1; // answers that may come: the copies, and those of the request before
+        int inherited = 0; // of those, the request before's
+        int answers = 0;  // of a kind this request takes
         bool resendable = true;
+        bool lapsed = false; // reported NoAnswer; its answers still count until another request
+        bool holding = false; // an answer is held until the settle deadline
     };
 
+    void ForgetHeld();
+    // Remembers, with no request outstanding, that `stray` answers may still come.
+    void KeepStray(int stray);
+    // How many answers of `request`, replaced by another or dropped, the next request counts.
+    static int ReplacedStray(const Request& request);
+    // How many answers of `request`, ended by an answer, may still come.
+    static int StrayAnswers(const Request& request);
+    // Acts on the held answer: it goes through OnGatewayFrame once more.
+    void ReleaseHeld(SessionTime now);
+
     MacAddress m_mac;
+    FrameGeneration m_generation;
     RetryPolicy m_policy;
-    std::optional<Outstanding> m_outstanding;
-    std::optional<int> m_lapsedKind; // the request that ended with NoAnswer, still answerable
+    std::optional<Request> m_request;
+    std::vector<uint8_t> m_held; // the latest answer of the request, while holding
+    // The frame OnGatewayFrame is handling, for TakeAnswer to hold.
+    const uint8_t* m_current = nullptr;
+    size_t m_currentLength = 0;
+    SessionTime m_now = 0;
+    // The round trip of the last answer that could only be its request's.
+    std::optional<SessionTime> m_knownRoundTrip;
+    bool m_releasing = false;
+    bool m_resending = false;
     std::vector<std::vector<uint8_t>> m_frames;
     std::vector<SessionEvent> m_events;
 };

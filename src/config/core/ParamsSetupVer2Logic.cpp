@@ -12,7 +12,7 @@
 
 namespace quarnel {
 
-ParamsSetupVer2Logic::ParamsSetupVer2Logic(GatewayRecordV2& record, ParamsSetupVer2Form& form,
+ParamsSetupVer2Logic::ParamsSetupVer2Logic(const GatewayRecordV2& record, ParamsSetupVer2Form& form,
                                            ParamsSetupVer2Environment environment)
     : m_record(record), m_form(form), m_env(std::move(environment)),
       m_session(record, *m_env.frames, m_env.retry)
@@ -137,8 +137,10 @@ void ParamsSetupVer2Logic::OnOk()
     m_fields.description = TrimTrailingSpace(m_fields.description);
     m_fields.hostname = TrimTrailingSpace(m_fields.hostname);
     m_fields.domain = TrimTrailingSpace(m_fields.domain);
-    m_step = Step::Saving;
-    m_session.Save(m_fields, m_driver->Now());
+    // A refused OK sends nothing, so what runs (a password change, say) keeps its step.
+    if (m_session.Save(m_fields, m_driver->Now())) {
+        m_step = Step::Saving;
+    }
     m_driver->Pump();
 }
 

@@ -4,12 +4,12 @@
 #include "config/core/ParamsVer2Rules.h"
 #include "config/core/SessionDriver.h"
 #include "config/core/V2ConfigSession.h"
+#include "device/GatewayRecordV2.h"
 
 #include <memory>
 
 namespace quarnel {
 
-class GatewayRecordV2;
 class ParamsSetupVer2Form;
 
 // The v2 parameter dialog without its widgets: a view over the gateway's V2ConfigSession. It turns
@@ -19,10 +19,10 @@ class ParamsSetupVer2Form;
 class ParamsSetupVer2Logic final
 {
 public:
-    // `record` stays owned by the device table and `form` is the dialog window; both must outlive
-    // this object. The environment's link, frames, prompter and dialogs are required. The gateway's
+    // `record` is the gateway as listed when the dialog opens; the dialog keeps its own copy, as
+    // the list goes on changing. `form` is the dialog window and must outlive this object. The environment's link, frames, prompter and dialogs are required. The gateway's
     // frames come to this dialog from construction on.
-    ParamsSetupVer2Logic(GatewayRecordV2& record, ParamsSetupVer2Form& form,
+    ParamsSetupVer2Logic(const GatewayRecordV2& record, ParamsSetupVer2Form& form,
                          ParamsSetupVer2Environment environment);
     ~ParamsSetupVer2Logic();
     ParamsSetupVer2Logic(const ParamsSetupVer2Logic&) = delete;
@@ -65,7 +65,7 @@ private:
     void Finish(bool accepted);
     void WithdrawNoReply();
 
-    GatewayRecordV2& m_record;
+    const GatewayRecordV2 m_record;
     ParamsSetupVer2Form& m_form;
     ParamsSetupVer2Environment m_env;
     V2ConfigSession m_session;

@@ -26,7 +26,8 @@ void Wipe(std::optional<std::string>& text)
 
 } // namespace
 
-V1ConfigSession::V1ConfigSession(const MacAddress& mac, RetryPolicy policy) : ConfigSession(mac, policy)
+V1ConfigSession::V1ConfigSession(const MacAddress& mac, RetryPolicy policy)
+    : ConfigSession(mac, FrameGeneration::V1, policy)
 {}
 
 V1ConfigSession::~V1ConfigSession()
@@ -180,7 +181,8 @@ void V1ConfigSession::Resend(int kind, SessionTime now)
 void V1ConfigSession::OnGatewayFrame(const uint8_t* frame, size_t length, SessionTime /*now*/)
 {
     const V1FrameView view = ReadV1Frame(frame, length);
-    const std::optional<int> kind = OutstandingKind();
+    // Also the request that ended with NoAnswer: a slow gateway's answer still counts.
+    const std::optional<int> kind = AnswerableKind();
     if (!kind) {
         return;
     }
@@ -240,17 +242,19 @@ void V1ConfigSession::OnGatewayFrame(const uint8_t* frame, size_t length, Sessio
 
 void V1ConfigSession::OnLoginQueryAnswer(uint8_t letter)
 {
+    const bool known = letter == V1_ANSWER_PROTECTED || letter == V1_ANSWER_ACCEPTED ||
+                       letter == V1_ANSWER_WRONG_PASSWORD;
+    if (!known || !TakeAnswer(LoginQueryRequest)) {
+        return;
+    }
     switch (letter) {
     case V1_ANSWER_PROTECTED:
-        TakeAnswer(LoginQueryRequest);
         Emit(SessionEventKind::PasswordNeeded);
         break;
     case V1_ANSWER_ACCEPTED:
-        TakeAnswer(LoginQueryRequest);
         Emit(SessionEventKind::Done);
         break;
     case V1_ANSWER_WRONG_PASSWORD:
-        TakeAnswer(LoginQueryRequest);
         Emit(SessionEventKind::Refused,
              {Message(v1texts::kWrongPassword, v1texts::kPasswordErrorCaption, PromptIcon::Error)});
         break;

@@ -32,8 +32,8 @@ ParamsVer2Fields GatewayFields(const GatewayRecordV2& record)
     return fields;
 }
 
-V2ConfigSession::V2ConfigSession(GatewayRecordV2& record, FrameContext& frames, RetryPolicy policy)
-    : ConfigSession(record.m_mac, policy), m_record(record), m_frames(frames)
+V2ConfigSession::V2ConfigSession(const GatewayRecordV2& record, FrameContext& frames, RetryPolicy policy)
+    : ConfigSession(record.m_mac, FrameGeneration::V2, policy), m_record(record), m_frames(frames)
 {}
 
 V2ConfigSession::~V2ConfigSession()
@@ -78,7 +78,7 @@ ParamsVer2Fields V2ConfigSession::Fields() const
     return GatewayFields(m_record);
 }
 
-void V2ConfigSession::Save(const ParamsVer2Fields& fields, SessionTime now)
+bool V2ConfigSession::Save(const ParamsVer2Fields& fields, SessionTime now)
 {
     V2SaveCheck check = CheckV2Save(fields);
     if (!check.parameters) {
@@ -87,9 +87,10 @@ void V2ConfigSession::Save(const ParamsVer2Fields& fields, SessionTime now)
             invalid.messages.push_back({problem, {}, PromptIcon::None});
         }
         Emit(std::move(invalid));
-        return;
+        return false;
     }
     Save(*check.parameters, now);
+    return true;
 }
 
 void V2ConfigSession::Save(const V2Parameters& parameters, SessionTime now)
@@ -158,10 +159,6 @@ void V2ConfigSession::OnSessionReply(const V2SessionReply& reply, SessionTime no
     if (take(OpenSession)) {
         Opened();
     } else if (take(SaveSession)) {
-        // The listed gateway learns its check values and nothing else: the rest shows after the
-        // search that follows a save.
-        m_record.m_passwordCheck = m_session.PasswordCheckValue();
-        m_record.m_keyCheck = m_session.keyCheck;
         SendParameters(now);
     } else if (take(PasswordSession)) {
         SendKeyReset(now);

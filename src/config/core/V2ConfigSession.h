@@ -4,6 +4,7 @@
 #include "config/core/ParamsVer2Rules.h"
 #include "config/core/V2Parameters.h"
 #include "device/ComProtocolVer2.h"
+#include "device/GatewayRecordV2.h"
 
 #include <array>
 #include <optional>
@@ -11,7 +12,6 @@
 
 namespace quarnel {
 
-class GatewayRecordV2;
 class FrameContext;
 
 // The fields as the gateway's record fills them.
@@ -29,9 +29,10 @@ ParamsVer2Fields GatewayFields(const GatewayRecordV2& record);
 class V2ConfigSession final : public ConfigSession
 {
 public:
-    // `record` is the listed gateway: the fields come from it, and a save writes the gateway's
-    // check values into it. `frames` holds the key slots and the nonces. Both outlive the session.
-    V2ConfigSession(GatewayRecordV2& record, FrameContext& frames, RetryPolicy policy);
+    // `record` is the gateway as listed when the session starts: the session keeps its own copy,
+    // since the list goes on changing. `frames` holds the key slots and the nonces and outlives
+    // the session.
+    V2ConfigSession(const GatewayRecordV2& record, FrameContext& frames, RetryPolicy policy);
     ~V2ConfigSession() override;
 
     void Open(SessionTime now);
@@ -41,8 +42,9 @@ public:
     bool Loaded() const { return m_loaded; }
     ParamsVer2Fields Fields() const;
 
-    // The fields as typed: checked by the one rule set, then sent as parameters.
-    void Save(const ParamsVer2Fields& fields, SessionTime now);
+    // The fields as typed: checked by the one rule set, then sent as parameters. False, after
+    // Invalid and with nothing sent or abandoned, when the check refused them.
+    bool Save(const ParamsVer2Fields& fields, SessionTime now);
     void Save(const V2Parameters& parameters, SessionTime now);
     // The new password (Windows-1252; empty removes it), wiped when the exchange no longer needs it.
     void ChangePassword(std::string newPassword, SessionTime now);
@@ -76,7 +78,7 @@ private:
     void Refuse(const char* text);
     void ForgetPendingPassword();
 
-    GatewayRecordV2& m_record;
+    const GatewayRecordV2 m_record;
     FrameContext& m_frames;
     V2SessionReply m_session;
     std::array<uint8_t, 20> m_knownHash{}; // all zero: no password known

@@ -18,7 +18,7 @@
 
 namespace quarnel {
 
-CParamsSetupVer2::CParamsSetupVer2(GatewayRecordV2& record, ParamsSetupVer2Environment environment,
+CParamsSetupVer2::CParamsSetupVer2(const GatewayRecordV2& record, ParamsSetupVer2Environment environment,
                                    QWidget* parent)
     : QDialog(parent), m_record(record), m_environment(std::move(environment))
 {

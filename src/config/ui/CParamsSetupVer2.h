@@ -25,8 +25,9 @@ class ParamsSetupVer2Logic;
 class CParamsSetupVer2 final : public QDialog, public ParamsSetupVer2Form
 {
 public:
-    // `record` stays owned by the device table and must outlive the dialog.
-    CParamsSetupVer2(GatewayRecordV2& record, ParamsSetupVer2Environment environment,
+    // `record` is the gateway as listed when the dialog opens; the dialog keeps its own copy, as
+    // the list goes on changing while it is open.
+    CParamsSetupVer2(const GatewayRecordV2& record, ParamsSetupVer2Environment environment,
                      QWidget* parent = nullptr);
     ~CParamsSetupVer2() override;
 
@@ -60,7 +61,7 @@ private:
     void ApplyDnsMode(bool fixed);
     void SetInputsEnabled(bool enabled);
 
-    GatewayRecordV2& m_record;
+    const GatewayRecordV2 m_record;
     ParamsSetupVer2Environment m_environment;
     std::unique_ptr<ParamsSetupVer2Dialogs> m_ownDialogs;
     std::unique_ptr<ParamsSetupVer2Logic> m_logic;

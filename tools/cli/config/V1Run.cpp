@@ -114,7 +114,9 @@ private:
         m_events.clear();
         start(m_driver.Now());
         m_driver.Pump();
-        const int limit = (m_context.retries + 2) * CQuarnelView::NO_ANSWER_TIMEOUT_MS;
+        // An answer to an early copy may wait for the later copies' answers: up to the last
+        // copy's send time, plus the round trip, plus a reply time.
+        const int limit = (2 * m_context.retries + 3) * CQuarnelView::NO_ANSWER_TIMEOUT_MS;
         if (!m_waiter.WaitFor([this] { return !m_events.empty(); }, limit)) {
             return Note(SessionEvent{SessionEventKind::NoAnswer, {}, std::nullopt});
         }
