@@ -59,6 +59,20 @@ cat "$work/scan.csv"
 for mac in 02:51:00:00:01:01 02:51:00:00:01:02 02:51:00:00:02:01 02:51:00:00:02:02; do
     grep -qi "$mac" "$work/scan.csv" || fail "scan did not list $mac"
 done
+# Redirected output holds the bytes the program wrote: one CR LF a row, never CR CR LF (which a
+# spreadsheet shows as a blank row after each gateway).
+! grep -q $'\r\r' "$work/scan.csv" || fail "the CSV has CR CR LF line ends"
+[ "$(grep -c $'\r$' "$work/scan.csv")" -eq "$(wc -l <"$work/scan.csv")" ] || fail "a CSV line does not end in CR LF"
+
+# In a console the text goes out as UTF-16 (wine's console passes it on to this terminal as
+# UTF-8); UTF-8 bytes written there would come out in the console's code page, garbled.
+step "quarnel-cli.exe in wine's console"
+printf '#!/bin/sh\nexec timeout 60 "%s" "%s" scan --adapter all --wait 2000\n' "$wine" "$installed/quarnel-cli.exe" \
+    >"$work/console-scan.sh"
+chmod +x "$work/console-scan.sh"
+LANG=C.UTF-8 script -qec "$work/console-scan.sh" /dev/null </dev/null >"$work/console.txt" 2>&1 || true
+tr -d '\r' <"$work/console.txt" | grep -v '^$' | head -n 4
+grep -q "Netværkskort" "$work/console.txt" || fail "the console did not show \"Netværkskort\" as written"
 
 step "quarnel-cli.exe set (v2, description and port, verified)"
 cli set 02:51:00:00:02:01 --description "Lager nord" --port 7300 --verify --wait 1500 \
@@ -106,5 +120,17 @@ if [ -n "$shot" ]; then
     sleep 3 # drawn over the main window once it has been laid out
     xwd -silent -root | xwdtopnm 2>/dev/null | pnmtopng >"${shot%.png}-v2-dialog.png"
 fi
-kill %1 2>/dev/null || true
+# A crash must not block the next start: the lock dies with the process that held it.
+step "quarnel.exe ended as by a crash (wineserver -k), then started again"
+"$wineserver" -k 2>/dev/null || true
+wait %1 2>/dev/null || true
+"$wine" "$installed/quarnel.exe" >"$work/quarnel-again.log" 2>&1 &
+window=$(wait_window '^Quarnel' 60)
+[ -n "$window" ] || fail "no Quarnel window after the crash: $(tr '\r\n' '  ' <"$work/quarnel-again.log")"
+# The message "Quarnel kører allerede, men svarer ikke" has the same title: the main window is
+# the wide one.
+width=$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p')
+[ "${width:-0}" -ge 600 ] || fail "the second start showed a message ($width px wide), not the main window"
+step "the main window is back: $(xdotool getwindowname "$window"), $width px wide"
+kill %2 2>/dev/null || true
 step "done"

@@ -12,6 +12,7 @@
 #include "discovery/core/GatewayListPort.h"
 #include "discovery/core/Prompter.h"
 #include "FirewallCommand.h"
+#include "host/ConsoleText.h"
 #include "host/SystemFirewall.h"
 #include "host/SystemNetworkInformation.h"
 #include "plan/ApplyCommand.h"
@@ -116,8 +117,9 @@ int main(int argc, char* argv[])
     const CliParseResult parsed = configure ? CliParseResult{CliOptions(), {}} : ParseCliArguments(arguments);
     if (!parsed.options || (configure && !configParsed.options)) {
         // The whole help after the error would scroll the error itself out of sight.
-        PrintText(stderr, QStringLiteral("quarnel-cli: %1\nSe quarnel-cli --help for kommandoer og tilvalg.\n")
-                          .arg(configure ? configParsed.error : parsed.error));
+        PrintText(stderr,
+                  QStringLiteral("quarnel-cli: %1\nSe quarnel-cli --help for kommandoer og tilvalg.\n")
+                      .arg(configure ? configParsed.error : parsed.error));
         return EXIT_USAGE;
     }
     CliOptions options = *parsed.options;
@@ -230,9 +232,9 @@ int main(int argc, char* argv[])
     QCoreApplication::exec();
 
     const ReceiveHealth reception = view.SearchReceiveHealth();
+    Utf8Writer out(StandardStream(stdout));
     GatewayReportWriter report(
-        options.format, [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); },
-        options.csv, everyAdapter);
+        options.format, [&out](std::string_view bytes) { out.Write(bytes); }, options.csv, everyAdapter);
     list.TakeOver();
     for (const auto& [key, gateway] : list.Gateways()) {
         report.Add(*gateway.record, gateway.adapter);

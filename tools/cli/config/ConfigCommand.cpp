@@ -1,10 +1,11 @@
 #include "ConfigCommand.h"
 
-#include "config/core/ChangeFields.h"
 #include "CliPrompter.h"
+#include "config/core/ChangeFields.h"
 #include "config/core/V1Secrets.h"
 #include "device/V1Messages.h"
 #include "GatewayConfigurator.h"
+#include "host/ConsoleText.h"
 #include "protocol/SecretWipe.h"
 #include "SecretInput.h"
 
@@ -109,7 +110,8 @@ int RunConfigCommand(CQuarnelView& view, CliPrompter& prompter, const ConfigComm
     SecretSupply newPassword(options.newPassword, QStringLiteral("--new-password"),
                              QStringLiteral("Ny adgangskode til %1: ").arg(mac),
                              QStringLiteral("Bekræft ny adgangskode: "));
-    SecretSupply keyInput(options.key, QStringLiteral("--key"), QStringLiteral("Krypteringsnøgle til %1: ").arg(mac));
+    SecretSupply keyInput(options.key, QStringLiteral("--key"),
+                          QStringLiteral("Krypteringsnøgle til %1: ").arg(mac));
 
     // What is to be written is asked before anything goes out.
     std::string password;
@@ -123,7 +125,8 @@ int RunConfigCommand(CQuarnelView& view, CliPrompter& prompter, const ConfigComm
         password = TrimTrailingWhiteSpace(*typed);
         // An empty line read by mistake must not take the password away unasked.
         if (password.empty()) {
-            return Usage(QStringLiteral("den nye adgangskode er tom; brug --remove for at fjerne adgangskoden"));
+            return Usage(
+                QStringLiteral("den nye adgangskode er tom; brug --remove for at fjerne adgangskoden"));
         }
     }
     if (options.command == Command::Key && options.keyAction == KeyAction::Set) {
