@@ -2,6 +2,7 @@
 // instance and the main window's commands.
 #include "discovery/ui/CSearchPromptDialog.h"
 #include "discovery/ui/MessageBoxPrompter.h"
+#include "shell/AccessibleWindowsLog.h"
 #include "shell/BuildDate.h"
 #include "shell/CMainFrame.h"
 #include "shell/CQNAbout.h"
@@ -9,9 +10,11 @@
 #include "shell/RevisionLogText.h"
 #include "shell/SingleInstance.h"
 
+#include <memory>
 #include <QAction>
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenuBar>
@@ -25,7 +28,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
-#include <memory>
+#include <QVBoxLayout>
 #include <vector>
 
 using namespace quarnel;
@@ -334,9 +337,8 @@ private slots:
         }
         QCOMPARE(entries,
                  (QStringList{"&Filer", "  &Udskriv...\tCtrl+P", "  &Vis udskrift", "  Gem som &PDF...",
-                              "  &Eksporter liste...", "-", "  &Kontroller firewall...", "-",
-                              "  &Afslut", "Editer", "  Ret i Gateway", "&Hjælp", "  &Om Quarnel...",
-                              "  Revisionslog"}));
+                              "  &Eksporter liste...", "-", "  &Kontroller firewall...", "-", "  &Afslut",
+                              "Editer", "  Ret i Gateway", "&Hjælp", "  &Om Quarnel...", "  Revisionslog"}));
         QVERIFY(frame.PrintAction()->isEnabled());
         QVERIFY(frame.PrintPreviewAction()->isEnabled());
         QVERIFY(frame.SavePdfAction()->isEnabled());
@@ -382,6 +384,43 @@ private slots:
         QCOMPARE(frame.statusBar()->currentMessage(), QStringLiteral("Ok"));
         QCOMPARE(frame.CapsIndicator()->text(), QString());
         QVERIFY(frame.CapsIndicator()->width() > 0);
+    }
+
+    void accessibleLogTellsWhatEachVisibleFieldShows()
+    {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Quarnel"));
+        auto* layout = new QVBoxLayout(&window);
+        auto* label = new QLabel(QStringLiteral("&IP adresse"), &window);
+        auto* address = new QLineEdit(QStringLiteral("192.0.2.1"), &window);
+        label->setBuddy(address);
+        auto* secret = new QLineEdit(QStringLiteral("1234"), &window);
+        secret->setEchoMode(QLineEdit::Password);
+        secret->setAccessibleName(QStringLiteral("Adgangskode"));
+        auto* hidden = new QLineEdit(QStringLiteral("skjult"), &window);
+        for (QWidget* widget : {static_cast<QWidget*>(label), static_cast<QWidget*>(address),
+                                static_cast<QWidget*>(secret), static_cast<QWidget*>(hidden)}) {
+            layout->addWidget(widget);
+        }
+        hidden->hide();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QStringList lines = DescribeVisibleWindows();
+        // The field is named by its label, as a screen reader names it.
+        QVERIFY2(lines.contains(QStringLiteral("Quarnel\tEditableText\tIP adresse\t192.0.2.1")),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        const QString all = lines.join(QLatin1Char('\n'));
+        QVERIFY(!all.contains(QStringLiteral("skjult")));
+        QVERIFY(!all.contains(QStringLiteral("1234")));
+
+        QTemporaryDir directory;
+        const QString path = directory.filePath(QStringLiteral("windows.txt"));
+        AccessibleWindowsLog log(path, 60000);
+        log.WriteNow();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), all + QLatin1Char('\n'));
     }
 
     void messageBoxTextsUseBareLineFeeds()
