@@ -24,9 +24,14 @@ void Describe(QAccessibleInterface* element, const QString& window, int maxLines
     }
     static const QMetaEnum roles = QMetaEnum::fromType<QAccessible::Role>();
     const char* role = roles.valueToKey(element->role());
-    lines << QStringLiteral("%1\t%2\t%3\t%4")
-                 .arg(OneLine(window), QString::fromLatin1(role != nullptr ? role : "?"),
-                      OneLine(element->text(QAccessible::Name)), OneLine(element->text(QAccessible::Value)));
+    QString line =
+        QStringLiteral("%1\t%2\t%3\t%4")
+            .arg(OneLine(window), QString::fromLatin1(role != nullptr ? role : "?"),
+                 OneLine(element->text(QAccessible::Name)), OneLine(element->text(QAccessible::Value)));
+    if (element->state().focused) {
+        line += QStringLiteral("\tfocused");
+    }
+    lines << line;
     const int children = element->childCount();
     for (int i = 0; i < children && lines.size() < maxLines; ++i) {
         Describe(element->child(i), window, maxLines, lines);

@@ -408,8 +408,13 @@ private slots:
 
         const QStringList lines = DescribeVisibleWindows();
         // The field is named by its label, as a screen reader names it.
-        QVERIFY2(lines.contains(QStringLiteral("Quarnel\tEditableText\tIP adresse\t192.0.2.1")),
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        address->setFocus();
+        QVERIFY2(lines.filter(QStringLiteral("Quarnel\tEditableText\tIP adresse\t192.0.2.1")).size() == 1,
                  qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY(DescribeVisibleWindows().contains(
+            QStringLiteral("Quarnel\tEditableText\tIP adresse\t192.0.2.1\tfocused")));
         const QString all = lines.join(QLatin1Char('\n'));
         QVERIFY(!all.contains(QStringLiteral("skjult")));
         QVERIFY(!all.contains(QStringLiteral("1234")));
