@@ -36,7 +36,14 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all
 # No offer to fetch Mono or Gecko: the programs need neither, and the dialog would wait forever.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 step() { echo "windows-wine-tryout: $*"; }
-fail() { echo "windows-wine-tryout: FAILED: $*" >&2; exit 1; }
+fail() {
+    echo "windows-wine-tryout: FAILED: $*" >&2
+    if [ -s "${seen:-}" ]; then
+        echo "== what the windows showed last (title, role, name, value)" >&2
+        cut -f2-5 "$seen" | grep -v $'\t\t$' | tail -n +12 | head -n 150 >&2
+    fi
+    exit 1
+}
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 
 step "fresh wine prefix ($("$wine" --version))"
@@ -72,8 +79,12 @@ printf '#!/bin/sh\nexec timeout 60 "%s" "%s" scan --adapter all --wait 2000\n' "
     >"$work/console-scan.sh"
 chmod +x "$work/console-scan.sh"
 LANG=C.UTF-8 script -qec "$work/console-scan.sh" /dev/null </dev/null >"$work/console.txt" 2>&1 || true
-tr -d '\r' <"$work/console.txt" | grep -v '^$' | head -n 4
-grep -q "Netværkskort" "$work/console.txt" || fail "the console did not show \"Netværkskort\" as written"
+# Wine's console wraps at its width and moves its cursor with escape sequences: both are taken
+# out before the text is read.
+tr -d '\r\n' <"$work/console.txt" | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' >"$work/console-text.txt"
+head -c 300 "$work/console-text.txt"; echo
+grep -q "Netværkskort" "$work/console-text.txt" || fail "the console did not show \"Netværkskort\" as written"
+grep -q "Hoveddør" "$work/console-text.txt" || fail "the console did not show the description \"Hoveddør\" as written"
 
 # Each gateway is listed with the adapter it answered on: the fleet on the first link, the
 # generated pair on the second.
@@ -159,6 +170,16 @@ for mac in 02:51:00:00:01:01 02:51:00:00:01:02 02:51:00:00:02:01 02:51:00:00:02:
     wait_seen "(?i)$mac" 15 || fail "the list does not show $mac"
 done
 step "the list shows the simulator's four gateways"
+
+# A second start while the first runs asks the first to come forward, and ends at once.
+windows_before=$(xdotool search --onlyvisible --name '^Quarnel' 2>/dev/null | wc -l)
+second=0
+timeout 30 "$wine" "$installed/quarnel.exe" -platform windows:fontengine=freetype >"$work/second.log" 2>&1 || second=$?
+[ "$second" -eq 0 ] || fail "a second start ended with $second: $(tr '\r\n' '  ' <"$work/second.log")"
+sleep 2
+[ "$(xdotool search --onlyvisible --name '^Quarnel' 2>/dev/null | wc -l)" -eq "$windows_before" ] \
+    || fail "a second start left a second window: $(grep -P $'^Quarnel' "$seen" | cut -f1 | sort -u | tr '\n' ' ')"
+step "a second start handed over to the first and ended"
 if [ -n "$shot" ]; then
     mkdir -p "$(dirname "$shot")"
     picture() { xwd -silent -id "$1" | xwdtopnm 2>/dev/null | pnmtopng >"$2"; }

@@ -10,7 +10,8 @@ namespace quarnel {
 // What a screen reader is told about the program's visible windows: one line per element, as
 // "window title<TAB>role<TAB>name<TAB>value", with "<TAB>focused" after the element that has the
 // keyboard focus; windows in the application's order, elements depth first. A password field's
-// value is shown masked, as Qt tells it to a screen reader.
+// value is shown masked, as Qt tells it to a screen reader. A table's cells follow it row by row,
+// as "Cell<TAB>column header<TAB>text".
 // Invisible elements and their children are left out; a window's lines stop at `maxPerWindow`.
 QStringList DescribeVisibleWindows(int maxPerWindow = 4000);
 

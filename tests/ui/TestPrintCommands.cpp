@@ -6,12 +6,12 @@
 #include "discovery/ui/CListCtrlEx.h"
 #include "discovery/ui/GatewayList.h"
 #include "discovery/ui/QuarnelForm.h"
+#include "FakedApplication.h"
+#include "host/FirewallCheck.h"
 #include "shell/CMainFrame.h"
 #include "shell/CQuarnelApp.h"
-#include "host/FirewallCheck.h"
 #include "shell/print/ReportSource.h"
 #include "support/ScriptedPrompter.h"
-#include "FakedApplication.h"
 #include "UiTestSupport.h"
 
 #include <QAction>
@@ -92,6 +92,9 @@ private slots:
 
     void ctrlPOpensThePrintDialogWithoutPageRangeOrSelection()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows shows its own print dialog, which is no Qt widget to find");
+#endif
         Harness h(3);
         CMainFrame& frame = *h.app->MainFrame();
         QVERIFY(frame.PrintAction()->isEnabled());
@@ -111,7 +114,8 @@ private slots:
         QVERIFY(opened);
         QVERIFY(!pageRange);
         QVERIFY(!selection);
-        for (const PromptMessage& shown : h.prompter.Shown()) { // cancelled: nothing printed, nothing reported
+        for (const PromptMessage& shown :
+             h.prompter.Shown()) { // cancelled: nothing printed, nothing reported
             QVERIFY2(!shown.text.contains(QStringLiteral("Udskrift")), qPrintable(shown.text));
         }
     }

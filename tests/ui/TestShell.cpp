@@ -21,7 +21,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -191,6 +193,10 @@ private slots:
 
     void secondInstanceAsksTheFirstToRaiseAndStops()
     {
+#ifdef Q_OS_WIN
+        QSKIP("one thread serving and calling a named pipe: under wine the tryout starts a second process "
+              "instead");
+#endif
         QTemporaryDir directory;
         SingleInstance first(directory.path());
         QVERIFY(first.Claim());
@@ -233,6 +239,9 @@ private slots:
 
     void damagedOrOrphanedLockIsTakenOver()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows keeps no lock file: the lock is a named mutex");
+#endif
         QFETCH(QByteArray, lock);
         QTemporaryDir directory;
         SingleInstance instance(directory.path());
@@ -269,6 +278,9 @@ private slots:
 
     void idleConnectionsAreBoundedAndTimeOut()
     {
+#ifdef Q_OS_WIN
+        QSKIP("a named pipe is no file to look for");
+#endif
         QTemporaryDir directory;
         SingleInstance first(directory.path());
         QVERIFY(first.Claim());
@@ -295,6 +307,9 @@ private slots:
 
     void socketComesBackWhileTheInstanceRuns()
     {
+#ifdef Q_OS_WIN
+        QSKIP("a named pipe is no file to look for");
+#endif
         QTemporaryDir directory;
         SingleInstance first(directory.path());
         QVERIFY(first.Claim());
@@ -419,13 +434,26 @@ private slots:
         QVERIFY(!all.contains(QStringLiteral("skjult")));
         QVERIFY(!all.contains(QStringLiteral("1234")));
 
+        // A table's cells as shown, also right after its model was reset.
+        QStandardItemModel model(0, 2);
+        model.setHorizontalHeaderLabels({QStringLiteral("MAC adresse"), QStringLiteral("Beskrivelse")});
+        auto* table = new QTableView(&window);
+        table->setModel(&model);
+        layout->addWidget(table);
+        table->show();
+        (void)DescribeVisibleWindows(); // as a log taken before the list arrives
+        model.appendRow({new QStandardItem(QStringLiteral("02:51:00:00:01:02")),
+                         new QStandardItem(QStringLiteral("Kælder"))});
+        QVERIFY(DescribeVisibleWindows().contains(QStringLiteral("Quarnel\tCell\tBeskrivelse\tKælder")));
+
         QTemporaryDir directory;
         const QString path = directory.filePath(QStringLiteral("windows.txt"));
         AccessibleWindowsLog log(path, 60000);
         log.WriteNow();
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(file.readAll()), all + QLatin1Char('\n'));
+        QCOMPARE(QString::fromUtf8(file.readAll()),
+                 DescribeVisibleWindows().join(QLatin1Char('\n')) + QLatin1Char('\n'));
     }
 
     void messageBoxTextsUseBareLineFeeds()
