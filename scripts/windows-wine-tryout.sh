@@ -91,11 +91,13 @@ grep -q "Hoveddør" "$work/console-text.txt" || fail "the console did not show t
 step "quarnel-cli.exe scan --adapter all, two links"
 cli scan --adapter all --wait 2000 --format csv >"$work/all.csv" || fail "scan --adapter all ended with $?"
 tr -d '\r' <"$work/all.csv"
-first=$(grep -i "02:51:00:00:01:01" "$work/all.csv" | cut -d';' -f1)
+# The adapter is the last column; the second link's generated gateways live in 10.x.
+first=$(grep -i "02:51:00:00:01:01" "$work/all.csv" | tr -d '\r' | awk -F, '{print $NF}')
+second=$(grep ',10\.' "$work/all.csv" | tr -d '\r' | awk -F, '{print $NF}' | sort -u)
 [ -n "$first" ] || fail "scan --adapter all did not list 02:51:00:00:01:01"
-[ "$(grep -c . "$work/all.csv")" -ge 7 ] || fail "scan --adapter all did not list the second link's gateways"
-second=$(grep -v -i "02:51:00:00:0" "$work/all.csv" | tail -n +2 | head -n1 | cut -d';' -f1)
-[ -n "$second" ] && [ "$second" != "$first" ] || fail "the two links' gateways are not told apart by adapter ($first, $second)"
+[ -n "$second" ] || fail "scan --adapter all did not list the second link's gateways"
+[ "$(echo "$second" | wc -l)" -eq 1 ] && [ "$second" != "$first" ] \
+    || fail "the two links' gateways are not told apart by adapter (first link: $first; second: $(echo $second))"
 step "the fleet answered on $first, the second link's gateways on $second"
 
 step "quarnel-cli.exe set (v2, description and port, verified)"
