@@ -50,12 +50,15 @@ endfunction()
 # Registers a QtTest executable that runs on the offscreen platform (no display, no socket), with
 # the label ui. Usage:
 #   quarnel_add_offscreen_test(NAME test_x SOURCES a.cpp LIBS quarnel_shell)
+# The platform as a program argument too: the Windows build's tests run under wine, whose programs
+# were not given the platform by CTest's environment (they came up on the windows platform).
+set(QUARNEL_OFFSCREEN_ARGS -platform offscreen)
 function(quarnel_add_offscreen_test)
     cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${ARG_NAME} PRIVATE quarnel_common_options ${ARG_LIBS} Qt6::Test)
-    add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
+    add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME} ${QUARNEL_OFFSCREEN_ARGS})
     set_tests_properties(${ARG_NAME} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_PLATFORMTHEME="
         LABELS "ui"

@@ -35,6 +35,16 @@ foreach(plugin IN LISTS QUARNEL_QT_WINDOWS_PLUGINS ITEMS platforms/qoffscreen)
         DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${folder})
 endforeach()
 
+# The offscreen platform of the Windows build draws text with FreeType from lib/fonts beside the
+# program, and Qt ships no fonts: the widget tests get DejaVu from the host (fonts-dejavu-core).
+# Only the tests use it; it is not installed.
+file(GLOB QUARNEL_TEST_FONTS /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf)
+if(QUARNEL_TEST_FONTS)
+    file(COPY ${QUARNEL_TEST_FONTS} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/lib/fonts)
+else()
+    message(WARNING "No DejaVu fonts (Debian: fonts-dejavu-core): the Windows widget tests draw no text")
+endif()
+
 # The desktop tool is a windowed program: no console window opens beside it.
 set_target_properties(quarnel PROPERTIES WIN32_EXECUTABLE ON)
 

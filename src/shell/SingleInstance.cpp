@@ -1,8 +1,9 @@
 #include "shell/SingleInstance.h"
 
-#include <QDeadlineTimer>
+#include "shell/InstanceLock.h"
 #include "shell/InstanceName.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -17,7 +18,6 @@ namespace quarnel {
 namespace {
 
 const QByteArray RAISE_REQUEST = QByteArrayLiteral("raise\n");
-constexpr int LOCK_WRITE_GRACE_MS = 100;
 constexpr int RETRY_PAUSE_MS = 50;
 constexpr int LISTEN_CHECK_MS = 1000;
 
@@ -47,7 +47,7 @@ QString SingleInstance::DefaultDirectory()
 
 QString SingleInstance::LockPath() const
 {
-    return QDir(m_directory).filePath(QStringLiteral("quarnel.lock"));
+    return InstanceLock(m_directory).Name();
 }
 
 QString SingleInstance::ServerPath() const
@@ -68,10 +68,10 @@ bool SingleInstance::Claim(int timeoutMs)
                         .arg(QDir::toNativeSeparators(m_directory));
         return false;
     }
-    if (!TryLock()) {
-        const QLockFile::LockError error = m_lock->error();
+    m_lock = std::make_unique<InstanceLock>(m_directory);
+    if (const InstanceLock::Outcome outcome = m_lock->TryTake(); outcome != InstanceLock::Outcome::Taken) {
         m_lock.reset();
-        if (error != QLockFile::LockFailedError) {
+        if (outcome == InstanceLock::Outcome::Failed) {
             m_problem = QStringLiteral("Quarnel kan ikke starte, fordi låsefilen %1 ikke kan oprettes.")
                             .arg(QDir::toNativeSeparators(LockPath()));
         } else if (!AskRunningInstanceToRaise(timeoutMs)) {
@@ -93,41 +93,6 @@ bool SingleInstance::Claim(int timeoutMs)
     m_listenCheck->setInterval(LISTEN_CHECK_MS);
     connect(m_listenCheck, &QTimer::timeout, this, &SingleInstance::Listen);
     m_listenCheck->start();
-    return true;
-}
-
-bool SingleInstance::TryLock()
-{
-    m_lock = std::make_unique<QLockFile>(LockPath());
-    // A lock left by a crashed process is detected by its process id and taken over.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
-        return true;
-    }
-    // An empty or damaged lock (a crash or a full disk while it was written) names no owner, so
-    // no running instance can be behind it.
-    if (m_lock->error() == QLockFile::LockFailedError && LockIsUnreadable()) {
-        m_lock->removeStaleLockFile();
-        return m_lock->tryLock(0);
-    }
-    return false;
-}
-
-bool SingleInstance::LockIsUnreadable() const
-{
-    // A lock that another start is creating right now is empty for a moment; only one that stays
-    // unreadable is damaged.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        qint64 pid = 0;
-        QString host;
-        QString application;
-        if (m_lock->getLockInfo(&pid, &host, &application)) {
-            return false;
-        }
-        if (attempt == 0) {
-            QThread::msleep(LOCK_WRITE_GRACE_MS);
-        }
-    }
     return true;
 }
 

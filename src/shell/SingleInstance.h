@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -10,8 +9,10 @@ class QTimer;
 
 namespace quarnel {
 
-// Keeps one running instance per user. The first process holds a lock file in the user's runtime
-// directory and listens on a local socket beside it; a later process finds the lock taken, asks
+class InstanceLock;
+
+// Keeps one running instance per user. The first process holds the instance's lock (InstanceLock)
+// and listens on a local socket in the user's runtime directory; a later process finds the lock taken, asks
 // the first through the socket to bring its window forward, and ends. Both the lock and the
 // socket are private to the user, and an unrelated window can never be taken for ours.
 class SingleInstance final : public QObject
@@ -48,14 +49,12 @@ signals:
     void RaiseRequested();
 
 private:
-    bool TryLock();
-    bool LockIsUnreadable() const;
     void Listen();
     void OnNewConnection();
     bool AskRunningInstanceToRaise(int timeoutMs) const;
 
     QString m_directory;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<InstanceLock> m_lock;
     QLocalServer* m_server = nullptr;
     QTimer* m_listenCheck = nullptr;
     int m_connections = 0;

@@ -1,4 +1,5 @@
 #include "discovery/ui/QuarnelIcons.h"
+#include "shell/AccessibleWindowsLog.h"
 #include "shell/CMainFrame.h"
 #include "shell/ConfigDialogWiring.h"
 #include "shell/CQuarnelApp.h"
@@ -36,7 +37,8 @@ int main(int argc, char* argv[])
         if (instance.Problem().isEmpty()) {
             return 0; // the running instance has come forward
         }
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Quarnel"), instance.Problem(), QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Quarnel"), instance.Problem(),
+                        QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
         box.exec();
         return 1;
@@ -50,5 +52,6 @@ int main(int argc, char* argv[])
     if (!quarnelApp.InitInstance()) {
         return 1;
     }
+    quarnel::AccessibleWindowsLog::FromEnvironment(&application);
     return QApplication::exec();
 }

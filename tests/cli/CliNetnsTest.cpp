@@ -149,9 +149,10 @@ TEST(CliNetns, SameMacWithOtherValuesOnTheOtherLinkIsNotConfigured)
           QStringList{"set", mac, "--description", "Nyt navn", "--adapter", second}}) {
         const CliRun set = RunCli(command);
         EXPECT_EQ(set.exitCode, 2) << set.out.toStdString() << set.err.toStdString();
-        EXPECT_TRUE(set.out.contains(QStringLiteral("svarer med forskellige værdier på netkortene")) &&
-                    set.out.contains(QStringLiteral("Intet er sendt.")))
-            << set.out.toStdString();
+        // In text mode a refusal is an error: it goes to stderr.
+        EXPECT_TRUE(set.err.contains(QStringLiteral("svarer med forskellige værdier på netkortene")) &&
+                    set.err.contains(QStringLiteral("Intet er sendt.")))
+            << set.err.toStdString();
     }
     // Only the searches reached either side: nothing was addressed to the gateway.
     for (const QString& log : {SimulatorLogPath("sim1"), SimulatorLogPath("sim2")}) {

@@ -5,10 +5,12 @@
 #include "support/FixedClock.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QDir>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +29,16 @@ public:
 };
 
 // Runs a poppler tool and returns what it printed; fails the test when it cannot run.
+// The Windows build's tests run under wine, where no Windows build of poppler's tools is at hand:
+// there the PDF is read back by the installer's tryout instead. A Linux machine without them fails.
+#define SkipWithoutPdfReaderOnWindows()                                                                      \
+    do {                                                                                                     \
+        if (QSysInfo::productType() == QLatin1String("windows") &&                                           \
+            QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {                         \
+            QSKIP("no pdftotext for Windows programs here");                                                 \
+        }                                                                                                    \
+    } while (false)
+
 QString RunTool(const QString& tool, const QStringList& arguments)
 {
     const QString program = QStandardPaths::findExecutable(tool);
@@ -62,7 +74,8 @@ struct Printing
 QRectF WordBox(const QString& bboxHtml, const QString& word)
 {
     const QRegularExpression pattern(
-        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">%1</word>)re")
+        QStringLiteral(
+            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">%1</word>)re")
             .arg(QRegularExpression::escape(word)));
     const QRegularExpressionMatch match = pattern.match(bboxHtml);
     if (!match.hasMatch()) {
@@ -81,6 +94,7 @@ class TestReportPdf final : public QObject
 private slots:
     void pdfOf200GatewaysHoldsEveryMac()
     {
+        SkipWithoutPdfReaderOnWindows();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("gateways.pdf"));
         Printing printing(200);
@@ -98,7 +112,8 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("INSTALLATOR-PC")));
 
         const QString info = RunTool(QStringLiteral("pdfinfo"), {path});
-        const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(info);
+        const QRegularExpressionMatch pages =
+            QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(info);
         QVERIFY(pages.hasMatch());
         const int pageCount = pages.captured(1).toInt();
         QVERIFY2(pageCount > 1, qPrintable(info));
@@ -117,6 +132,7 @@ private slots:
 
     void pageIsTheSameAtEveryPrinterResolution()
     {
+        SkipWithoutPdfReaderOnWindows();
         QTemporaryDir dir;
         Printing printing(20);
         QRectF boxAt600;
@@ -129,7 +145,8 @@ private slots:
             printer.setResolution(dpi);
             QCOMPARE(printing.printer->PrintReport(printer), 1);
 
-            const QString html = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+            const QString html =
+                RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
             const QRectF box = WordBox(html, QStringLiteral("konfiguration"));
             QVERIFY2(box.isValid(), qPrintable(html.left(2000)));
             if (dpi == 600) {
@@ -138,7 +155,8 @@ private slots:
                 QVERIFY2(std::abs(box.height() - 9.0) < 1.0, qPrintable(QString::number(box.height())));
             }
             if (!boxAt600.isNull()) {
-                QVERIFY2(std::abs(box.left() - boxAt600.left()) < 1.0 && std::abs(box.top() - boxAt600.top()) < 1.0 &&
+                QVERIFY2(std::abs(box.left() - boxAt600.left()) < 1.0 &&
+                             std::abs(box.top() - boxAt600.top()) < 1.0 &&
                              std::abs(box.width() - boxAt600.width()) < 1.0,
                          qPrintable(QStringLiteral("%1 dpi").arg(dpi)));
             }
@@ -151,7 +169,8 @@ private slots:
         const QString path = QStringLiteral("/nonexistent-folder/gateways.pdf");
         QVERIFY(!printing.printer->WritePdf(path));
         QCOMPARE(printing.prompter.Shown().size(), size_t(1));
-        QCOMPARE(printing.prompter.Shown()[0].text, QStringLiteral("PDF-filen '%1' kunne ikke gemmes.").arg(path));
+        QCOMPARE(printing.prompter.Shown()[0].text,
+                 QStringLiteral("PDF-filen '%1' kunne ikke gemmes.").arg(QDir::toNativeSeparators(path)));
     }
 };
 

@@ -93,6 +93,9 @@ private slots:
 
     void ctrlPOpensThePrintDialogWithoutPageRangeOrSelection()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows shows its own print dialog, which is no Qt widget to find");
+#endif
         Harness h(3);
         CMainFrame& frame = *h.app->MainFrame();
         QVERIFY(frame.PrintAction()->isEnabled());
@@ -112,7 +115,8 @@ private slots:
         QVERIFY(opened);
         QVERIFY(!pageRange);
         QVERIFY(!selection);
-        for (const PromptMessage& shown : h.prompter.Shown()) { // cancelled: nothing printed, nothing reported
+        for (const PromptMessage& shown :
+             h.prompter.Shown()) { // cancelled: nothing printed, nothing reported
             QVERIFY2(!shown.text.contains(QStringLiteral("Udskrift")), qPrintable(shown.text));
         }
     }

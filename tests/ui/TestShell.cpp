@@ -2,6 +2,7 @@
 // instance and the main window's commands.
 #include "discovery/ui/CSearchPromptDialog.h"
 #include "discovery/ui/MessageBoxPrompter.h"
+#include "shell/AccessibleWindowsLog.h"
 #include "shell/BuildDate.h"
 #include "shell/CMainFrame.h"
 #include "shell/CQNAbout.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenuBar>
@@ -20,13 +22,16 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <vector>
 
 using namespace quarnel;
@@ -189,6 +194,10 @@ private slots:
 
     void secondInstanceAsksTheFirstToRaiseAndStops()
     {
+#ifdef Q_OS_WIN
+        QSKIP("one thread serving and calling a named pipe: under wine the tryout starts a second process "
+              "instead");
+#endif
         QTemporaryDir directory;
         SingleInstance first(directory.path());
         QVERIFY(first.Claim());
@@ -231,6 +240,9 @@ private slots:
 
     void damagedOrOrphanedLockIsTakenOver()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows keeps no lock file: the lock is a named mutex");
+#endif
         QFETCH(QByteArray, lock);
         QTemporaryDir directory;
         SingleInstance instance(directory.path());
@@ -267,6 +279,9 @@ private slots:
 
     void idleConnectionsAreBoundedAndTimeOut()
     {
+#ifdef Q_OS_WIN
+        QSKIP("a named pipe is no file to look for");
+#endif
         QTemporaryDir directory;
         SingleInstance first(directory.path());
         QVERIFY(first.Claim());
@@ -293,6 +308,9 @@ private slots:
 
     void socketComesBackWhileTheInstanceRuns()
     {
+#ifdef Q_OS_WIN
+        QSKIP("a named pipe is no file to look for");
+#endif
         QTemporaryDir directory;
         SingleInstance first(directory.path());
         QVERIFY(first.Claim());
@@ -436,6 +454,61 @@ private slots:
         frame.ShowDone(QStringLiteral("Gemt i gateway 00:1a:58:00:01:02"), 100);
         QCOMPARE(frame.statusBar()->currentMessage(), QStringLiteral("Gemt i gateway 00:1a:58:00:01:02"));
         QTRY_COMPARE_WITH_TIMEOUT(frame.statusBar()->currentMessage(), QStringLiteral("Ok"), 2000);
+    }
+
+    void accessibleLogTellsWhatEachVisibleFieldShows()
+    {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Quarnel"));
+        auto* layout = new QVBoxLayout(&window);
+        auto* label = new QLabel(QStringLiteral("&IP adresse"), &window);
+        auto* address = new QLineEdit(QStringLiteral("192.0.2.1"), &window);
+        label->setBuddy(address);
+        auto* secret = new QLineEdit(QStringLiteral("1234"), &window);
+        secret->setEchoMode(QLineEdit::Password);
+        secret->setAccessibleName(QStringLiteral("Adgangskode"));
+        auto* hidden = new QLineEdit(QStringLiteral("skjult"), &window);
+        for (QWidget* widget : {static_cast<QWidget*>(label), static_cast<QWidget*>(address),
+                                static_cast<QWidget*>(secret), static_cast<QWidget*>(hidden)}) {
+            layout->addWidget(widget);
+        }
+        hidden->hide();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QStringList lines = DescribeVisibleWindows();
+        // The field is named by its label, as a screen reader names it.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        address->setFocus();
+        QVERIFY2(lines.filter(QStringLiteral("Quarnel\tEditableText\tIP adresse\t192.0.2.1")).size() == 1,
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY(DescribeVisibleWindows().contains(
+            QStringLiteral("Quarnel\tEditableText\tIP adresse\t192.0.2.1\tfocused")));
+        const QString all = lines.join(QLatin1Char('\n'));
+        QVERIFY(!all.contains(QStringLiteral("skjult")));
+        QVERIFY(!all.contains(QStringLiteral("1234")));
+
+        // A table's cells as shown, also right after its model was reset.
+        QStandardItemModel model(0, 2);
+        model.setHorizontalHeaderLabels({QStringLiteral("MAC adresse"), QStringLiteral("Beskrivelse")});
+        auto* table = new QTableView(&window);
+        table->setModel(&model);
+        layout->addWidget(table);
+        table->show();
+        (void)DescribeVisibleWindows(); // as a log taken before the list arrives
+        model.appendRow({new QStandardItem(QStringLiteral("02:51:00:00:01:02")),
+                         new QStandardItem(QStringLiteral("Kælder"))});
+        QVERIFY(DescribeVisibleWindows().contains(QStringLiteral("Quarnel\tCell\tBeskrivelse\tKælder")));
+
+        QTemporaryDir directory;
+        const QString path = directory.filePath(QStringLiteral("windows.txt"));
+        AccessibleWindowsLog log(path, 60000);
+        log.WriteNow();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()),
+                 DescribeVisibleWindows().join(QLatin1Char('\n')) + QLatin1Char('\n'));
     }
 
     void messageBoxTextsUseBareLineFeeds()

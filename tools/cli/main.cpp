@@ -9,10 +9,11 @@
 #include "device/net/CQNReceiveSocket.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
-#include "discovery/core/GatewayListPort.h"
 #include "discovery/core/GatewayConflicts.h"
+#include "discovery/core/GatewayListPort.h"
 #include "discovery/core/Prompter.h"
 #include "FirewallCommand.h"
+#include "host/ConsoleText.h"
 #include "host/SystemFirewall.h"
 #include "host/SystemNetworkInformation.h"
 #include "plan/ApplyCommand.h"
@@ -245,9 +246,9 @@ int main(int argc, char* argv[])
     QCoreApplication::exec();
 
     const ReceiveHealth reception = view.SearchReceiveHealth();
+    Utf8Writer out(StandardStream(stdout));
     GatewayReportWriter report(
-        options.format, [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); },
-        options.csv, everyAdapter);
+        options.format, [&out](std::string_view bytes) { out.Write(bytes); }, options.csv, everyAdapter);
     list.TakeOver();
     for (const auto& [key, gateway] : list.Gateways()) {
         report.Add(*gateway.record, gateway.adapter);

@@ -1,6 +1,7 @@
 #include "gatewaysim/UdpGatewayServer.h"
 
 #include "gatewaysim/SimLog.h"
+#include "host/ConsoleText.h"
 
 #include <cstdio>
 #include <QNetworkDatagram>
@@ -172,7 +173,9 @@ void UdpGatewayServer::Flush()
         burst["ms"] = ms;
         m_log.Write(burst);
         if (m_options.reportBurst) {
-            std::fprintf(stderr, "quarnel-gatewaysim: %d replies sent in %.1f ms\n", m_burstSize, ms);
+            PrintText(stderr, QStringLiteral("quarnel-gatewaysim: %1 replies sent in %2 ms\n")
+                                  .arg(m_burstSize)
+                                  .arg(ms, 0, 'f', 1));
         }
         m_burstStartNs = -1;
     }

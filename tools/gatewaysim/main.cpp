@@ -7,6 +7,7 @@
 #include "gatewaysim/guard/NetnsGuard.h"
 #include "gatewaysim/SimLog.h"
 #include "gatewaysim/UdpGatewayServer.h"
+#include "host/ConsoleText.h"
 
 #include <csignal>
 #include <cstdio>
@@ -33,7 +34,7 @@ void OnSignal(int)
 
 [[noreturn]] void Fail(const QString& text, int code = 2)
 {
-    std::fprintf(stderr, "quarnel-gatewaysim: %s\n", qPrintable(text));
+    PrintText(stderr, QStringLiteral("quarnel-gatewaysim: %1\n").arg(text));
     std::exit(code);
 }
 
@@ -144,7 +145,8 @@ int main(int argc, char* argv[])
         recipe.pt44 = IntOption(parser, "pt44", MAX_GENERATED_GATEWAYS);
         recipe.rq13 = IntOption(parser, "rq13", MAX_GENERATED_GATEWAYS);
         if (recipe.v1 + recipe.v2 + recipe.pt44 + recipe.rq13 > MAX_GENERATED_GATEWAYS) {
-            Fail(QStringLiteral("a generated fleet holds at most %1 gateways (their IP addresses would repeat)")
+            Fail(QStringLiteral(
+                     "a generated fleet holds at most %1 gateways (their IP addresses would repeat)")
                      .arg(MAX_GENERATED_GATEWAYS));
         }
         if (!generated) { // a small mixed fleet shows every kind of gateway
@@ -155,7 +157,7 @@ int main(int argc, char* argv[])
         fleet = GenerateFleet(recipe, startMs);
     }
     if (parser.isSet("print-fleet")) {
-        std::fputs(WriteFleet(fleet, startMs).constData(), stdout);
+        PrintText(stdout, QString::fromUtf8(WriteFleet(fleet, startMs)));
         return 0;
     }
 
@@ -179,7 +181,7 @@ int main(int argc, char* argv[])
     auto save = [&] {
         if (!statePath.isEmpty() &&
             !SaveState(statePath, engine.Fleet(), engine.Environment().monotonicMs())) {
-            std::fprintf(stderr, "quarnel-gatewaysim: cannot write %s\n", qPrintable(statePath));
+            PrintText(stderr, QStringLiteral("quarnel-gatewaysim: cannot write %1\n").arg(statePath));
         }
     };
     save();
@@ -202,14 +204,16 @@ int main(int argc, char* argv[])
     }
     const std::string answering =
         options.unicast ? "the requester" : "by broadcast to port " + std::to_string(options.replyPort);
-    std::fprintf(stderr, "quarnel-gatewaysim: %zu gateways on UDP port %u, answering %s\n",
-                 engine.Fleet().size(), static_cast<unsigned>(options.port), answering.c_str());
+    PrintText(stderr, QStringLiteral("quarnel-gatewaysim: %1 gateways on UDP port %2, answering %3\n")
+                          .arg(engine.Fleet().size())
+                          .arg(options.port)
+                          .arg(QString::fromStdString(answering)));
 
     const int status = app.exec();
     save();
     QJsonObject stop = LogObject("event");
     stop["event"] = "stopped";
     log.Write(stop);
-    std::fprintf(stderr, "quarnel-gatewaysim: stopped\n");
+    PrintText(stderr, QStringLiteral("quarnel-gatewaysim: stopped\n"));
     return status;
 }

@@ -102,11 +102,4 @@ QString DescribeChange(const GatewayChange& change)
     return parts.join(QStringLiteral(", "));
 }
 
-void PrintText(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
 } // namespace quarnel

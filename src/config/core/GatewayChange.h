@@ -2,7 +2,6 @@
 
 #include "device/MacAddress.h"
 
-#include <cstdio>
 #include <optional>
 #include <QJsonObject>
 #include <QString>
@@ -65,8 +64,5 @@ QJsonObject ChangeAsJson(const GatewayChange& change);
 // The fields a change sets, in Danish under the list's column names, e.g.
 // `Beskrivelse "Lager nord", DHCP ja`; empty for an empty change.
 QString DescribeChange(const GatewayChange& change);
-
-// Writes UTF-8 to a stream at once (messages must not wait behind a later crash or prompt).
-void PrintText(std::FILE* stream, const QString& text);
 
 } // namespace quarnel

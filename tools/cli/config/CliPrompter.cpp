@@ -1,8 +1,7 @@
 #include "CliPrompter.h"
 
 #include "device/WireText.h"
-
-#include <cstdio>
+#include "host/ConsoleText.h"
 
 namespace quarnel {
 
@@ -17,9 +16,7 @@ PromptAnswer CliPrompter::Show(const PromptMessage& message)
     if (m_handler) {
         return m_handler(message);
     }
-    const QByteArray bytes = (PromptLine(message) + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
+    PrintText(stderr, PromptLine(message) + QLatin1Char('\n'));
     ++shown;
     return PromptAnswer::Ok;
 }

@@ -7,6 +7,7 @@
 #include "device/Ipv4Address.h"
 #include "device/V1Messages.h"
 #include "GatewayConfigurator.h"
+#include "host/ConsoleText.h"
 #include "protocol/SecretWipe.h"
 #include "SecretInput.h"
 
@@ -118,7 +119,8 @@ int RunConfigCommand(CQuarnelView& view, CliPrompter& prompter, const ConfigComm
     SecretSupply newPassword(options.newPassword, QStringLiteral("--new-password"),
                              QStringLiteral("Ny adgangskode til %1: ").arg(mac),
                              QStringLiteral("Bekræft ny adgangskode: "));
-    SecretSupply keyInput(options.key, QStringLiteral("--key"), QStringLiteral("Krypteringsnøgle til %1: ").arg(mac));
+    SecretSupply keyInput(options.key, QStringLiteral("--key"),
+                          QStringLiteral("Krypteringsnøgle til %1: ").arg(mac));
 
     // What is to be written is asked before anything goes out.
     std::string password;
@@ -132,7 +134,8 @@ int RunConfigCommand(CQuarnelView& view, CliPrompter& prompter, const ConfigComm
         password = TrimTrailingWhiteSpace(*typed);
         // An empty line read by mistake must not take the password away unasked.
         if (password.empty()) {
-            return Usage(QStringLiteral("den nye adgangskode er tom; brug --remove for at fjerne adgangskoden"));
+            return Usage(
+                QStringLiteral("den nye adgangskode er tom; brug --remove for at fjerne adgangskoden"));
         }
     }
     if (options.command == Command::Key && options.keyAction == KeyAction::Set) {

@@ -1,7 +1,8 @@
 #include "SecretInput.h"
 
-#include "config/core/V1Secrets.h"
 #include "config/core/GatewayChange.h"
+#include "config/core/V1Secrets.h"
+#include "host/ConsoleText.h"
 #include "protocol/SecretWipe.h"
 
 #include <cstdio>
@@ -124,13 +125,12 @@ std::optional<std::string> ReadHidden(const QString& prompt)
 #else
 std::optional<std::string> ReadHidden(const QString& prompt)
 {
-    const QByteArray shown = prompt.toUtf8();
-    std::fwrite(shown.constData(), 1, static_cast<size_t>(shown.size()), stderr);
+    PrintText(stderr, prompt);
     QString typed;
     for (wint_t c = _getwch(); c != L'\r' && c != L'\n'; c = _getwch()) {
         typed.append(QChar(static_cast<char16_t>(c)));
     }
-    std::fputc('\n', stderr);
+    PrintText(stderr, QStringLiteral("\n"));
     std::string line = typed.toStdString();
     SecretWipe(typed.data(), static_cast<size_t>(typed.size()) * sizeof(QChar));
     return line;
@@ -170,13 +170,8 @@ SecretResult ReadSecretFile(const QString& path)
 
 SecretResult ReadSecretLine(std::FILE* stream)
 {
-    std::string line;
-    for (int c = std::fgetc(stream); c != EOF && c != '\n'; c = std::fgetc(stream)) {
-        line.push_back(static_cast<char>(c));
-    }
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
+    FileTextStream input(stream);
+    std::string line = ReadTextLine(input).value_or(std::string());
     // A pipe that gave nothing (an unset variable, a closed input) must not pass for a password.
     if (line.empty()) {
         return {std::nullopt, QStringLiteral("standard input gav en tom linje")};

@@ -1,9 +1,10 @@
 #include "ApplyGateways.h"
 
 #include "ApplyCommand.h"
-#include "config/core/ChangeFields.h"
 #include "CliOptions.h"
+#include "config/core/ChangeFields.h"
 #include "GatewayConfigurator.h"
+#include "host/ConsoleText.h"
 #include "protocol/SecretWipe.h"
 #include "SecretInput.h"
 
