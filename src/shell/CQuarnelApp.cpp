@@ -164,8 +164,10 @@ void CQuarnelApp::WatchAdapters()
             return; // a failed read says nothing about the adapters; the next change reads again
         }
         m_view->OnAdaptersChanged(list.adapters);
-        if (m_view->GetChosenAdapter() && ChosenAdapterName() != m_checkedAdapter) {
-            CheckFirewall();
+        if (!m_view->GetChosenAdapter()) {
+            // Back on another network, the adapter may sit in another zone: the AdapterShown of
+            // its return asks again.
+            m_checkedAdapter.reset();
         }
     });
 }

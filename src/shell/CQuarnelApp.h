@@ -80,8 +80,8 @@ public:
 
 private:
     void ViewStartUp();
-    // Follows the system's adapters from now on: the view takes each new list, and an adapter
-    // chosen that the firewall was not asked about is checked.
+    // Follows the system's adapters from now on: the view takes each new list; a chosen adapter
+    // that comes back is asked about again where the firewall judges by adapter.
     void WatchAdapters();
     void ConnectPrintCommands();
     void ConnectExportCommand();

@@ -84,11 +84,27 @@ TEST_F(AdapterChanges, ChosenAdapterGoneThenBack)
 
         view.OnAdaptersChanged({Adapter("eth0", "192.0.2.1", ETH0), Adapter("eth1", "198.51.100.1", ETH1)});
         EXPECT_TRUE(list.rowsCurrent);
+        EXPECT_EQ(list.title, QStringLiteral("Gateways"));
         EXPECT_EQ(view.ChosenAdapterIndex(), 0);
         ASSERT_TRUE(view.GetChosenAdapter());
         EXPECT_EQ(SentFrom(), (std::set<std::string>{"192.0.2.1", "198.51.100.1"})) << "no search on its return";
         sender.sent.clear();
     }
+}
+
+TEST_F(AdapterChanges, ChoosingAnotherAdapterWhileTheChosenIsGoneMakesTheListCurrent)
+{
+    view.OnAdaptersChanged({Adapter("eth1", "198.51.100.1", ETH1)});
+    ASSERT_FALSE(list.rowsCurrent);
+    view.OnAdapterChanged(1);
+    EXPECT_TRUE(list.rowsCurrent);
+    EXPECT_EQ(list.title, QStringLiteral("Gateways"));
+    EXPECT_EQ(SentFrom(), std::set<std::string>{"198.51.100.1"});
+    // Choosing the gone one again sends nothing from it and says why.
+    sender.sent.clear();
+    view.OnAdapterChanged(0);
+    EXPECT_FALSE(list.rowsCurrent);
+    EXPECT_TRUE(sender.sent.empty());
 }
 
 TEST_F(AdapterChanges, PcInformationFollowsTheChosenAdapter)

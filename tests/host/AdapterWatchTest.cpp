@@ -1,4 +1,5 @@
 #include "host/NetworkChanges.h"
+#include "support/FakeNetworkChangeSignal.h"
 #include "support/FakeNetworkInformation.h"
 #include "support/WaitUntil.h"
 
@@ -8,21 +9,9 @@
 namespace quarnel {
 namespace {
 
+using test::FakeNetworkChangeSignal;
 using test::FakeNetworkInformation;
 using namespace std::chrono_literals;
-
-class FakeChangeSignal final : public NetworkChangeSignal
-{
-public:
-    bool Start(std::function<void()> changed) override
-    {
-        poke = std::move(changed);
-        return startable;
-    }
-
-    std::function<void()> poke;
-    bool startable = true;
-};
 
 struct WatchFixture : ::testing::Test
 {
@@ -47,7 +36,7 @@ struct WatchFixture : ::testing::Test
         test::WaitUntil([] { return false; }, static_cast<int>(ms.count()));
     }
 
-    FakeChangeSignal signal;
+    FakeNetworkChangeSignal signal;
     FakeNetworkInformation information;
     AdapterWatch watch{signal, information, QUIET};
     int reads = 0;

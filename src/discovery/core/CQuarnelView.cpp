@@ -92,6 +92,7 @@ void CQuarnelView::SetPause(std::function<void(int)> pause)
 
 void CQuarnelView::ReadPcInformation()
 {
+    ShowRowsCurrent(true);
     m_adapters.clear();
     m_absentAdapters.clear();
     m_adapterOfInterface.clear();
@@ -206,15 +207,7 @@ void CQuarnelView::OnAdaptersChanged(const std::vector<NetworkAdapter>& adapters
     }
     emit AdaptersChanged();
 
-    const bool chosenPresent = IsAdapterPresent(m_chosenIndex);
-    if (m_list != nullptr && chosenWasPresent != chosenPresent) {
-        m_list->SetRowsCurrent(chosenPresent);
-        if (!chosenPresent) {
-            m_list->SetGroupTitle(QStringLiteral("Netværkskortet %1 er ikke tilsluttet")
-                                      .arg(QString::fromStdString(m_adapters.at(m_chosenIndex).name)));
-            m_stampText.clear();
-        }
-    }
+    ShowRowsCurrent(m_chosenIndex < 0 || IsAdapterPresent(m_chosenIndex));
     const std::optional<AdapterInfo> chosenNow = GetChosenAdapter();
     if (chosenNow && chosenNow != chosenBefore) {
         m_shownAdapter = *chosenNow;
@@ -226,6 +219,22 @@ void CQuarnelView::OnAdaptersChanged(const std::vector<NetworkAdapter>& adapters
         // Back, or on another network: what the list showed was heard elsewhere.
         StartSearch();
     }
+}
+
+void CQuarnelView::ShowRowsCurrent(bool current)
+{
+    if (current == m_rowsCurrent) {
+        return;
+    }
+    m_rowsCurrent = current;
+    m_stampText.clear();
+    if (m_list == nullptr) {
+        return;
+    }
+    m_list->SetRowsCurrent(current);
+    m_list->SetGroupTitle(current ? QStringLiteral("Gateways")
+                                  : QStringLiteral("Netværkskortet %1 er ikke tilsluttet")
+                                        .arg(QString::fromStdString(m_adapters.at(m_chosenIndex).name)));
 }
 
 std::optional<AdapterInfo> CQuarnelView::GetChosenAdapter() const
@@ -242,6 +251,9 @@ void CQuarnelView::OnAdapterChanged(int index)
     m_chosenIndex = index;
     const auto adapter = GetChosenAdapter();
     if (!adapter) {
+        if (m_adapters.contains(index)) {
+            ShowAdapter(index); // gone: the list says so; nothing is sent from it
+        }
         return;
     }
     ShowAdapter(index);
@@ -252,6 +264,7 @@ void CQuarnelView::ShowAdapter(int index)
 {
     m_chosenIndex = index;
     m_shownAdapter = m_adapters.at(index).info;
+    ShowRowsCurrent(IsAdapterPresent(index));
     // A gateway heard on several adapters is shown as the chosen one heard it, if it did: that is
     // where its requests go out now.
     for (auto& [key, heard] : m_heard) {
@@ -588,7 +601,7 @@ long CQuarnelView::DispatchV2(const uint8_t* p, long n)
 
 void CQuarnelView::StampGroupTitle()
 {
-    if (m_list == nullptr || (m_chosenIndex >= 0 && !IsAdapterPresent(m_chosenIndex))) {
+    if (m_list == nullptr || !m_rowsCurrent) {
         // The title says why the list is not current until the adapter is back.
         return;
     }

@@ -266,6 +266,9 @@ private:
     // The adapters a search goes out on.
     std::vector<AdapterInfo> SearchedAdapters() const;
     void ShowAdapter(int index);
+    // Greys the rows and says why while the chosen adapter is gone; ungreys them when it is back
+    // or another is chosen.
+    void ShowRowsCurrent(bool current);
     void StampGroupTitle();
     void UpdateReceiveNotice();
     void Prompt(const QString& text, const QString& caption, PromptIcon icon);
@@ -300,6 +303,7 @@ private:
     AdapterTable m_adapters;
     // Numbers of the adapters that went away or lost their address since they were read.
     std::vector<int> m_absentAdapters;
+    bool m_rowsCurrent = true;
     int m_chosenIndex = -1;
     AdapterInfo m_shownAdapter;
     QString m_pcName;
