@@ -8,6 +8,7 @@ QString CliUsage()
         "Brug:\n"
         "  quarnel-cli scan [--adapter NAVN-ELLER-ADRESSE|all] [--wait MS] [--repeat N]\n"
         "                   [--format table|csv|json] [--csv-separator ,|;|tab]\n"
+        "  quarnel-cli scan --watch [--interval S] [--format table|json]\n"
         "  quarnel-cli adapters [--search [--wait MS]] [--format table|csv|json] [--csv-separator ,|;|tab]\n"
         "  quarnel-cli firewall [--adapter NAVN-ELLER-ADRESSE] [--fix]\n"
         "  quarnel-cli set MAC [--description TEKST] [--hostname NAVN] [--domain NAVN]\n"
@@ -27,6 +28,8 @@ QString CliUsage()
         "          --wait     hvor længe der ventes på svar efter sidste søgning, i millisekunder\n"
         "                     (standard 3000)\n"
         "          --repeat   send søgningen N gange med 300 ms mellemrum og saml svarene efter\n"
+        "          --watch    søg igen hvert S. sekund (--interval, standard 5) på alle netkort og skriv\n"
+        "                     hver gateway, der dukker op, ændres eller forsvinder; Ctrl-C stopper\n"
         "                     MAC-adresse, til et net der taber pakker (standard 1, højst 100)\n"
         "          --format   table (standard), csv eller json (json tilføjer alle felter)\n"
         "          --csv-separator\n"
@@ -219,6 +222,21 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
                 return result;
             }
             options.repeat = repeat;
+        } else if (scan && name == "--watch" && !inlineValue) {
+            options.watch = true;
+        } else if (scan && name == "--interval") {
+            if (!takeValue()) {
+                return result;
+            }
+            bool ok = false;
+            const int interval = value.toInt(&ok);
+            if (!ok || interval < 1 || interval > MAX_WATCH_INTERVAL_S) {
+                result.error = QStringLiteral("--interval skal være et helt antal sekunder fra 1 til %1, ikke '%2'")
+                                   .arg(MAX_WATCH_INTERVAL_S)
+                                   .arg(value);
+                return result;
+            }
+            options.watchIntervalS = interval;
         } else if (apply && name == "--dry-run" && !inlineValue) {
             options.dryRun = true;
         } else if (apply && name == "--password-file") {
@@ -248,6 +266,14 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
     }
     if (adapters && waitGiven && !options.search) {
         result.error = QStringLiteral("--wait hører til --search: uden søgning er der intet at vente på");
+        return result;
+    }
+    if (scan && !options.watch && options.watchIntervalS != DEFAULT_WATCH_INTERVAL_S) {
+        result.error = QStringLiteral("--interval hører til --watch");
+        return result;
+    }
+    if (options.watch && (options.format == OutputFormat::Csv || options.repeat != 1)) {
+        result.error = QStringLiteral("--watch skriver tekst eller json og søger selv igen (uden --repeat)");
         return result;
     }
     if (apply && options.command == CliOptions::Command::Apply && options.planPath.isEmpty()) {
