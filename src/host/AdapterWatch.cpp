@@ -6,8 +6,7 @@ namespace quarnel {
 
 AdapterWatch::AdapterWatch(NetworkChangeSignal& signal, NetworkInformation& information,
                            std::chrono::milliseconds quiet)
-    : m_signal(signal)
-    , m_information(information)
+    : m_signal(signal), m_information(information)
 {
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(quiet);

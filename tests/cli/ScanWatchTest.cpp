@@ -9,7 +9,8 @@ using Kind = WatchEvent::Kind;
 
 const WatchedGateway DOOR{"10.0.0.10", "Hoveddør", "PIC135-2.1"};
 
-WatchRound Round(std::initializer_list<std::pair<const char*, WatchedGateway>> gateways, const char* adapter = "eth0")
+WatchRound Round(std::initializer_list<std::pair<const char*, WatchedGateway>> gateways,
+                 const char* adapter = "eth0")
 {
     WatchRound round;
     for (const auto& [mac, gateway] : gateways) {
@@ -42,8 +43,8 @@ TEST(WatchDiffTest, TellsAppearChangeAndDisappearOnce)
         {Round({}), {}},
         {Round({{"00:1A", moved}}), {}},
         {Round({}), {}},
-        {Round({{"00:2B", other}}), {{Kind::Appeared, "eth0", "00:2B", other, {}},
-                                     {Kind::Disappeared, "eth0", "00:1A", moved, {}}}},
+        {Round({{"00:2B", other}}),
+         {{Kind::Appeared, "eth0", "00:2B", other, {}}, {Kind::Disappeared, "eth0", "00:1A", moved, {}}}},
         // The same MAC address on another adapter is another gateway to follow.
         {[&] {
              WatchRound both = Round({{"00:2B", other}});
@@ -65,11 +66,13 @@ TEST(WatchDiffTest, LinesCarryTheStampAndEveryField)
               QStringLiteral("2026-12-15T02:00:00+01:00  ændret (ip, description)  eth0  00:1A  10.0.0.10  "
                              "\"Hoveddør\"  PIC135-2.1\n"));
     EXPECT_EQ(FormatWatchEvent(changed, QStringLiteral("T"), OutputFormat::Json),
-              QStringLiteral("{\"adapter\":\"eth0\",\"changed\":[\"ip\",\"description\"],\"description\":\"Hoveddør\","
-                             "\"event\":\"changed\",\"firmware\":\"PIC135-2.1\",\"ip\":\"10.0.0.10\",\"mac\":\"00:1A\","
-                             "\"time\":\"T\"}\n"));
+              QStringLiteral(
+                  "{\"adapter\":\"eth0\",\"changed\":[\"ip\",\"description\"],\"description\":\"Hoveddør\","
+                  "\"event\":\"changed\",\"firmware\":\"PIC135-2.1\",\"ip\":\"10.0.0.10\",\"mac\":\"00:1A\","
+                  "\"time\":\"T\"}\n"));
     const WatchEvent gone{Kind::Disappeared, "eth0", "00:1A", DOOR, {}};
-    EXPECT_TRUE(FormatWatchEvent(gone, QStringLiteral("T"), OutputFormat::Json).contains("\"event\":\"disappeared\""));
+    EXPECT_TRUE(FormatWatchEvent(gone, QStringLiteral("T"), OutputFormat::Json)
+                    .contains("\"event\":\"disappeared\""));
     EXPECT_FALSE(FormatWatchEvent(gone, QStringLiteral("T"), OutputFormat::Json).contains("changed"));
 }
 

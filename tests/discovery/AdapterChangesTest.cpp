@@ -27,7 +27,8 @@ class AdapterChanges : public ViewFixture
 protected:
     AdapterChanges()
     {
-        network.adapters.adapters = {Adapter("eth0", "192.0.2.1", ETH0), Adapter("eth1", "198.51.100.1", ETH1)};
+        network.adapters.adapters = {Adapter("eth0", "192.0.2.1", ETH0),
+                                     Adapter("eth1", "198.51.100.1", ETH1)};
         view.ReadPcInformation();
         view.StartSearch();
         sender.sent.clear();
@@ -87,7 +88,8 @@ TEST_F(AdapterChanges, ChosenAdapterGoneThenBack)
         EXPECT_EQ(list.title, QStringLiteral("Gateways"));
         EXPECT_EQ(view.ChosenAdapterIndex(), 0);
         ASSERT_TRUE(view.GetChosenAdapter());
-        EXPECT_EQ(SentFrom(), (std::set<std::string>{"192.0.2.1", "198.51.100.1"})) << "no search on its return";
+        EXPECT_EQ(SentFrom(), (std::set<std::string>{"192.0.2.1", "198.51.100.1"}))
+            << "no search on its return";
         sender.sent.clear();
     }
 }

@@ -25,9 +25,8 @@ struct WatchFixture : ::testing::Test
 
     void Start()
     {
-        ASSERT_TRUE(watch.Start(information.adapters.adapters, [this](const AdapterList& list) {
-            told.push_back(list.adapters);
-        }));
+        ASSERT_TRUE(watch.Start(information.adapters.adapters,
+                                [this](const AdapterList& list) { told.push_back(list.adapters); }));
     }
 
     // Runs the event loop for `ms`, long enough for any pending quiet period to end.

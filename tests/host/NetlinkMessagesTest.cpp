@@ -15,8 +15,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Kind = NetlinkChange::Kind;
 
-template <typename T>
-void Append(Bytes& out, const T& value)
+template <typename T> void Append(Bytes& out, const T& value)
 {
     const auto* raw = reinterpret_cast<const uint8_t*>(&value);
     out.insert(out.end(), raw, raw + sizeof(T));
@@ -80,7 +79,8 @@ Bytes Link(uint16_t type, int index, unsigned flags, const std::string& name)
     return Message(type, body);
 }
 
-Bytes Address(uint16_t type, uint8_t family, unsigned index, uint8_t prefix, const Bytes& local, const Bytes& peer = {})
+Bytes Address(uint16_t type, uint8_t family, unsigned index, uint8_t prefix, const Bytes& local,
+              const Bytes& peer = {})
 {
     Bytes body;
     ifaddrmsg info{};
@@ -154,7 +154,8 @@ struct BurstCase
 };
 
 class DecodeNetlinkBurstTest : public ::testing::TestWithParam<BurstCase>
-{};
+{
+};
 
 TEST_P(DecodeNetlinkBurstTest, DecodesWhatIsWholeAndFlagsTheRest)
 {

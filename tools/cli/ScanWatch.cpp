@@ -1,9 +1,9 @@
 #include "ScanWatch.h"
 
 #include "config/core/GatewayChange.h"
+#include "device/Cp1252.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayListPort.h"
-#include "device/Cp1252.h"
 #include "host/NetworkChanges.h"
 
 #include <atomic>
@@ -47,8 +47,11 @@ std::vector<WatchEvent> WatchDiff::Next(const WatchRound& round)
     }
     for (auto known = m_known.begin(); known != m_known.end();) {
         if (!round.contains(known->first) && ++known->second.misses >= MISSES_TO_DISAPPEAR) {
-            events.push_back({WatchEvent::Kind::Disappeared, known->first.first, known->first.second,
-                              known->second.gateway, {}});
+            events.push_back({WatchEvent::Kind::Disappeared,
+                              known->first.first,
+                              known->first.second,
+                              known->second.gateway,
+                              {}});
             known = m_known.erase(known);
         } else {
             ++known;
@@ -63,9 +66,10 @@ QString FormatWatchEvent(const WatchEvent& event, const QString& timeStamp, Outp
     if (format == OutputFormat::Json) {
         QJsonObject object;
         object.insert(QStringLiteral("time"), timeStamp);
-        object.insert(QStringLiteral("event"), event.kind == WatchEvent::Kind::Appeared   ? QStringLiteral("appeared")
-                                               : event.kind == WatchEvent::Kind::Changed ? QStringLiteral("changed")
-                                                                                         : QStringLiteral("disappeared"));
+        object.insert(QStringLiteral("event"),
+                      event.kind == WatchEvent::Kind::Appeared  ? QStringLiteral("appeared")
+                      : event.kind == WatchEvent::Kind::Changed ? QStringLiteral("changed")
+                                                                : QStringLiteral("disappeared"));
         object.insert(QStringLiteral("adapter"), text(event.adapter));
         object.insert(QStringLiteral("mac"), text(event.mac));
         object.insert(QStringLiteral("ip"), text(event.gateway.ip));
@@ -119,7 +123,8 @@ public:
     {
         for (const auto& [key, record] : m_view.Devices()) {
             const auto adapter = m_view.Adapters().find(m_view.AnswerAdapter(key).value_or(-1));
-            const std::string name = adapter != m_view.Adapters().end() ? adapter->second.name : std::string();
+            const std::string name =
+                adapter != m_view.Adapters().end() ? adapter->second.name : std::string();
             // Wire texts are Windows-1252; what is printed is UTF-8.
             m_round[{name, record->GetMacText()}] = {record->GetIpText(), Cp1252ToUtf8(record->m_description),
                                                      Cp1252ToUtf8(record->GetSoftwareText())};

@@ -38,8 +38,8 @@ struct WatchEvent
     Kind kind = Kind::Appeared;
     std::string adapter;
     std::string mac;
-    WatchedGateway gateway;              // now; for Disappeared, as last heard
-    std::vector<std::string> changed;    // Changed: "ip", "description", "firmware"
+    WatchedGateway gateway;           // now; for Disappeared, as last heard
+    std::vector<std::string> changed; // Changed: "ip", "description", "firmware"
 
     bool operator==(const WatchEvent&) const = default;
 };

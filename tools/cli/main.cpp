@@ -13,13 +13,13 @@
 #include "discovery/core/GatewayConflicts.h"
 #include "discovery/core/Prompter.h"
 #include "FirewallCommand.h"
+#include "host/NetworkChanges.h"
 #include "host/SystemFirewall.h"
 #include "host/SystemNetworkInformation.h"
 #include "plan/ApplyCommand.h"
 #include "plan/ApplyGateways.h"
 #include "report/ScanReport.h"
 #include "ScanWatch.h"
-#include "host/NetworkChanges.h"
 
 #include <cstdio>
 #include <map>

@@ -190,8 +190,8 @@ void CQuarnelView::OnAdaptersChanged(const std::vector<NetworkAdapter>& adapters
     // nothing, so that the offer to switch can appear; otherwise the list stays as the user sees it.
     bool othersArrived = m_adapters.size() > m_gatewayCounts.size();
     for (const int number : m_absentAdapters) {
-        othersArrived = othersArrived ||
-                        (number != m_chosenIndex && std::find(absent.begin(), absent.end(), number) == absent.end());
+        othersArrived = othersArrived || (number != m_chosenIndex &&
+                                          std::find(absent.begin(), absent.end(), number) == absent.end());
     }
     m_absentAdapters = std::move(absent);
     m_adapterOfInterface.clear();

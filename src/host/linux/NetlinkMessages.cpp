@@ -12,8 +12,7 @@ namespace quarnel {
 namespace {
 
 // The buffer need not be aligned: every header is copied out before it is read.
-template <typename T>
-std::optional<T> ReadAt(std::span<const uint8_t> bytes, size_t offset)
+template <typename T> std::optional<T> ReadAt(std::span<const uint8_t> bytes, size_t offset)
 {
     if (offset > bytes.size() || bytes.size() - offset < sizeof(T)) {
         return std::nullopt;
@@ -24,8 +23,7 @@ std::optional<T> ReadAt(std::span<const uint8_t> bytes, size_t offset)
 }
 
 // Walks the attributes in `payload`; false when one is malformed (the walk stops there).
-template <typename Visit>
-bool ForEachAttribute(std::span<const uint8_t> payload, Visit&& visit)
+template <typename Visit> bool ForEachAttribute(std::span<const uint8_t> payload, Visit&& visit)
 {
     size_t offset = 0;
     while (payload.size() - offset >= sizeof(rtattr)) {
@@ -33,7 +31,8 @@ bool ForEachAttribute(std::span<const uint8_t> payload, Visit&& visit)
         if (attribute->rta_len < sizeof(rtattr) || attribute->rta_len > payload.size() - offset) {
             return false;
         }
-        visit(attribute->rta_type, payload.subspan(offset + RTA_LENGTH(0), attribute->rta_len - RTA_LENGTH(0)));
+        visit(attribute->rta_type,
+              payload.subspan(offset + RTA_LENGTH(0), attribute->rta_len - RTA_LENGTH(0)));
         offset += RTA_ALIGN(attribute->rta_len);
         if (offset >= payload.size()) {
             return true;
@@ -58,12 +57,13 @@ bool DecodeLink(uint16_t type, std::span<const uint8_t> body, NetlinkBurst& burs
     change.kind = type == RTM_DELLINK ? NetlinkChange::Kind::LinkRemoved : NetlinkChange::Kind::LinkChanged;
     change.interfaceIndex = static_cast<unsigned>(header->ifi_index);
     change.up = (header->ifi_flags & IFF_UP) != 0 && (header->ifi_flags & IFF_RUNNING) != 0;
-    const bool whole = ForEachAttribute(body.subspan(std::min(body.size(), size_t{NLMSG_ALIGN(sizeof(ifinfomsg))})),
-                                        [&](uint16_t attribute, std::span<const uint8_t> value) {
-                                            if (attribute == IFLA_IFNAME) {
-                                                change.name = NameFrom(value);
-                                            }
-                                        });
+    const bool whole =
+        ForEachAttribute(body.subspan(std::min(body.size(), size_t{NLMSG_ALIGN(sizeof(ifinfomsg))})),
+                         [&](uint16_t attribute, std::span<const uint8_t> value) {
+                             if (attribute == IFLA_IFNAME) {
+                                 change.name = NameFrom(value);
+                             }
+                         });
     burst.changes.push_back(std::move(change));
     return whole;
 }
@@ -78,7 +78,8 @@ bool DecodeAddress(uint16_t type, std::span<const uint8_t> body, NetlinkBurst& b
         return true;
     }
     NetlinkChange change;
-    change.kind = type == RTM_DELADDR ? NetlinkChange::Kind::AddressRemoved : NetlinkChange::Kind::AddressAdded;
+    change.kind =
+        type == RTM_DELADDR ? NetlinkChange::Kind::AddressRemoved : NetlinkChange::Kind::AddressAdded;
     change.interfaceIndex = header->ifa_index;
     change.prefixLength = header->ifa_prefixlen;
     // IFA_LOCAL is the interface's own address; IFA_ADDRESS is the peer's on point-to-point links,
@@ -86,19 +87,20 @@ bool DecodeAddress(uint16_t type, std::span<const uint8_t> body, NetlinkBurst& b
     std::string local;
     std::string address;
     bool sizeRight = true;
-    const bool whole = ForEachAttribute(body.subspan(std::min(body.size(), size_t{NLMSG_ALIGN(sizeof(ifaddrmsg))})),
-                                        [&](uint16_t attribute, std::span<const uint8_t> value) {
-                                            if (attribute != IFA_LOCAL && attribute != IFA_ADDRESS) {
-                                                return;
-                                            }
-                                            if (value.size() != 4) {
-                                                sizeRight = false;
-                                                return;
-                                            }
-                                            char text[INET_ADDRSTRLEN] = {};
-                                            inet_ntop(AF_INET, value.data(), text, sizeof text);
-                                            (attribute == IFA_LOCAL ? local : address) = text;
-                                        });
+    const bool whole =
+        ForEachAttribute(body.subspan(std::min(body.size(), size_t{NLMSG_ALIGN(sizeof(ifaddrmsg))})),
+                         [&](uint16_t attribute, std::span<const uint8_t> value) {
+                             if (attribute != IFA_LOCAL && attribute != IFA_ADDRESS) {
+                                 return;
+                             }
+                             if (value.size() != 4) {
+                                 sizeRight = false;
+                                 return;
+                             }
+                             char text[INET_ADDRSTRLEN] = {};
+                             inet_ntop(AF_INET, value.data(), text, sizeof text);
+                             (attribute == IFA_LOCAL ? local : address) = text;
+                         });
     change.address = local.empty() ? address : local;
     burst.changes.push_back(std::move(change));
     return whole && sizeRight;
@@ -117,7 +119,8 @@ NetlinkBurst DecodeNetlinkBurst(std::span<const uint8_t> bytes)
             burst.damaged = true;
             break;
         }
-        const auto body = bytes.subspan(offset + NLMSG_HDRLEN, header->nlmsg_len - std::min<size_t>(header->nlmsg_len, NLMSG_HDRLEN));
+        const auto body = bytes.subspan(
+            offset + NLMSG_HDRLEN, header->nlmsg_len - std::min<size_t>(header->nlmsg_len, NLMSG_HDRLEN));
         bool sound = true;
         switch (header->nlmsg_type) {
         case RTM_NEWLINK:

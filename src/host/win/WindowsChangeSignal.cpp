@@ -1,11 +1,11 @@
 #include "host/NetworkChanges.h"
 
-#include <winsock2.h>
-#include <ws2ipdef.h>
 #include <iphlpapi.h>
 #include <netioapi.h>
 #include <QMetaObject>
 #include <QObject>
+#include <winsock2.h>
+#include <ws2ipdef.h>
 
 namespace quarnel {
 
@@ -34,13 +34,13 @@ public:
             return false;
         }
         m_changed = std::move(changed);
-        if (NotifyIpInterfaceChange(AF_INET, &WindowsChangeSignal::OnInterface, this, FALSE, &m_interfaces)
-            != NO_ERROR) {
+        if (NotifyIpInterfaceChange(AF_INET, &WindowsChangeSignal::OnInterface, this, FALSE, &m_interfaces) !=
+            NO_ERROR) {
             m_interfaces = nullptr;
             return false;
         }
-        if (NotifyUnicastIpAddressChange(AF_INET, &WindowsChangeSignal::OnAddress, this, FALSE, &m_addresses)
-            != NO_ERROR) {
+        if (NotifyUnicastIpAddressChange(AF_INET, &WindowsChangeSignal::OnAddress, this, FALSE,
+                                         &m_addresses) != NO_ERROR) {
             m_addresses = nullptr;
             CancelMibChangeNotify2(m_interfaces);
             m_interfaces = nullptr;
