@@ -16,6 +16,7 @@
 #include "discovery/ui/UrlOpener.h"
 #include "host/FirewallCheck.h"
 #include "host/SystemFirewall.h"
+#include "host/NetworkChanges.h"
 #include "host/SystemNetworkInformation.h"
 #include "shell/BuildDate.h"
 #include "shell/CMainFrame.h"
@@ -52,6 +53,10 @@ CQuarnelApp::CQuarnelApp(AppSeams seams, QObject* parent) : QObject(parent), m_s
     if (m_seams.networkInformation == nullptr) {
         m_ownNetworkInformation = CreateSystemNetworkInformation();
         m_seams.networkInformation = m_ownNetworkInformation.get();
+        if (m_seams.networkChanges == nullptr) {
+            m_ownNetworkChanges = CreateSystemNetworkChangeSignal();
+            m_seams.networkChanges = m_ownNetworkChanges.get();
+        }
     }
     if (m_seams.sender == nullptr) {
         m_ownSender = std::make_unique<BroadcastSender>();
@@ -134,12 +139,38 @@ void CQuarnelApp::ViewStartUp()
         m_ownReceiveSocket->Open(REPLY_PORT);
     }
     m_form->List().SortByColumn(COLUMN_UPTIME);
+    WatchAdapters();
     if (m_view->ChosenAdapterIndex() >= 0) {
         m_view->OnAdapterChanged(m_view->ChosenAdapterIndex());
         // The replies came in while the progress dialog was open: where the first adapter found
         // nothing and exactly one other found gateways, the installer surely wants that one.
         m_view->ApplyStartUpChoice();
     }
+}
+
+void CQuarnelApp::WatchAdapters()
+{
+    if (m_seams.networkChanges == nullptr) {
+        return;
+    }
+    std::vector<NetworkAdapter> current;
+    for (const auto& [number, adapter] : m_view->Adapters()) {
+        current.push_back(adapter);
+    }
+    m_adapterWatch = std::make_unique<AdapterWatch>(*m_seams.networkChanges, *m_seams.networkInformation);
+    // The view's table holds only the usable adapters: the first list read will differ from it
+    // wherever an adapter without an address exists; the view then finds nothing new in it.
+    m_adapterWatch->Start(std::move(current), [this](const AdapterList& list) {
+        if (list.status != AdapterListStatus::Ok) {
+            return; // a failed read says nothing about the adapters; the next change reads again
+        }
+        m_view->OnAdaptersChanged(list.adapters);
+        if (!m_view->GetChosenAdapter()) {
+            // Back on another network, the adapter may sit in another zone: the AdapterShown of
+            // its return asks again.
+            m_checkedAdapter.reset();
+        }
+    });
 }
 
 void CQuarnelApp::ConnectPrintCommands()

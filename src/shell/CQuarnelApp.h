@@ -20,6 +20,8 @@ class DatagramSource;
 class FirewallCheck;
 class GatewayListExport;
 class GatewayReportPrinter;
+class AdapterWatch;
+class NetworkChangeSignal;
 class NetworkInformation;
 class Prompter;
 class QuarnelForm;
@@ -31,6 +33,9 @@ class UrlOpener;
 struct AppSeams
 {
     NetworkInformation* networkInformation = nullptr;
+    // Tells of adapters coming and going. Empty: the system's own when the network information is
+    // the system's own too, else none (the adapters stay as read at start-up).
+    NetworkChangeSignal* networkChanges = nullptr;
     DatagramSender* sender = nullptr;
     DatagramSource* receiveSource = nullptr;
     const Clock* clock = nullptr;
@@ -76,6 +81,9 @@ public:
 
 private:
     void ViewStartUp();
+    // Follows the system's adapters from now on: the view takes each new list; a chosen adapter
+    // that comes back is asked about again where the firewall judges by adapter.
+    void WatchAdapters();
     void ConnectPrintCommands();
     void ConnectExportCommand();
     // Asks the firewall about the chosen adapter, opens it when it is closed and warns when that
@@ -92,6 +100,8 @@ private:
     std::unique_ptr<UrlOpener> m_ownUrlOpener;
     std::unique_ptr<FirewallCheck> m_ownFirewall;
     std::unique_ptr<NetworkInformation> m_ownNetworkInformation;
+    std::unique_ptr<NetworkChangeSignal> m_ownNetworkChanges;
+    std::unique_ptr<AdapterWatch> m_adapterWatch;
     std::unique_ptr<DatagramSender> m_ownSender;
     std::unique_ptr<CQNReceiveSocket> m_ownReceiveSocket;
     std::unique_ptr<Clock> m_ownClock;

@@ -15,10 +15,12 @@ public:
     std::optional<GatewayKey> SelectedKey() const override { return selectedKey; }
     void SetGroupTitle(const QString& text) override { title = text; }
     void SetReceiveNotice(const QString& text) override { notice = text; }
+    void SetRowsCurrent(bool current) override { rowsCurrent = current; }
 
     std::optional<GatewayKey> selectedKey;
     QString title = QStringLiteral("Gateways");
     QString notice;
+    bool rowsCurrent = true;
     int clears = 0;
     int rebuilds = 0;
 };

@@ -17,6 +17,7 @@
 #include "shell/CQuarnelApp.h"
 #include "support/FakeFirewall.h"
 #include "support/Frames.h"
+#include "support/FakeNetworkChangeSignal.h"
 #include "support/ScriptedPrompter.h"
 #include "UiTestSupport.h"
 
@@ -403,6 +404,71 @@ private slots:
         QCOMPARE(h.firewall.checked, (QStringList{"veth0", "veth1", "veth0"}));
         QCOMPARE(h.prompter.Shown().size(), size_t(3));
         QVERIFY(h.prompter.Shown()[1].text.contains(QStringLiteral("'veth1'")));
+    }
+
+    // The system's adapters change under the running window: the choice shows the adapters that
+    // exist (and the chosen one while it is gone), entries keep pointing at their adapters, the
+    // list greys and says why, and the zone of an adapter back from elsewhere is asked again.
+    void adaptersThatComeAndGoReachTheWindow()
+    {
+        Harness h;
+        h.app = nullptr;
+        FakeNetworkChangeSignal changes;
+        AppSeams seams = h.Seams();
+        seams.networkChanges = &changes;
+        h.app = std::make_unique<CQuarnelApp>(std::move(seams));
+        h.firewall.byAdapter = true;
+        QVERIFY(h.app->InitInstance());
+        QVERIFY(changes.poke);
+        QComboBox* choice = h.form().AdapterChoice();
+        const auto entries = [choice] {
+            QStringList texts;
+            for (int i = 0; i < choice->count(); ++i) {
+                texts << choice->itemText(i).section(QStringLiteral(" - "), 0, 0);
+            }
+            return texts;
+        };
+        const NetworkAdapter dock{"veth1", {"198.51.100.1", "0.0.0.0", "255.255.255.0", "Testnet (veth1)"}};
+
+        h.information.adapters.adapters = {TestAdapter(), dock};
+        changes.poke();
+        QTRY_COMPARE(entries(), (QStringList{"Testnet (veth0)", "Testnet (veth1)"}));
+        QCOMPARE(h.firewall.checked, QStringList{"veth0"});
+
+        h.information.adapters.adapters = {dock};
+        changes.poke();
+        QTRY_VERIFY(!h.form().Table()->isEnabled());
+        QCOMPARE(h.form().GatewaysGroup()->title(), QStringLiteral("Netværkskortet veth0 er ikke tilsluttet"));
+        QCOMPARE(entries(), (QStringList{"Testnet (veth0)", "Testnet (veth1)"}));
+        QCOMPARE(choice->currentIndex(), 0);
+
+        // Back on another network.
+        NetworkAdapter moved = TestAdapter();
+        moved.info.address = "192.0.2.77";
+        h.information.adapters.adapters = {dock, moved};
+        h.sender.sent.clear();
+        changes.poke();
+        QTRY_VERIFY(h.form().Table()->isEnabled());
+        QCOMPARE(h.form().IpField()->text(), QStringLiteral("192.0.2.77"));
+        QVERIFY(!h.sender.sent.empty());
+        QCOMPARE(h.firewall.checked, (QStringList{"veth0", "veth0"}));
+        // The system now lists the dock first; the entries keep their adapters' numbers.
+        QCOMPARE(entries(), (QStringList{"Testnet (veth0)", "Testnet (veth1)"}));
+
+        // veth0 gone for good, veth1 chosen: a later entry still chooses its own adapter.
+        h.information.adapters.adapters = {dock};
+        changes.poke();
+        QTRY_VERIFY(!h.form().Table()->isEnabled());
+        choice->setCurrentIndex(1);
+        QCOMPARE(h.app->View().ChosenAdapterIndex(), 1);
+        QVERIFY(h.form().Table()->isEnabled());
+        QCOMPARE(h.form().IpField()->text(), QStringLiteral("198.51.100.1"));
+        h.information.adapters.adapters = {dock, dock};
+        h.information.adapters.adapters[1].name = "veth2";
+        h.information.adapters.adapters[1].info.description = "Testnet (veth2)";
+        changes.poke();
+        QTRY_COMPARE(entries(), (QStringList{"Testnet (veth1)", "Testnet (veth2)"}));
+        QCOMPARE(choice->currentText().section(QStringLiteral(" - "), 0, 0), QStringLiteral("Testnet (veth1)"));
     }
 
     void programFirewallIsAskedOnceWhateverTheAdapter()

@@ -38,7 +38,8 @@ constexpr const char* kSharedExitCodes =
 constexpr CommandHelp kCommands[] = {
     {"scan",
      "  quarnel-cli scan [--adapter NAVN-ELLER-ADRESSE|all] [--wait MS] [--repeat N]\n"
-     "                   [--format table|csv|json] [--csv-separator ,|;|tab]\n",
+     "                   [--format table|csv|json] [--csv-separator ,|;|tab]\n"
+     "  quarnel-cli scan --watch [--interval S] [--format table|json]\n",
      "scan      søger efter gateways gennem alle netkort og udskriver listen over dem, der svarede\n"
      "          på det valgte netkort.\n"
      "          --adapter  netkortets navn (fx eth0) eller IPv4-adresse; uden: det første netkort;\n"
@@ -47,6 +48,8 @@ constexpr CommandHelp kCommands[] = {
      "                     (standard 3000)\n"
      "          --repeat   send søgningen N gange med 300 ms mellemrum og saml svarene efter\n"
      "                     MAC-adresse, til et net der taber pakker (standard 1, højst 100)\n"
+     "          --watch    søg igen hvert S. sekund (--interval, standard 5) på alle netkort og skriv\n"
+     "                     hver gateway, der dukker op, ændres eller forsvinder; Ctrl-C stopper\n"
      "          --format   table (standard), csv eller json (json: kolonnernes tekster under \"columns\"\n"
      "                     og alle felter under \"record\", tal som tal, fx \"port\" og \"uptime\" i\n"
      "                     sekunder)\n"
@@ -306,6 +309,21 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
                 return result;
             }
             options.repeat = repeat;
+        } else if (scan && name == "--watch" && !inlineValue) {
+            options.watch = true;
+        } else if (scan && name == "--interval") {
+            if (!takeValue()) {
+                return result;
+            }
+            bool ok = false;
+            const int interval = value.toInt(&ok);
+            if (!ok || interval < 1 || interval > MAX_WATCH_INTERVAL_S) {
+                result.error = QStringLiteral("--interval skal være et helt antal sekunder fra 1 til %1, ikke '%2'")
+                                   .arg(MAX_WATCH_INTERVAL_S)
+                                   .arg(value);
+                return result;
+            }
+            options.watchIntervalS = interval;
         } else if (apply && name == "--dry-run" && !inlineValue) {
             options.dryRun = true;
         } else if (apply && name == "--password-file") {
@@ -335,6 +353,14 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
     }
     if (adapters && waitGiven && !options.search) {
         result.error = QStringLiteral("--wait hører til --search: uden søgning er der intet at vente på");
+        return result;
+    }
+    if (scan && !options.watch && options.watchIntervalS != DEFAULT_WATCH_INTERVAL_S) {
+        result.error = QStringLiteral("--interval hører til --watch");
+        return result;
+    }
+    if (options.watch && (options.format == OutputFormat::Csv || options.repeat != 1)) {
+        result.error = QStringLiteral("--watch skriver tekst eller json og søger selv igen (uden --repeat)");
         return result;
     }
     if (apply && options.command == CliOptions::Command::Apply && options.planPath.isEmpty()) {

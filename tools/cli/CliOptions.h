@@ -10,6 +10,9 @@
 
 namespace quarnel {
 
+inline constexpr int DEFAULT_WATCH_INTERVAL_S = 5;
+inline constexpr int MAX_WATCH_INTERVAL_S = 3600;
+
 struct CliOptions
 {
     enum class Command
@@ -28,6 +31,8 @@ struct CliOptions
     bool search = false; // adapters: search first and show each adapter's gateway count
     int waitMs = DEFAULT_WAIT_MS; // as long as the desktop tool waits for answers
     int repeat = 1; // searches sent, REPEAT_INTERVAL_MS apart
+    bool watch = false; // scan: search again every watchIntervalS and tell what changed, until stopped
+    int watchIntervalS = DEFAULT_WATCH_INTERVAL_S;
     OutputFormat format = OutputFormat::Table;
     CsvStyle csv; // --csv-separator: ',' unless told otherwise; never a byte order mark
     bool fix = false; // firewall: open it when it is closed

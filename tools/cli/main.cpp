@@ -14,11 +14,13 @@
 #include "discovery/core/Prompter.h"
 #include "FirewallCommand.h"
 #include "host/ConsoleText.h"
+#include "host/NetworkChanges.h"
 #include "host/SystemFirewall.h"
 #include "host/SystemNetworkInformation.h"
 #include "plan/ApplyCommand.h"
 #include "plan/ApplyGateways.h"
 #include "report/ScanReport.h"
+#include "ScanWatch.h"
 
 #include <cstdio>
 #include <map>
@@ -224,6 +226,11 @@ int main(int argc, char* argv[])
     if (options.command == CliOptions::Command::Apply) {
         view.OnAdapterChanged(adapter);
         return RunApplyOverView(view, prompter, options, plan);
+    }
+
+    if (options.watch) {
+        const auto changes = CreateSystemNetworkChangeSignal();
+        return RunScanWatch(view, *information, *changes, options.watchIntervalS, options.format);
     }
 
     // The first search goes out at once, the others one interval apart; the wait runs from the last.

@@ -92,7 +92,9 @@ void CQuarnelView::SetPause(std::function<void(int)> pause)
 
 void CQuarnelView::ReadPcInformation()
 {
+    ShowRowsCurrent(true);
     m_adapters.clear();
+    m_absentAdapters.clear();
     m_adapterOfInterface.clear();
     m_gatewayCounts.clear();
     m_searched = false;
@@ -143,10 +145,102 @@ void CQuarnelView::ReadPcInformation()
     m_pcName = name ? QString::fromStdString(*name) : QString::fromUtf8(UNKNOWN_NAME);
 }
 
+bool CQuarnelView::IsAdapterPresent(int index) const
+{
+    return m_adapters.contains(index) &&
+           std::find(m_absentAdapters.begin(), m_absentAdapters.end(), index) == m_absentAdapters.end();
+}
+
+void CQuarnelView::OnAdaptersChanged(const std::vector<NetworkAdapter>& adapters)
+{
+    const bool chosenWasPresent = IsAdapterPresent(m_chosenIndex);
+    const std::optional<AdapterInfo> chosenBefore = GetChosenAdapter();
+    // The same adapter as the system names it; without a name (a fake, an odd system), by its
+    // number, else by what a person reads.
+    const auto same = [](const NetworkAdapter& a, const NetworkAdapter& b) {
+        if (!a.name.empty() || !b.name.empty()) {
+            return a.name == b.name;
+        }
+        if (a.info.interfaceIndex != 0 || b.info.interfaceIndex != 0) {
+            return a.info.interfaceIndex == b.info.interfaceIndex;
+        }
+        return a.info.description == b.info.description;
+    };
+    std::vector<int> absent;
+    for (auto& [number, known] : m_adapters) {
+        const auto now = std::find_if(adapters.begin(), adapters.end(),
+                                      [&](const NetworkAdapter& a) { return same(a, known); });
+        if (now == adapters.end() || now->info.address == "0.0.0.0") {
+            absent.push_back(number);
+            continue;
+        }
+        known = *now;
+    }
+    for (const NetworkAdapter& adapter : adapters) {
+        if (adapter.info.address == "0.0.0.0") {
+            continue;
+        }
+        const bool known = std::any_of(m_adapters.begin(), m_adapters.end(),
+                                       [&](const auto& entry) { return same(entry.second, adapter); });
+        if (!known) {
+            m_adapters.emplace(static_cast<int>(m_adapters.size()), adapter);
+        }
+    }
+    // A new adapter, or one back, besides the chosen: worth a search only when the chosen one found
+    // nothing, so that the offer to switch can appear; otherwise the list stays as the user sees it.
+    bool othersArrived = m_adapters.size() > m_gatewayCounts.size();
+    for (const int number : m_absentAdapters) {
+        othersArrived = othersArrived || (number != m_chosenIndex &&
+                                          std::find(absent.begin(), absent.end(), number) == absent.end());
+    }
+    m_absentAdapters = std::move(absent);
+    m_adapterOfInterface.clear();
+    for (const auto& [number, adapter] : m_adapters) {
+        if (adapter.info.interfaceIndex != 0) {
+            m_adapterOfInterface.emplace_back(adapter.info.interfaceIndex, number);
+        }
+    }
+    m_gatewayCounts.resize(m_adapters.size(), 0);
+    if (m_chosenIndex < 0 && !m_adapters.empty()) {
+        // The first usable adapter of a PC that had none: as at start-up.
+        m_chosenIndex = 0;
+    }
+    emit AdaptersChanged();
+
+    ShowRowsCurrent(m_chosenIndex < 0 || IsAdapterPresent(m_chosenIndex));
+    const std::optional<AdapterInfo> chosenNow = GetChosenAdapter();
+    if (chosenNow && chosenNow != chosenBefore) {
+        m_shownAdapter = *chosenNow;
+        emit AdapterShown();
+    }
+    const bool chosenFoundNone = m_searched && GatewayCount(m_chosenIndex) == 0;
+    if (chosenNow && (!chosenWasPresent || chosenNow->address != chosenBefore->address ||
+                      (othersArrived && chosenFoundNone))) {
+        // Back, or on another network: what the list showed was heard elsewhere.
+        StartSearch();
+    }
+}
+
+void CQuarnelView::ShowRowsCurrent(bool current)
+{
+    if (current == m_rowsCurrent) {
+        return;
+    }
+    m_rowsCurrent = current;
+    m_stampText.clear();
+    if (m_list == nullptr) {
+        return;
+    }
+    m_list->SetRowsCurrent(current);
+    m_list->SetGroupTitle(current ? QStringLiteral("Gateways")
+                                  : QStringLiteral("Netværkskortet %1 er ikke tilsluttet")
+                                        .arg(QString::fromStdString(m_adapters.at(m_chosenIndex).name)));
+}
+
 std::optional<AdapterInfo> CQuarnelView::GetChosenAdapter() const
 {
     const auto found = m_adapters.find(m_chosenIndex);
-    if (found == m_adapters.end()) {
+    if (found == m_adapters.end() || !IsAdapterPresent(m_chosenIndex)) {
         return std::nullopt;
     }
     return found->second.info;
@@ -157,6 +251,9 @@ void CQuarnelView::OnAdapterChanged(int index)
     m_chosenIndex = index;
     const auto adapter = GetChosenAdapter();
     if (!adapter) {
+        if (m_adapters.contains(index)) {
+            ShowAdapter(index); // gone: the list says so; nothing is sent from it
+        }
         return;
     }
     ShowAdapter(index);
@@ -167,6 +264,7 @@ void CQuarnelView::ShowAdapter(int index)
 {
     m_chosenIndex = index;
     m_shownAdapter = m_adapters.at(index).info;
+    ShowRowsCurrent(IsAdapterPresent(index));
     // A gateway heard on several adapters is shown as the chosen one heard it, if it did: that is
     // where its requests go out now.
     for (auto& [key, heard] : m_heard) {
@@ -245,7 +343,7 @@ std::vector<AdapterInfo> CQuarnelView::SearchedAdapters() const
 {
     std::vector<AdapterInfo> searched;
     for (const auto& [number, adapter] : m_adapters) {
-        if (number < MAX_SEARCHED_ADAPTERS && adapter.canBroadcast) {
+        if (number < MAX_SEARCHED_ADAPTERS && adapter.canBroadcast && IsAdapterPresent(number)) {
             searched.push_back(adapter.info);
         }
     }
@@ -503,7 +601,8 @@ long CQuarnelView::DispatchV2(const uint8_t* p, long n)
 
 void CQuarnelView::StampGroupTitle()
 {
-    if (m_list == nullptr) {
+    if (m_list == nullptr || !m_rowsCurrent) {
+        // The title says why the list is not current until the adapter is back.
         return;
     }
     // The stamp has a resolution of one second, and reading the local time is dear next to
@@ -702,7 +801,8 @@ std::optional<AdapterInfo> CQuarnelView::AdapterForDevice(GatewayKey key) const
     if (const auto adapter = AnswerAdapter(key)) {
         const auto found = m_adapters.find(*adapter);
         if (found != m_adapters.end()) {
-            return found->second.info;
+            // Gone: its gateways cannot be reached from another adapter.
+            return IsAdapterPresent(*adapter) ? std::optional(found->second.info) : std::nullopt;
         }
     }
     return GetChosenAdapter();

@@ -98,6 +98,15 @@ public:
 
     // --- Adapters and PC information.
     const AdapterTable& Adapters() const { return m_adapters; }
+    // The system's adapters as they are now (from the adapter watch). Adapters keep their numbers,
+    // matched by the system's name: what was heard on them stays theirs. A new usable adapter gets
+    // the next number. One that went away or lost its address stays in the table, absent: nothing
+    // is sent from it, searches leave it out, and replies that still arrive from it count. The
+    // chosen adapter's new texts are shown (AdapterShown); when it comes back, or gets its address
+    // again, a search starts by itself.
+    void OnAdaptersChanged(const std::vector<NetworkAdapter>& adapters);
+    // Whether adapter `index` exists now with an address.
+    bool IsAdapterPresent(int index) const;
     // Position of the adapter choice (-1: nothing chosen).
     int ChosenAdapterIndex() const { return m_chosenIndex; }
     // The information of the chosen adapter, or none; evaluated afresh every time.
@@ -230,6 +239,8 @@ public:
 signals:
     // OnAdapterChanged or SwitchAdapter showed new adapter texts (ShownAdapter).
     void AdapterShown();
+    // OnAdaptersChanged changed the table: adapters added, gone, back, or with new texts.
+    void AdaptersChanged();
     // The adapters' gateway counts changed (a new search, or new gateways at a refresh tick).
     void GatewayCountsChanged();
 
@@ -255,6 +266,9 @@ private:
     // The adapters a search goes out on.
     std::vector<AdapterInfo> SearchedAdapters() const;
     void ShowAdapter(int index);
+    // Greys the rows and says why while the chosen adapter is gone; ungreys them when it is back
+    // or another is chosen.
+    void ShowRowsCurrent(bool current);
     void StampGroupTitle();
     void UpdateReceiveNotice();
     void Prompt(const QString& text, const QString& caption, PromptIcon icon);
@@ -287,6 +301,9 @@ private:
     uint64_t m_lastSubscriberId = 0;
 
     AdapterTable m_adapters;
+    // Numbers of the adapters that went away or lost their address since they were read.
+    std::vector<int> m_absentAdapters;
+    bool m_rowsCurrent = true;
     int m_chosenIndex = -1;
     AdapterInfo m_shownAdapter;
     QString m_pcName;

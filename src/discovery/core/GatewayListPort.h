@@ -27,6 +27,9 @@ public:
     // What the user must know about the reception of the current search (replies lost, a receive
     // buffer too small); empty when all is well. Lists that show no such thing ignore it.
     virtual void SetReceiveNotice(const QString& notice) { (void)notice; }
+    // Whether the rows are what the chosen adapter hears now; false while it is gone or has no
+    // address, so the rows show as greyed. Lists that cannot grey ignore it.
+    virtual void SetRowsCurrent(bool current) { (void)current; }
 
 protected:
     GatewayListPort() = default;

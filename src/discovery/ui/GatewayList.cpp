@@ -315,6 +315,13 @@ void GatewayList::SetReceiveNotice(const QString& notice)
     ShowTitle();
 }
 
+void GatewayList::SetRowsCurrent(bool current)
+{
+    // A disabled table greys its rows in every style; there is nothing to act on while they are
+    // not current anyway.
+    m_table->setEnabled(current);
+}
+
 void GatewayList::SortByColumn(int column)
 {
     if (column < 0 || column >= GATEWAY_COLUMN_COUNT) {

@@ -57,6 +57,7 @@ public:
     std::optional<GatewayKey> SelectedKey() const override;
     void SetGroupTitle(const QString& title) override;
     void SetReceiveNotice(const QString& notice) override;
+    void SetRowsCurrent(bool current) override;
 
     // The header click: the same column again flips the direction, another column sorts ascending.
     void SortByColumn(int column);

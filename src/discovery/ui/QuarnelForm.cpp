@@ -107,6 +107,7 @@ QuarnelForm::QuarnelForm(CQuarnelView& view, Prompter& prompter, UrlOpener& urlO
     connect(m_table, &CListCtrlEx::EditRequested, m_actions, &DeviceActions::Edit);
     connect(m_table, &CListCtrlEx::LinkClicked, m_actions, &DeviceActions::WebPage);
     connect(&m_view, &CQuarnelView::AdapterShown, this, &QuarnelForm::ShowChosenAdapter);
+    connect(&m_view, &CQuarnelView::AdaptersChanged, this, &QuarnelForm::ShowAdapters);
     connect(&m_view, &CQuarnelView::GatewayCountsChanged, this, &QuarnelForm::ShowGatewayCounts);
 
     setTabOrder(m_pcName, m_adapters);
@@ -190,13 +191,35 @@ void QuarnelForm::ShowPcInformation()
     disconnect(m_adapters, nullptr, this, nullptr);
     m_adapters->clear();
     for (const auto& [number, adapter] : m_view.Adapters()) {
-        m_adapters->insertItem(m_adapters->count(), AdapterEntryText(number));
+        m_adapters->insertItem(m_adapters->count(), AdapterEntryText(number), number);
     }
     if (m_adapters->count() > 0) {
         m_adapters->setCurrentIndex(0);
     }
     connect(m_adapters, &QComboBox::currentIndexChanged, this,
-            [this](int index) { m_view.OnAdapterChanged(index); });
+            [this](int entry) { m_view.OnAdapterChanged(AdapterOfEntry(entry)); });
+}
+
+int QuarnelForm::AdapterOfEntry(int entry) const
+{
+    const QVariant number = m_adapters->itemData(entry);
+    return number.isValid() ? number.toInt() : -1;
+}
+
+void QuarnelForm::ShowAdapters()
+{
+    // The adapters that exist now, and the chosen one while it is gone: taking it away would be a
+    // choice the user did not make. Entries carry their adapter's number, as positions no longer
+    // match numbers once an adapter has gone.
+    const QSignalBlocker quiet(m_adapters);
+    m_adapters->clear();
+    for (const auto& [number, adapter] : m_view.Adapters()) {
+        if (m_view.IsAdapterPresent(number) || number == m_view.ChosenAdapterIndex()) {
+            m_adapters->insertItem(m_adapters->count(), AdapterEntryText(number), number);
+        }
+    }
+    m_adapters->setCurrentIndex(m_adapters->findData(m_view.ChosenAdapterIndex()));
+    ShowGatewayCounts();
 }
 
 void QuarnelForm::ShowChosenAdapter()
@@ -207,9 +230,9 @@ void QuarnelForm::ShowChosenAdapter()
     m_gateway->setText(QString::fromStdString(adapter.gateway));
     // The view may switch by itself (the offer, the start-up choice); that is no new choice of
     // the user's and starts no search.
-    if (m_adapters->currentIndex() != m_view.ChosenAdapterIndex()) {
+    if (AdapterOfEntry(m_adapters->currentIndex()) != m_view.ChosenAdapterIndex()) {
         const QSignalBlocker quiet(m_adapters);
-        m_adapters->setCurrentIndex(m_view.ChosenAdapterIndex());
+        m_adapters->setCurrentIndex(m_adapters->findData(m_view.ChosenAdapterIndex()));
     }
     ShowGatewayCounts();
 }
@@ -233,7 +256,7 @@ QString QuarnelForm::AdapterEntryText(int number) const
 void QuarnelForm::ShowGatewayCounts()
 {
     for (int entry = 0; entry < m_adapters->count(); ++entry) {
-        const QString text = AdapterEntryText(entry);
+        const QString text = AdapterEntryText(AdapterOfEntry(entry));
         if (m_adapters->itemText(entry) != text) {
             m_adapters->setItemText(entry, text);
         }

@@ -63,9 +63,13 @@ public:
 private:
     QWidget* BuildPcGroup();
     void ShowChosenAdapter();
+    // Refills the adapter choice after the system's adapters changed.
+    void ShowAdapters();
     // The adapters' entries with their gateway counts, and the offer of another adapter.
     void ShowGatewayCounts();
     QString AdapterEntryText(int number) const;
+    // The adapter number an entry of the choice stands for; -1 for none.
+    int AdapterOfEntry(int entry) const;
 
     CQuarnelView& m_view;
     QLineEdit* m_pcName = nullptr;
