@@ -1,11 +1,15 @@
 #include "host/NetworkChanges.h"
 
-#include <iphlpapi.h>
-#include <netioapi.h>
 #include <QMetaObject>
 #include <QObject>
+
+// IP Helper's notification types need the socket headers first, in this order.
+// clang-format off
 #include <winsock2.h>
 #include <ws2ipdef.h>
+#include <iphlpapi.h>
+#include <netioapi.h>
+// clang-format on
 
 namespace quarnel {
 
