@@ -80,7 +80,9 @@ bool EndsStep(SessionEventKind kind);
 // taken to be lost. Copies of a resent or unanswered request still unanswered when it ends, or when
 // another replaces it, are counted into the next one, so their late answers cannot end it either;
 // such a request, whose first answer may be an earlier one's, waits for its own at least the last
-// round trip seen for certain, or the whole retry budget when none was.
+// round trip seen for certain, else the longest first answer seen, or the whole retry budget when
+// no answer came yet. An answer that means the same from every copy (an acknowledgement of data
+// that every copy carries alike) ends its request at once.
 class ConfigSession
 {
 public:
@@ -130,7 +132,10 @@ protected:
     // settle deadline unless a later answer replaces it.
     // Also answers the request that last ended with NoAnswer, by the same count, with a
     // LateAnswer event when acted on, as long as no other request has gone out since.
-    bool TakeAnswer(int kind);
+    // `sameFromEveryCopy`: this answer means the same whichever copy it answers, and none of the
+    // answers the request counts from the one before can be of its type; it is acted on at once
+    // and the answers still to come pass on to the next request.
+    bool TakeAnswer(int kind, bool sameFromEveryCopy = false);
     // The kind of the outstanding request, if any.
     std::optional<int> OutstandingKind() const;
     // The kind of the request an answer may still be for: the outstanding one, or the one that
@@ -180,6 +185,8 @@ private:
     SessionTime m_now = 0;
     // The round trip of the last answer that could only be its request's.
     std::optional<SessionTime> m_knownRoundTrip;
+    // The longest time from a request's first copy to its first answer.
+    std::optional<SessionTime> m_longestRoundTrip;
     bool m_releasing = false;
     bool m_resending = false;
     std::vector<std::vector<uint8_t>> m_frames;

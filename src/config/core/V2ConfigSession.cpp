@@ -167,7 +167,10 @@ void V2ConfigSession::OnSessionReply(const V2SessionReply& reply, SessionTime no
 
 void V2ConfigSession::OnAck(SessionTime now)
 {
-    if (TakeAnswer(SetParameters)) {
+    // Every copy of a parameter set carries the same parameters under the same session, so any
+    // copy's acknowledgement says the gateway holds them; the session request before it is never
+    // acknowledged, so none of its late answers reads as one.
+    if (TakeAnswer(SetParameters, true)) {
         Emit(SessionEventKind::Done);
     } else if (TakeAnswer(SetKeys)) {
         SendPassword(now);
