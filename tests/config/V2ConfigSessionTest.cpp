@@ -341,7 +341,10 @@ TEST(V2ConfigSessionTest, SlowGatewaysAreConfiguredFromTheAnswerToTheLastCopy)
                                                                                 Kind::Done}
                                                              : lateTwice});
     }
-    cases.push_back({{1, 800}, 2000, false, lateTwice});
+    // Beyond the budget the opening's late reply opens at once; the other copy's reply then holds
+    // the save's session request until its own copies are answered, so only the parameter set
+    // is reported unanswered before its acknowledgement.
+    cases.push_back({{1, 800}, 2000, false, {Kind::NoAnswer, Kind::LateAnswer, Kind::Done}});
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.password ? "password" : "save") << " resends " << c.policy.resends
                                         << " delay " << c.delay);
@@ -407,10 +410,10 @@ TEST(V2ConfigSessionTest, AHeldAnswerCountsAtTheSettleDeadline)
     EXPECT_TRUE(t.Sent().empty());
 }
 
-// The opening's answer is lost and its second copy's counts. The save's session request counts
-// the lost one too, since its first reply may be that one; it waits for its own the longest the
-// gateway has taken to answer (the opening's, from its first copy) and a reply time, not the
-// whole retry budget.
+// The opening's answer is lost. Any copy's reply tells whether there is a password, so the
+// second copy's opens at once; the save's session request counts the lost one, since its first
+// reply may be that one, and waits for its own the longest the gateway has taken to answer (the
+// opening's, from its first copy) and a reply time, not the whole retry budget.
 TEST(V2ConfigSessionTest, AfterALostAnswerTheNextRequestWaitsTheLongestAnswerSeen)
 {
     Exchange t(RetryPolicy{5, 800});
@@ -419,11 +422,6 @@ TEST(V2ConfigSessionTest, AfterALostAnswerTheNextRequestWaitsTheLongestAnswerSee
     t.Pass(5);
     EXPECT_EQ(t.Sent(), (std::vector<uint16_t>{V2_REQUEST, V2_REQUEST}));
     t.Receive(Reply());
-    // Held until the first copy's answer has had the same time after the second copy: 800 + 805
-    // + 800.
-    t.Pass(1599);
-    EXPECT_TRUE(t.Events().empty());
-    t.Pass(1);
     EXPECT_EQ(t.Kinds(), std::vector<Kind>{Kind::FieldsLoaded});
     t.session.Save(t.session.Fields(), t.now);
     t.Pass(5);

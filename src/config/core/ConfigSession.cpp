@@ -139,7 +139,7 @@ void ConfigSession::SendFrame(std::vector<uint8_t> frame)
     }
 }
 
-bool ConfigSession::TakeAnswer(int kind, bool sameFromEveryCopy)
+bool ConfigSession::TakeAnswer(int kind, AnswerCopies copies)
 {
     if (!m_request || m_request->kind != kind) {
         return false;
@@ -156,7 +156,9 @@ bool ConfigSession::TakeAnswer(int kind, bool sameFromEveryCopy)
         if (request.answers == 1) {
             m_longestRoundTrip = std::max(m_longestRoundTrip.value_or(0), m_now - request.firstSent);
         }
-        if (request.answers < request.expected && !sameFromEveryCopy) {
+        const bool actNow = copies == AnswerCopies::AlikeUnlikeEarlier ||
+                            (copies == AnswerCopies::Alike && request.inherited == 0);
+        if (request.answers < request.expected && !actNow) {
             // An earlier copy's answer, or the last one's with an earlier copy's lost: no copy
             // goes out any more, and the latest answer waits for those still to come.
             if (!request.holding) {
