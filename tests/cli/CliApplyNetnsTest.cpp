@@ -146,7 +146,7 @@ TEST(CliApplyNetns, ApplyCommissionsFiftyGatewaysOverALossyLink)
 
     const CliRun run = RunCli(QStringList{"apply", plan, "--password-file", codeFile, "--retries", "5",
                                           "--format", "json"} + search,
-                              300000);
+                              120000);
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     const QJsonObject summary = QJsonDocument::fromJson(run.out.toUtf8()).object();
     EXPECT_EQ(summary["done"].toInt(), 50) << run.out.toStdString();
@@ -185,7 +185,7 @@ TEST(CliApplyNetns, ApplySearchesAgainForTheGatewaysTheFirstSearchMissed)
     const int searchesBefore = ReadAppliedLog(SimulatorLogPath()).searches;
     const CliRun run = RunCli({"apply", site.plan, "--password-file", site.codes, "--retries", "3", "--wait",
                                "1000", "--format", "json"},
-                              300000);
+                              120000);
     const QJsonObject summary = QJsonDocument::fromJson(run.out.toUtf8()).object();
     EXPECT_EQ(summary["done"].toInt(), 40) << run.out.toStdString() << run.err.toStdString();
     EXPECT_EQ(summary["noAnswer"].toInt(), 0);

@@ -304,11 +304,13 @@ TEST(V2ConfigSessionTest, AResentParameterSetStillOpensUnderTheSessionKey)
     bool ok = false;
     t.OpenLast(SLOT_SESSION, kSessionKey.data(), kSessionValue, ok);
     EXPECT_TRUE(ok);
-    // Each copy is answered; the last answer ends it.
-    t.Receive(Answer(V2_ACK));
-    EXPECT_TRUE(t.Events().empty());
+    // Either copy's acknowledgement says the parameters were taken: the first ends it, and the
+    // other one's is no second Done.
     t.Receive(Answer(V2_ACK));
     EXPECT_EQ(t.Kinds(), std::vector<Kind>{Kind::Done});
+    t.Receive(Answer(V2_ACK));
+    EXPECT_TRUE(t.Events().empty());
+    EXPECT_TRUE(t.Sent().empty());
 }
 
 // A gateway that answers every copy after the same delay, below the whole retry budget: each
@@ -339,7 +341,10 @@ TEST(V2ConfigSessionTest, SlowGatewaysAreConfiguredFromTheAnswerToTheLastCopy)
                                                                                 Kind::Done}
                                                              : lateTwice});
     }
-    cases.push_back({{1, 800}, 2000, false, lateTwice});
+    // Beyond the budget the opening's late reply opens at once; the other copy's reply then holds
+    // the save's session request until its own copies are answered, so only the parameter set
+    // is reported unanswered before its acknowledgement.
+    cases.push_back({{1, 800}, 2000, false, {Kind::NoAnswer, Kind::LateAnswer, Kind::Done}});
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.password ? "password" : "save") << " resends " << c.policy.resends
                                         << " delay " << c.delay);
@@ -398,15 +403,35 @@ TEST(V2ConfigSessionTest, AHeldAnswerCountsAtTheSettleDeadline)
     EXPECT_TRUE(t.Events().empty());
     t.Pass(1);
     EXPECT_EQ(t.Sent(), std::vector<uint16_t>{V2_SET_PARAMETERS});
-    // The lost answer may come yet: the next request waits out one answer more, and since its
-    // first answer may be that one, it waits for its own the round trip last seen for certain
-    // (the opening's, none here) and a reply time.
+    // The lost answer may come yet, but a session reply is never read as an acknowledgement:
+    // the parameter set's own ends it at once.
     t.Receive(Answer(V2_ACK));
-    t.Pass(799);
-    EXPECT_TRUE(t.Events().empty());
-    t.Pass(1);
     EXPECT_EQ(t.Kinds(), std::vector<Kind>{Kind::Done});
     EXPECT_TRUE(t.Sent().empty());
+}
+
+// The opening's answer is lost. Any copy's reply tells whether there is a password, so the
+// second copy's opens at once; the save's session request counts the lost one, since its first
+// reply may be that one, and waits for its own the longest the gateway has taken to answer (the
+// opening's, from its first copy) and a reply time, not the whole retry budget.
+TEST(V2ConfigSessionTest, AfterALostAnswerTheNextRequestWaitsTheLongestAnswerSeen)
+{
+    Exchange t(RetryPolicy{5, 800});
+    t.session.Open(t.now);
+    t.Pass(800);
+    t.Pass(5);
+    EXPECT_EQ(t.Sent(), (std::vector<uint16_t>{V2_REQUEST, V2_REQUEST}));
+    t.Receive(Reply());
+    EXPECT_EQ(t.Kinds(), std::vector<Kind>{Kind::FieldsLoaded});
+    t.session.Save(t.session.Fields(), t.now);
+    t.Pass(5);
+    t.Receive(Reply());
+    t.Pass(805 + 800 - 5 - 1);
+    EXPECT_EQ(t.Sent(), std::vector<uint16_t>{V2_REQUEST}) << "held, not yet acted on";
+    t.Pass(1);
+    EXPECT_EQ(t.Sent(), std::vector<uint16_t>{V2_SET_PARAMETERS});
+    t.Receive(Answer(V2_ACK));
+    EXPECT_EQ(t.Kinds(), std::vector<Kind>{Kind::Done});
 }
 
 // The generations read their sender from different bytes: a v1 frame from a MAC whose last two

@@ -139,7 +139,7 @@ void ConfigSession::SendFrame(std::vector<uint8_t> frame)
     }
 }
 
-bool ConfigSession::TakeAnswer(int kind)
+bool ConfigSession::TakeAnswer(int kind, AnswerCopies copies)
 {
     if (!m_request || m_request->kind != kind) {
         return false;
@@ -151,18 +151,28 @@ bool ConfigSession::TakeAnswer(int kind)
             // One copy out and no earlier answer to come: this round trip is the gateway's.
             m_knownRoundTrip = m_now - request.firstSent;
         }
-        if (request.answers < request.expected) {
+        // Of the requests before this one: this one's first answer may be theirs.
+        const std::optional<SessionTime> longestBefore = m_longestRoundTrip;
+        if (request.answers == 1) {
+            m_longestRoundTrip = std::max(m_longestRoundTrip.value_or(0), m_now - request.firstSent);
+        }
+        const bool actNow = copies == AnswerCopies::AlikeUnlikeEarlier ||
+                            (copies == AnswerCopies::Alike && request.inherited == 0);
+        if (request.answers < request.expected && !actNow) {
             // An earlier copy's answer, or the last one's with an earlier copy's lost: no copy
             // goes out any more, and the latest answer waits for those still to come.
             if (!request.holding) {
                 SessionTime roundTrip = m_now - request.firstSent;
                 if (request.inherited > 0) {
                     // The first answer may be the request before's: it tells nothing of this
-                    // one's round trip. The last one seen for certain tells, else the retry
-                    // budget, below which a gateway answers.
+                    // one's round trip. The last one seen for certain tells; else the longest
+                    // any first answer took, from its request's first copy, which no answer of
+                    // that gateway has yet exceeded; else the retry budget, below which a
+                    // gateway answers.
                     const SessionTime budget =
                         static_cast<SessionTime>(m_policy.replyTimeoutMs) * (1 + std::max(0, m_policy.resends));
-                    roundTrip = std::max(roundTrip, m_knownRoundTrip.value_or(budget));
+                    roundTrip =
+                        std::max(roundTrip, m_knownRoundTrip.value_or(longestBefore.value_or(budget)));
                 }
                 request.deadline = request.lastSent + roundTrip + m_policy.replyTimeoutMs;
             }

@@ -80,7 +80,9 @@ bool EndsStep(SessionEventKind kind);
 // taken to be lost. Copies of a resent or unanswered request still unanswered when it ends, or when
 // another replaces it, are counted into the next one, so their late answers cannot end it either;
 // such a request, whose first answer may be an earlier one's, waits for its own at least the last
-// round trip seen for certain, or the whole retry budget when none was.
+// round trip seen for certain, else the longest first answer seen, or the whole retry budget when
+// no answer came yet. An answer that means the same from every copy (an acknowledgement of data
+// that every copy carries alike) ends its request at once, when it cannot be an earlier one's.
 class ConfigSession
 {
 public:
@@ -130,7 +132,15 @@ protected:
     // settle deadline unless a later answer replaces it.
     // Also answers the request that last ended with NoAnswer, by the same count, with a
     // LateAnswer event when acted on, as long as no other request has gone out since.
-    bool TakeAnswer(int kind);
+    // `copies` says when an answer may be acted on before the others have come (the answers still
+    // to come then pass on to the next request).
+    enum class AnswerCopies
+    {
+        Distinct, // each copy's answer means something else: only the last copy's counts
+        Alike,    // every copy's means the same: the first counts when none can be the request before's
+        AlikeUnlikeEarlier, // as Alike, and none of the request before's can be of this type
+    };
+    bool TakeAnswer(int kind, AnswerCopies copies = AnswerCopies::Distinct);
     // The kind of the outstanding request, if any.
     std::optional<int> OutstandingKind() const;
     // The kind of the request an answer may still be for: the outstanding one, or the one that
@@ -180,6 +190,8 @@ private:
     SessionTime m_now = 0;
     // The round trip of the last answer that could only be its request's.
     std::optional<SessionTime> m_knownRoundTrip;
+    // The longest time from a request's first copy to its first answer.
+    std::optional<SessionTime> m_longestRoundTrip;
     bool m_releasing = false;
     bool m_resending = false;
     std::vector<std::vector<uint8_t>> m_frames;

@@ -150,7 +150,9 @@ void V2ConfigSession::OnGatewayFrame(const uint8_t* frame, size_t length, Sessio
 void V2ConfigSession::OnSessionReply(const V2SessionReply& reply, SessionTime now)
 {
     const auto take = [&](Request kind) {
-        if (!TakeAnswer(kind)) {
+        // The opening's reply only tells whether the gateway has a password, alike in every
+        // copy; its session keys nothing, since each later step draws its own.
+        if (!TakeAnswer(kind, kind == OpenSession ? AnswerCopies::Alike : AnswerCopies::Distinct)) {
             return false;
         }
         m_session = reply;
@@ -167,7 +169,10 @@ void V2ConfigSession::OnSessionReply(const V2SessionReply& reply, SessionTime no
 
 void V2ConfigSession::OnAck(SessionTime now)
 {
-    if (TakeAnswer(SetParameters)) {
+    // Every copy of a parameter set carries the same parameters under the same session, so any
+    // copy's acknowledgement says the gateway holds them; the session request before it is never
+    // acknowledged, so none of its late answers reads as one.
+    if (TakeAnswer(SetParameters, AnswerCopies::AlikeUnlikeEarlier)) {
         Emit(SessionEventKind::Done);
     } else if (TakeAnswer(SetKeys)) {
         SendPassword(now);
