@@ -4,6 +4,7 @@
 #include "device/Cp1252.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayListPort.h"
+#include "host/ConsoleText.h"
 #include "host/NetworkChanges.h"
 
 #include <atomic>
