@@ -117,9 +117,9 @@ private:
 
     static std::vector<uint8_t> WithMagic(const std::vector<uint8_t>& afterMagic)
     {
-        std::vector<uint8_t> frame{0xF3, 0xF5};
-        frame.insert(frame.end(), afterMagic.begin(), afterMagic.end());
-        return frame;
+        // Joined, not inserted into the two-byte start: MinGW's -O3 takes that for an
+        // out-of-bounds copy.
+        return Join({{0xF3, 0xF5}, afterMagic});
     }
 
     int m_sessions = 0;

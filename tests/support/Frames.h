@@ -76,15 +76,12 @@ inline Bytes V2StatusReply(const MacAddress& mac, const std::string& description
 // A v1 frame with any command and data (the receivers ignore its length field).
 inline Bytes V1Frame(uint16_t command, const MacAddress& mac, const Bytes& data = {})
 {
-    Bytes frame = {0xF3,
-                   0xF4,
-                   static_cast<uint8_t>(data.size() >> 8),
-                   static_cast<uint8_t>(data.size()),
-                   static_cast<uint8_t>(command >> 8),
-                   static_cast<uint8_t>(command)};
-    frame.insert(frame.end(), mac.begin(), mac.end());
-    frame.insert(frame.end(), data.begin(), data.end());
-    return frame;
+    // Joined, not inserted into the six-byte start: MinGW's -O3 takes that insert for an
+    // out-of-bounds copy.
+    return Join({{0xF3, 0xF4, static_cast<uint8_t>(data.size() >> 8), static_cast<uint8_t>(data.size()),
+                  static_cast<uint8_t>(command >> 8), static_cast<uint8_t>(command)},
+                 Bytes(mac.begin(), mac.end()),
+                 data});
 }
 
 // A v2 frame with any command: header and payload.
