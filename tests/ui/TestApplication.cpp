@@ -16,11 +16,12 @@
 #include "shell/ConfigDialogWiring.h"
 #include "shell/CQuarnelApp.h"
 #include "support/FakeFirewall.h"
-#include "support/Frames.h"
 #include "support/FakeNetworkChangeSignal.h"
+#include "support/Frames.h"
 #include "support/ScriptedPrompter.h"
 #include "UiTestSupport.h"
 
+#include <functional>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +32,6 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
-#include <functional>
 
 using namespace quarnel;
 using namespace quarnel::test;
@@ -424,7 +424,10 @@ private slots:
         const auto entries = [choice] {
             QStringList texts;
             for (int i = 0; i < choice->count(); ++i) {
-                texts << choice->itemText(i).section(QStringLiteral(" - "), 0, 0);
+                // Which adapters are offered; the address each entry also shows is checked elsewhere.
+                texts << choice->itemText(i)
+                             .section(QStringLiteral(" - "), 0, 0)
+                             .remove(QRegularExpression(QStringLiteral(R"( \([0-9.]+\)$)")));
             }
             return texts;
         };
@@ -438,7 +441,8 @@ private slots:
         h.information.adapters.adapters = {dock};
         changes.poke();
         QTRY_VERIFY(!h.form().Table()->isEnabled());
-        QCOMPARE(h.form().GatewaysGroup()->title(), QStringLiteral("Netværkskortet veth0 er ikke tilsluttet"));
+        QCOMPARE(h.form().GatewaysGroup()->title(),
+                 QStringLiteral("Netværkskortet veth0 er ikke tilsluttet"));
         QCOMPARE(entries(), (QStringList{"Testnet (veth0)", "Testnet (veth1)"}));
         QCOMPARE(choice->currentIndex(), 0);
 
@@ -468,7 +472,8 @@ private slots:
         h.information.adapters.adapters[1].info.description = "Testnet (veth2)";
         changes.poke();
         QTRY_COMPARE(entries(), (QStringList{"Testnet (veth1)", "Testnet (veth2)"}));
-        QCOMPARE(choice->currentText().section(QStringLiteral(" - "), 0, 0), QStringLiteral("Testnet (veth1)"));
+        QCOMPARE(choice->currentText().section(QStringLiteral(" - "), 0, 0),
+                 QStringLiteral("Testnet (veth1) (198.51.100.1)"));
     }
 
     void programFirewallIsAskedOnceWhateverTheAdapter()
@@ -628,7 +633,8 @@ private slots:
         QFETCH(bool, goOn);
         QFETCH(QString, expected);
         Harness h;
-        NetworkAdapter second{"veth1", {"198.51.100.1", "198.51.100.254", "255.255.255.0", "Andet net (veth1)"}};
+        NetworkAdapter second{"veth1",
+                              {"198.51.100.1", "198.51.100.254", "255.255.255.0", "Andet net (veth1)"}};
         h.information.adapters.adapters.push_back(second);
         h.app->InitInstance();
         std::unique_ptr<GatewayRecord> real = v2 ? std::unique_ptr<GatewayRecord>(V2Record(5)) : V1Record(5);
@@ -640,7 +646,8 @@ private slots:
         h.ShowGateways({}, macText);
         QVERIFY(h.form().List().Model().Rows().size() == 1);
         const QVariant tip = h.model().index(0, COLUMN_IP).data(Qt::ToolTipRole);
-        QVERIFY2(tip.toString().contains(QStringLiteral("Svarer forskelligt på netkortene Testnet (veth0) og Andet net (veth1)")),
+        QVERIFY2(tip.toString().contains(
+                     QStringLiteral("Svarer forskelligt på netkortene Testnet (veth0) og Andet net (veth1)")),
                  qPrintable(tip.toString()));
 
         h.v2DialogResult = false; // no search afterwards
@@ -650,10 +657,11 @@ private slots:
         const PromptMessage& asked = h.prompter.Shown().front();
         QCOMPARE(asked.caption, QStringLiteral("Forskellige svar"));
         QCOMPARE(asked.buttons, PromptButtons::YesNo);
-        QCOMPARE(asked.text, macText + QStringLiteral(" svarer med forskellige værdier på netkortene Testnet (veth0) og "
-                                                      "Andet net (veth1): en anden enhed bruger måske samme "
-                                                      "MAC-adresse.\r\n\r\nÆndringer bygges på det, den svarede på "
-                                                      "Testnet (veth0), og sendes kun dertil.\r\n\r\nVil du fortsætte?"));
+        QCOMPARE(asked.text,
+                 macText + QStringLiteral(" svarer med forskellige værdier på netkortene Testnet (veth0) og "
+                                          "Andet net (veth1): en anden enhed bruger måske samme "
+                                          "MAC-adresse.\r\n\r\nÆndringer bygges på det, den svarede på "
+                                          "Testnet (veth0), og sendes kun dertil.\r\n\r\nVil du fortsætte?"));
         const QStringList acted = h.log.filter(QRegularExpression(QStringLiteral("^(v2 dialog|send)")));
         QCOMPARE(acted.size(), expected.isEmpty() ? 0 : 1);
         if (!expected.isEmpty()) {
