@@ -17,7 +17,7 @@ class NoList final : public quarnel::GatewayListPort
 public:
     void ClearRows() override {}
     void RebuildList() override {}
-    std::optional<uint32_t> SelectedKey() const override { return std::nullopt; }
+    std::optional<quarnel::GatewayKey> SelectedKey() const override { return std::nullopt; }
     void SetGroupTitle(const QString&) override {}
 };
 

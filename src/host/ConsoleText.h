@@ -45,7 +45,7 @@ public:
 
 private:
     std::FILE* m_stream;
-    void* m_consoleHandle = nullptr; // Windows: the console's handle
+    [[maybe_unused]] void* m_consoleHandle = nullptr; // Windows: the console's handle
     bool m_console = false;
 };
 

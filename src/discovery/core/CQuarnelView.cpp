@@ -167,7 +167,9 @@ void CQuarnelView::OnAdaptersChanged(const std::vector<NetworkAdapter>& adapters
         return a.info.description == b.info.description;
     };
     std::vector<int> absent;
-    for (auto& [number, known] : m_adapters) {
+    for (auto& entry : m_adapters) {
+        const int number = entry.first;
+        NetworkAdapter& known = entry.second;
         const auto now = std::find_if(adapters.begin(), adapters.end(),
                                       [&](const NetworkAdapter& a) { return same(a, known); });
         if (now == adapters.end() || now->info.address == "0.0.0.0") {
