@@ -63,11 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     quarnel::CQuarnelView& view = g_world->view;
     const bool withDialog = (data[0] & 1) != 0;
     view.SetSelectedMacText((data[0] & 2) != 0 ? QStringLiteral("00:11:22:33:44:55") : QString());
+    // An open dialog: its subscription and the hold on the list it takes while open.
     quarnel::FrameSubscription subscription;
+    quarnel::FrameSubscription hold;
     if (withDialog) {
         subscription = view.SubscribeGateway(
             {0x00, 0x11, 0x22, 0x33, 0x44, 0x55},
             [](const uint8_t* frame, size_t length) { g_world->dialog.OnFrame(frame, length); });
+        hold = view.HoldList();
     }
 
     const size_t before = view.Devices().size();
@@ -77,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (view.Devices().size() != before || (first && view.Devices().begin()->second.get() != first))) {
         std::abort();
     }
+    hold.Reset();
     subscription.Reset();
 
     // Keep the table from growing without end across inputs.
