@@ -146,7 +146,20 @@ void CMainFrame::ShowFirewallUnchecked(bool unchecked)
 
 void CMainFrame::FixMinimumSize()
 {
-    setMinimumSize(size());
+    // As small as the form can be without cutting it, never more than the size it opened at: the
+    // opening size fills the screen's height, and the user may want it smaller.
+    setMinimumSize(minimumSizeHint().boundedTo(size()));
+}
+
+QSize CMainFrame::DecorationSize(const QWidget* window)
+{
+    // Known once the window system has framed the window; before that, room for a title bar and
+    // borders as desktops draw them.
+    const QSize known = window->frameGeometry().size() - window->size();
+    if (known.width() > 0 || known.height() > 0) {
+        return known;
+    }
+    return {2 * DECORATION_BORDER, DECORATION_TITLE + 2 * DECORATION_BORDER};
 }
 
 } // namespace quarnel

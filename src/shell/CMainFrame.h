@@ -33,12 +33,17 @@ public:
     // The status bar says for a few seconds what a command just did, then "Ok" again.
     void ShowDone(const QString& text, int milliseconds = DONE_MESSAGE_MS);
     static constexpr int DONE_MESSAGE_MS = 5000; // long enough to read a file name
+    // A title bar and a border as common desktops draw them, in pixels.
+    static constexpr int DECORATION_TITLE = 32;
+    static constexpr int DECORATION_BORDER = 4;
 
     // The status bar says the firewall was not checked, and how to check it, while `unchecked`.
     void ShowFirewallUnchecked(bool unchecked);
 
     // The window may never become smaller than it is now; called once it is first shown.
     void FixMinimumSize();
+    // The title bar and borders the window system adds around `window`.
+    static QSize DecorationSize(const QWidget* window);
 
     static QString Title() { return QStringLiteral("Quarnel - Konfigurering af gateways"); }
 

@@ -216,12 +216,14 @@ void CQuarnelApp::ConnectExportCommand()
 
 void CQuarnelApp::FitFrameToForm()
 {
-    // The form's design size plus the window's bars, kept within the screen.
+    // The form's design width, and all the height the screen offers: every row shown is one less
+    // to scroll to. Both within the screen, title bar and borders included.
     m_frame->adjustSize();
     const QSize bars = m_frame->sizeHint() - m_form->sizeHint();
     QSize wanted = m_form->DesignSize() + QSize(0, std::max(0, bars.height()));
     if (const QScreen* screen = m_frame->screen()) {
-        wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
+        const QSize room = screen->availableGeometry().size() - CMainFrame::DecorationSize(m_frame);
+        wanted = QSize(wanted.width(), room.height()).boundedTo(room);
     }
     m_frame->resize(wanted.expandedTo(m_frame->minimumSizeHint()));
     m_fittedWidth = m_frame->width();

@@ -231,7 +231,8 @@ private slots:
         CMainFrame* frame = h.app->MainFrame();
         QVERIFY(frame->isVisible());
         QCOMPARE(frame->windowTitle(), QStringLiteral("Quarnel - Konfigurering af gateways"));
-        QCOMPARE(frame->minimumSize(), frame->size());
+        // The minimum is the least the form can take, not the opening size: that fills the screen.
+        QCOMPARE(frame->minimumSize(), frame->minimumSizeHint().boundedTo(frame->size()));
         QVERIFY(BuildDate.year > 2000 && BuildDate.month >= 1 && BuildDate.day >= 1);
 
         QuarnelForm& form = h.form();
@@ -492,8 +493,10 @@ private slots:
         h.app->InitInstance();
         CMainFrame* frame = h.app->MainFrame();
         const QSize first = frame->size();
-        frame->resize(first.width() / 2, first.height() / 2);
-        QCOMPARE(frame->size(), first);
+        const QSize least = frame->minimumSize();
+        QVERIFY(!least.isEmpty());
+        frame->resize(10, 10);
+        QCOMPARE(frame->size(), least);
         frame->resize(first.width() + 50, first.height() + 40); // no maximum
         QCOMPARE(frame->size(), first + QSize(50, 40));
     }

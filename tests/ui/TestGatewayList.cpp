@@ -119,7 +119,8 @@ private slots:
         for (int column = 0; column < 12; ++column) {
             QCOMPARE(f.model().headerData(column, Qt::Horizontal).toString(), expected.at(column));
             QCOMPARE(f.form.Table()->horizontalHeader()->sectionSize(column),
-                     metrics.horizontalAdvance(expected.at(column)) + 44);
+                     metrics.horizontalAdvance(expected.at(column)) +
+                         GatewayList::HeaderRoom(*f.form.Table()->horizontalHeader()));
         }
         QVERIFY(f.form.ShowGatewaysBox()->isChecked());
         QVERIFY(!f.form.ShowPt44IpBox()->isChecked());
@@ -480,9 +481,9 @@ private slots:
         f.Add(std::move(record));
         f.list().RebuildList();
         const int wide = header->sectionSize(COLUMN_DESCRIPTION);
-        // Its text's width plus the column's extra 28 pixels, give or take kerning.
+        // Its text's width plus the column's extra pixels, give or take kerning.
         const int text = f.form.Table()->fontMetrics().horizontalAdvance(QString(20, QLatin1Char('W')));
-        QVERIFY2(qAbs(wide - (text + 28)) <= 2, qPrintable(QString::number(wide - text)));
+        QVERIFY2(qAbs(wide - (text + GatewayList::EXTRA_WIDTH[COLUMN_DESCRIPTION])) <= 2, qPrintable(QString::number(wide - text)));
         QVERIFY(wide > before);
         // Narrowed by hand, the column fits its texts again at the next refresh, as the list is
         // rebuilt from all its rows.
@@ -501,7 +502,8 @@ private slots:
         f.Add(std::move(euro));
         f.list().RebuildList();
         QCOMPARE(header->sectionSize(COLUMN_DESCRIPTION),
-                 f.form.Table()->fontMetrics().horizontalAdvance(QString(40, QChar(0x20AC))) + 28);
+                 f.form.Table()->fontMetrics().horizontalAdvance(QString(40, QChar(0x20AC))) +
+                     GatewayList::EXTRA_WIDTH[COLUMN_DESCRIPTION]);
     }
 
     void longTextWidensItsColumnOnlyToAShareOfTheView()

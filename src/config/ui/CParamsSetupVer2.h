@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QButtonGroup;
+class QScrollArea;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -51,6 +52,7 @@ protected:
 
 private:
     void BuildLayout(bool pt44);
+    void FitToScreen(QWidget* content, QScrollArea* scroll);
     QWidget* BuildIdentification();
     QWidget* BuildNetwork();
     QWidget* BuildPassword();

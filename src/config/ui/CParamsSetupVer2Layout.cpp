@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -63,6 +66,10 @@ constexpr const char* kPasswordHelp2 =
     "Ligeledes beskytter adgangskoden mod, at en anden Poller kan overtage enheden (hijacking).";
 constexpr const char* kPasswordHelp3 = "Selv om der ikke er en adgangskode, kan Polleren udmærket oprette en "
                                        "sikker krypteret kommunikationsforbindelse til enheden.";
+
+// A title bar and a border as common desktops draw them, in pixels.
+constexpr int kTitleBar = 32;
+constexpr int kBorder = 4;
 
 QLineEdit* Edit(QWidget* parent, const char* name, const QString& accessibleName)
 {
@@ -133,13 +140,54 @@ void CParamsSetupVer2::BuildLayout(bool pt44)
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(columns, 1);
-    layout->addLayout(buttons);
+    // The groups scroll when the screen is too low for them (a laptop at 125 %); the buttons stay
+    // in sight below them.
+    auto* content = new QWidget;
+    content->setLayout(columns);
+    columns->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("groups"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields, and the area follows them
+    scroll->setAccessibleName(QStringLiteral("Gatewayens parametre"));
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
 
-    SizeForWrappedText(this, fontMetrics().averageCharWidth() * 150);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(scroll, 1);
+    layout->addLayout(buttons);
+    FitToScreen(content, scroll);
     SetTabOrder();
     SetEnterButton(this, m_ok);
+}
+
+void CParamsSetupVer2::FitToScreen(QWidget* content, QScrollArea* scroll)
+{
+    // Wide enough for the help texts to wrap into a few lines, high enough for all of them; then
+    // no larger than the screen, where the groups scroll. Narrower than the groups' least width
+    // it never gets: they stay side by side.
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    const int scrollBar = scroll->verticalScrollBar()->sizeHint().width();
+    const int buttons = layout()->itemAt(1)->sizeHint().height();
+    const int width = std::max(fontMetrics().averageCharWidth() * 150, content->sizeHint().width());
+    const int height = content->layout()->totalHeightForWidth(width);
+    const QSize whole(width + margins.left() + margins.right(),
+                      height + spacing + buttons + margins.top() + margins.bottom());
+    const QSize least(content->minimumSizeHint().width() + scrollBar + margins.left() + margins.right(),
+                      std::min(whole.height(), fontMetrics().height() * 20));
+    QSize wanted = whole;
+    if (const QScreen* shown = screen()) {
+        // Room for the title bar and borders the window system adds.
+        const QSize room = shown->availableGeometry().size() - QSize(2 * kBorder, kTitleBar + 2 * kBorder);
+        if (whole.height() > room.height()) {
+            wanted.rwidth() += scrollBar; // the scroll bar takes no room from the texts
+        }
+        wanted = wanted.boundedTo(room);
+    }
+    setMinimumSize(least.boundedTo(wanted));
+    resize(wanted.expandedTo(least));
 }
 
 QWidget* CParamsSetupVer2::BuildIdentification()

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QStyle>
 #include <QStringList>
 
 namespace quarnel {
@@ -51,8 +52,8 @@ GatewayList::GatewayList(CQuarnelView& view, CListCtrlEx* table, QCheckBox* show
     header->setMinimumSectionSize(8);
     const QFontMetrics headerMetrics(header->font());
     for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
-        header->resizeSection(column, headerMetrics.horizontalAdvance(GatewayColumnHeader(column)) +
-                                          HEADER_EXTRA_WIDTH);
+        header->resizeSection(column,
+                              headerMetrics.horizontalAdvance(GatewayColumnHeader(column)) + HeaderRoom(*header));
     }
     connect(header, &QHeaderView::sectionClicked, this, &GatewayList::SortByColumn);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -338,6 +339,14 @@ void GatewayList::OnSelectionChanged()
     if (!selected.isEmpty()) {
         m_view.SetSelectedMacText(m_model->Row(selected.first().row()).texts[COLUMN_MAC]);
     }
+}
+
+int GatewayList::HeaderRoom(const QHeaderView& header)
+{
+    // The header's own margins around the text and the sort arrow, as the style draws them: a
+    // column as narrow as its header still shows the whole header when it is the sorted one.
+    const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    return SORT_ARROW_WIDTH + 4 * margin;
 }
 
 int GatewayList::AutomaticWidthCap() const

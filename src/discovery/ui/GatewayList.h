@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <vector>
 
+class QHeaderView;
+
 class QFontMetrics;
 
 namespace quarnel {
@@ -38,9 +40,14 @@ class GatewayList final : public QObject, public GatewayListPort
 {
 public:
     // Widths added to a cell text's width when a column widens to fit it.
-    static constexpr std::array<int, 12> EXTRA_WIDTH{28, 28, 28, 28, 28, 28, 32, 12, 12, 12, 12, 12};
-    // Added to a header text's width for the initial column width (room for the sort arrow).
-    static constexpr int HEADER_EXTRA_WIDTH = 44;
+    // A cell's own margins and a little air; the IP address column also holds the link's image.
+    // Any more and twelve columns of a site's texts no longer fit a 1280-pixel screen.
+    static constexpr std::array<int, 12> EXTRA_WIDTH{16, 16, 16, 16, 16, 16, 32, 12, 12, 12, 12, 12};
+    // The sort arrow's image in the header.
+    static constexpr int SORT_ARROW_WIDTH = 16;
+    // Added to a header text's width for the initial column width: the header's margins and
+    // the sort arrow, no more, so that twelve columns fit a common screen.
+    static int HeaderRoom(const QHeaderView& header);
     // A column widens by itself to at most this share of the view's width, but never below room
     // for this many average characters.
     static constexpr int WIDTH_CAP_PERCENT = 40;

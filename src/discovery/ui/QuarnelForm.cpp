@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace quarnel {
@@ -140,14 +141,22 @@ QWidget* QuarnelForm::BuildPcGroup()
         field->setFixedWidth(units.X(68));
     }
     m_pcName->setFixedWidth(units.X(128));
-    m_adapters->setFixedWidth(units.X(316));
+    // The adapter's entry is long (description, address, count); on a small screen the combo gives
+    // way before the window runs off the screen, and its list still shows whole entries.
+    m_adapters->setMinimumWidth(units.X(150));
+    m_adapters->setMaximumWidth(units.X(316));
+    m_adapters->setSizePolicy(QSizePolicy::Preferred, m_adapters->sizePolicy().verticalPolicy());
+    // The gaps of the form as they were drawn, but they shrink first when the window is narrower.
+    const auto gap = [](QHBoxLayout* row, int width) {
+        row->addSpacerItem(new QSpacerItem(width, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
+    };
 
     // The labels of the two rows share a column so that both rows' first fields line up; the
     // rest of each row follows with the gaps of the original form.
     auto* firstRow = new QHBoxLayout;
     firstRow->setSpacing(units.X(4));
     firstRow->addWidget(m_pcName);
-    firstRow->addSpacing(units.X(19));
+    gap(firstRow, units.X(19));
     firstRow->addWidget(LabelFor(group, QStringLiteral("Netværkskort:"), m_adapters));
     firstRow->addWidget(m_adapters);
     firstRow->addStretch(1);
@@ -155,13 +164,13 @@ QWidget* QuarnelForm::BuildPcGroup()
     auto* secondRow = new QHBoxLayout;
     secondRow->setSpacing(units.X(4));
     secondRow->addWidget(m_ip);
-    secondRow->addSpacing(units.X(38));
+    gap(secondRow, units.X(38));
     secondRow->addWidget(LabelFor(group, QStringLiteral("Netmaske:"), m_netmask));
     secondRow->addWidget(m_netmask);
-    secondRow->addSpacing(units.X(43));
+    gap(secondRow, units.X(43));
     secondRow->addWidget(LabelFor(group, QStringLiteral("Gateway:"), m_gateway));
     secondRow->addWidget(m_gateway);
-    secondRow->addSpacing(units.X(43));
+    gap(secondRow, units.X(43));
     secondRow->addWidget(LabelFor(group, QStringLiteral("Domæne:"), m_domain));
     secondRow->addWidget(m_domain);
     secondRow->addStretch(1);
