@@ -38,6 +38,38 @@ TEST(FleetFile, ExampleLoadsAndSurvivesARoundTripUnchanged)
     }
 }
 
+// The demo's fleet is a healthy site on the test network's own subnet with a few deliberate
+// mistakes, each showing one flag in the list, and one protected gateway of each kind.
+TEST(FleetFile, DemoFleetIsAHealthySiteWithAFewDeliberateMistakes)
+{
+    QFile file(QStringLiteral(QUARNEL_SOURCE_DIR "/tools/gatewaysim/FleetDemo.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<SimGateway> fleet;
+    QString error;
+    ASSERT_TRUE(ReadFleet(file.readAll(), 0, fleet, &error)) << error.toStdString();
+    constexpr uint32_t kSubnet = 0xC0000200; // 192.0.2.0/24, where the demo's PC is
+    int outside = 0;
+    std::multiset<uint32_t> addresses;
+    int protectedV1 = 0;
+    int protectedV2 = 0;
+    for (const SimGateway& g : fleet) {
+        const GatewayRecord& r = g.Record();
+        outside += (r.m_ip & 0xFFFFFF00u) != kSubnet;
+        addresses.insert(r.m_ip);
+        protectedV1 += !g.IsV2() && !g.v1Password.empty();
+        protectedV2 += g.IsV2() && g.HasV2Password();
+    }
+    int shared = 0;
+    for (const uint32_t ip : std::set<uint32_t>(addresses.begin(), addresses.end())) {
+        shared += addresses.count(ip) > 1 ? static_cast<int>(addresses.count(ip)) : 0;
+    }
+    EXPECT_GE(fleet.size(), 15u);
+    EXPECT_EQ(outside, 1);
+    EXPECT_EQ(shared, 2);
+    EXPECT_EQ(protectedV1, 1);
+    EXPECT_EQ(protectedV2, 1);
+}
+
 TEST(FleetFile, WrittenFleetHoldsNoV2PasswordInClear)
 {
     const char* json = R"({"gateways":[{"protocol":"v2","mac":"00:1a:00:00:00:01","password":"hemmelig"}]})";

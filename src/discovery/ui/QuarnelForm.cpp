@@ -158,8 +158,8 @@ QWidget* QuarnelForm::BuildPcGroup()
     firstRow->addWidget(m_pcName);
     gap(firstRow, units.X(19));
     firstRow->addWidget(LabelFor(group, QStringLiteral("Netværkskort:"), m_adapters));
-    firstRow->addWidget(m_adapters);
-    firstRow->addStretch(1);
+    firstRow->addWidget(m_adapters, 1); // as wide as drawn where there is room
+    firstRow->addStretch(0);
 
     auto* secondRow = new QHBoxLayout;
     secondRow->setSpacing(units.X(4));
