@@ -137,9 +137,11 @@ class TestScreenFit : public QObject
                                 .arg(available.width())
                                 .arg(available.height())));
         VerifyButtonsInSight(window);
-        // Where a part scrolls, it scrolls down only: the columns stay side by side.
+        // Where a part scrolls, it scrolls down only, and nothing of it is cut at the side.
         for (const QScrollArea* area : window->findChildren<QScrollArea*>()) {
             QVERIFY2(!area->horizontalScrollBar()->isVisible(), window->metaObject()->className());
+            QVERIFY2(area->widget()->width() <= area->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 wide in %2").arg(area->widget()->width()).arg(area->viewport()->width())));
         }
     }
 

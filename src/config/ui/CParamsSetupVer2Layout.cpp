@@ -334,6 +334,12 @@ QWidget* CParamsSetupVer2::BuildNetwork()
     grid->addWidget(Note("(Default = 7211)", m_port, group), row++, 3);
     grid->setColumnStretch(2, 1);
     layout->addLayout(grid);
+    // However narrow the dialog gets, a whole address shows in each field.
+    const int address = m_ip->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255  ")) +
+                        m_ip->sizeHint().width() - 17 * m_ip->fontMetrics().horizontalAdvance(QLatin1Char('x'));
+    for (QLineEdit* field : {m_ip, m_netmask, m_gateway, m_dns1, m_dns2, m_port}) {
+        field->setMinimumWidth(address);
+    }
     layout->addWidget(WrappedText(kPortHelp, group));
     return group;
 }
