@@ -168,7 +168,8 @@ export DEMO_USER="$user" DEMO_UID="$uid" DEMO_GID="$gid" DEMO_HOME="$home" DEMO_
 export DEMO_SCREENSHOT="$screenshot"
 export QUARNEL_XVFB_SCREEN="${screen}x24"
 if [[ $headless -eq 0 && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-    echo "demo.sh: no display to show Quarnel on; try --headless --screenshot FILE" >&2
+    echo "demo.sh: no display to show Quarnel on: run scripts/demo.sh as yourself (it asks sudo and keeps" >&2
+    echo "your display), or try --headless --screenshot FILE" >&2
     exit 2
 fi
 exec tests/netns/netns-run "${gui_flag[@]}" --gateway-cmd "$gateway_cmd" -- bash -c "$inner"
