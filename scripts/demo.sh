@@ -19,7 +19,7 @@
 set -euo pipefail
 
 usage() {
-    sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
 }
 
 headless=0
@@ -108,6 +108,7 @@ if [[ ${#fleet[@]} -eq 0 ]]; then
 fi
 printf -v gateway_cmd '%q ' "$bin/quarnel-gatewaysim" "${fleet[@]}"
 
+# shellcheck disable=SC2016  # expanded inside the private network, not here
 # Runs inside the private network's tool side: Quarnel as the user, and for a screenshot the
 # wait for the first search and the picture of the main window.
 inner='
@@ -137,12 +138,14 @@ if [[ -z "$DEMO_SCREENSHOT" ]]; then
     [[ -z "$xauth_copy" ]] || rm -f "$xauth_copy"
     exit $status
 fi
-run_quarnel &
+# Quarnel'"'"'s own messages are shown only when no picture comes of it.
+log=$(mktemp /tmp/quarnel-demo-log.XXXXXX)
+run_quarnel 2>"$log" &
 pid=$!
 window=""
 for _ in $(seq 1 200); do
     sleep 0.1
-    kill -0 "$pid" 2>/dev/null || { echo "demo.sh: Quarnel ended early" >&2; exit 1; }
+    kill -0 "$pid" 2>/dev/null || { echo "demo.sh: Quarnel ended early" >&2; cat "$log" >&2; exit 1; }
     xdotool search --onlyvisible --name "^Søg efter gateways$" >/dev/null 2>&1 && continue
     window=$(xdotool search --onlyvisible --name "^Quarnel - " 2>/dev/null | head -n1)
     [[ -n "$window" ]] && break
@@ -155,9 +158,11 @@ if [[ -n "$window" ]]; then
     echo "demo.sh: wrote $DEMO_SCREENSHOT"
 else
     echo "demo.sh: the main window did not show" >&2
+    cat "$log" >&2
 fi
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
+rm -f "$log"
 [[ -z "$xauth_copy" ]] || rm -f "$xauth_copy"
 exit $status
 '
