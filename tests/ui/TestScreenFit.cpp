@@ -142,6 +142,9 @@ class TestScreenFit : public QObject
             QVERIFY2(!area->horizontalScrollBar()->isVisible(), window->metaObject()->className());
             QVERIFY2(area->widget()->width() <= area->viewport()->width(),
                      qPrintable(QStringLiteral("%1 wide in %2").arg(area->widget()->width()).arg(area->viewport()->width())));
+            // It scrolls only where the screen is too low for it.
+            QVERIFY2(!area->verticalScrollBar()->isVisible() || frame.height() >= available.height() * 9 / 10,
+                     qPrintable(QStringLiteral("scrolls at %1 high").arg(frame.height())));
         }
     }
 

@@ -173,7 +173,10 @@ void CParamsSetupVer2::FitToScreen(QWidget* content, QScrollArea* scroll)
     const int buttons = layout()->itemAt(1)->sizeHint().height();
     const int width = std::max(fontMetrics().averageCharWidth() * 150, content->sizeHint().width());
     const int height = content->layout()->totalHeightForWidth(width);
-    const QSize whole(width + margins.left() + margins.right(),
+    // Room for the scroll bar is kept even where it does not show: the texts then need no more
+    // height than measured here, and a scroll bar once shown cannot keep itself in place by
+    // taking their width.
+    const QSize whole(width + scrollBar + margins.left() + margins.right(),
                       height + spacing + buttons + margins.top() + margins.bottom());
     const QSize least(content->minimumSizeHint().width() + scrollBar + margins.left() + margins.right(),
                       std::min(whole.height(), fontMetrics().height() * 20));
@@ -181,9 +184,6 @@ void CParamsSetupVer2::FitToScreen(QWidget* content, QScrollArea* scroll)
     if (const QScreen* shown = screen()) {
         // Room for the title bar and borders the window system adds.
         const QSize room = shown->availableGeometry().size() - QSize(2 * kBorder, kTitleBar + 2 * kBorder);
-        if (whole.height() > room.height()) {
-            wanted.rwidth() += scrollBar; // the scroll bar takes no room from the texts
-        }
         wanted = wanted.boundedTo(room);
     }
     setMinimumSize(least.boundedTo(wanted));
