@@ -483,7 +483,8 @@ private slots:
         const int wide = header->sectionSize(COLUMN_DESCRIPTION);
         // Its text's width plus the column's extra pixels, give or take kerning.
         const int text = f.form.Table()->fontMetrics().horizontalAdvance(QString(20, QLatin1Char('W')));
-        QVERIFY2(qAbs(wide - (text + GatewayList::EXTRA_WIDTH[COLUMN_DESCRIPTION])) <= 2, qPrintable(QString::number(wide - text)));
+        QVERIFY2(qAbs(wide - (text + GatewayList::EXTRA_WIDTH[COLUMN_DESCRIPTION])) <= 2,
+                 qPrintable(QString::number(wide - text)));
         QVERIFY(wide > before);
         // Narrowed by hand, the column fits its texts again at the next refresh, as the list is
         // rebuilt from all its rows.

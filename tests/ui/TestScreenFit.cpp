@@ -101,7 +101,8 @@ class TestScreenFit : public QObject
                 continue;
             }
             bool scrolled = false;
-            for (QWidget* up = button->parentWidget(); up != nullptr && up != window; up = up->parentWidget()) {
+            for (QWidget* up = button->parentWidget(); up != nullptr && up != window;
+                 up = up->parentWidget()) {
                 scrolled = scrolled || qobject_cast<QScrollArea*>(up) != nullptr;
             }
             if (scrolled) {
@@ -141,7 +142,9 @@ class TestScreenFit : public QObject
         for (const QScrollArea* area : window->findChildren<QScrollArea*>()) {
             QVERIFY2(!area->horizontalScrollBar()->isVisible(), window->metaObject()->className());
             QVERIFY2(area->widget()->width() <= area->viewport()->width(),
-                     qPrintable(QStringLiteral("%1 wide in %2").arg(area->widget()->width()).arg(area->viewport()->width())));
+                     qPrintable(QStringLiteral("%1 wide in %2")
+                                    .arg(area->widget()->width())
+                                    .arg(area->viewport()->width())));
             // It scrolls only where the screen is too low for it.
             QVERIFY2(!area->verticalScrollBar()->isVisible() || frame.height() >= available.height() * 9 / 10,
                      qPrintable(QStringLiteral("scrolls at %1 high").arg(frame.height())));
@@ -212,7 +215,10 @@ private slots:
             {"v2 access code", [&] { return new CEnterAccessCodeV2(prompter); }},
             {"v2 password", [&] { return new CChangePassV2(prompter); }},
             {"search", [&] { return new CSearchPromptDialog; }},
-            {"about", [&] { return new CQNAbout({2024, 3, 5}); }},
+            {"about",
+             [&] {
+                 return new CQNAbout({2024, 3, 5});
+             }},
             {"revision log", [&] { return new CRevisionLog; }},
         };
         std::unique_ptr<QWidget> window(make.at(dialog)());

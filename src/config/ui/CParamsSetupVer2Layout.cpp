@@ -336,7 +336,8 @@ QWidget* CParamsSetupVer2::BuildNetwork()
     layout->addLayout(grid);
     // However narrow the dialog gets, a whole address shows in each field.
     const int address = m_ip->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255  ")) +
-                        m_ip->sizeHint().width() - 17 * m_ip->fontMetrics().horizontalAdvance(QLatin1Char('x'));
+                        m_ip->sizeHint().width() -
+                        17 * m_ip->fontMetrics().horizontalAdvance(QLatin1Char('x'));
     for (QLineEdit* field : {m_ip, m_netmask, m_gateway, m_dns1, m_dns2, m_port}) {
         field->setMinimumWidth(address);
     }

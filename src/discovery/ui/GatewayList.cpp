@@ -11,8 +11,8 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QStyle>
 #include <QStringList>
+#include <QStyle>
 
 namespace quarnel {
 
@@ -52,8 +52,8 @@ GatewayList::GatewayList(CQuarnelView& view, CListCtrlEx* table, QCheckBox* show
     header->setMinimumSectionSize(8);
     const QFontMetrics headerMetrics(header->font());
     for (int column = 0; column < GATEWAY_COLUMN_COUNT; ++column) {
-        header->resizeSection(column,
-                              headerMetrics.horizontalAdvance(GatewayColumnHeader(column)) + HeaderRoom(*header));
+        header->resizeSection(column, headerMetrics.horizontalAdvance(GatewayColumnHeader(column)) +
+                                          HeaderRoom(*header));
     }
     connect(header, &QHeaderView::sectionClicked, this, &GatewayList::SortByColumn);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
