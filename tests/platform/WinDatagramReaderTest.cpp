@@ -34,7 +34,9 @@ protected:
         ASSERT_EQ(::getsockname(m_receiver, reinterpret_cast<sockaddr*>(&m_address), &length), 0);
         if (GetParam()) {
             const DWORD on = 1;
-            ASSERT_EQ(::setsockopt(m_receiver, IPPROTO_IP, IP_HOPLIMIT, reinterpret_cast<const char*>(&on), sizeof on), 0);
+            ASSERT_EQ(::setsockopt(m_receiver, IPPROTO_IP, IP_HOPLIMIT, reinterpret_cast<const char*>(&on),
+                                   sizeof on),
+                      0);
         }
         AskForArrivalAdapter(m_receiver);
     }
