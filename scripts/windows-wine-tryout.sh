@@ -91,18 +91,15 @@ grep -q "Hoveddør" "$work/console-text.txt" || fail "the console did not show t
 step "quarnel-cli.exe scan --adapter all, two links"
 cli scan --adapter all --wait 2000 --format csv >"$work/all.csv" || fail "scan --adapter all ended with $?"
 tr -d '\r' <"$work/all.csv"
-# The adapter is the last column; the second link's generated gateways live in 10.x.
-first=$(grep -i "02:51:00:00:01:01" "$work/all.csv" | tr -d '\r' | awk -F, '{print $NF}')
+# The adapter is the last column; the fleet lives in 192.0.2.x, the second link's generated
+# gateways in 10.x.
+first=$(grep ',192\.0\.2\.' "$work/all.csv" | tr -d '\r' | awk -F, '{print $NF}' | sort -u)
 second=$(grep ',10\.' "$work/all.csv" | tr -d '\r' | awk -F, '{print $NF}' | sort -u)
-[ -n "$first" ] || fail "scan --adapter all did not list 02:51:00:00:01:01"
+[ -n "$first" ] || fail "scan --adapter all did not list the fleet"
 [ -n "$second" ] || fail "scan --adapter all did not list the second link's gateways"
-if [ "$(echo "$second" | wc -l)" -eq 1 ] && [ "$second" != "$first" ]; then
-    step "the fleet answered on $first, the second link's gateways on $second"
-else
-    # Seen under wine 8: every reply is put on the first link. Whether wine's WSARecvMsg leaves out
-    # the arrival interface, or our reading of it is wrong, is not settled: reported, not judged.
-    step "NOT SHOWN under wine: the links' gateways are not told apart (first link: $first; second: $(echo $second))"
-fi
+[ "$(echo "$first" | wc -l)" -eq 1 ] && [ "$(echo "$second" | wc -l)" -eq 1 ] && [ "$second" != "$first" ] \
+    || fail "the links' gateways are not told apart (first link: $first; second: $(echo $second))"
+step "the fleet answered on $first, the second link's gateways on $second"
 
 step "quarnel-cli.exe set (v2, description and port, verified)"
 cli set 02:51:00:00:02:01 --description "Lager nord" --port 7300 --verify --wait 1500 \

@@ -59,6 +59,17 @@ TEST(WatchDiffTest, TellsAppearChangeAndDisappearOnce)
     }
 }
 
+// Whether each round, answered or not, tells that nothing answered.
+TEST(QuietRoundsTest, TellsTheFirstRoundOfEachQuietSpell)
+{
+    const std::vector<bool> answered = {false, false, true, false, true, true, false, false};
+    const std::vector<bool> told = {true, false, false, true, false, false, true, false};
+    QuietRounds quiet;
+    for (size_t i = 0; i < answered.size(); ++i) {
+        EXPECT_EQ(quiet.Next(answered[i]), told[i]) << "round " << i;
+    }
+}
+
 TEST(WatchDiffTest, LinesCarryTheStampAndEveryField)
 {
     WatchEvent changed{Kind::Changed, "eth0", "00:1A", DOOR, {"ip", "description"}};

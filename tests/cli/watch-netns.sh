@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scan --watch against a gateway that starts late, comes back with another description, and stops:
 # it must be told as appeared, changed and disappeared, and the watch must end cleanly on SIGTERM.
+# The rounds before the gateway starts tell on standard error that nothing answered, once.
 # Runs inside tests/netns/netns-run (the gateway side is QUARNEL_GW_NETNS).
 set -eu
 cli=$1
@@ -45,7 +46,17 @@ wait_for() {
 
 "$cli" scan --watch --interval 1 --format json >"$dir/out" 2>"$dir/err" &
 watch_pid=$!
-sleep 1.5
+# A second's interval is shorter than the view's own wait for an answer: the rounds say it.
+for _ in $(seq 40); do
+    grep -q "Ingen svar fra gateway." "$dir/err" && break
+    sleep 0.1
+done
+sleep 1.2
+if [[ $(grep -c "Ingen svar fra gateway." "$dir/err") -ne 1 ]]; then
+    echo "two quiet rounds did not tell once that nothing answered; standard error:" >&2
+    cat "$dir/err" >&2
+    exit 1
+fi
 start_gateway "$dir/first.json"
 wait_for '"event":"appeared"' '"description":"Port øst 8"'
 stop_gateway

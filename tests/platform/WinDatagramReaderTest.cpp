@@ -13,8 +13,10 @@ namespace {
 
 constexpr size_t BUFFER_SIZE = 1500;
 
-// A receiving socket on the loopback address and a socket that sends to it.
-class WinDatagramReaderTest : public ::testing::Test
+// A receiving socket on the loopback address and a socket that sends to it. With the parameter
+// set, the receiving socket also asks for each datagram's hop limit, as every UDP socket Qt opens
+// does: the arrival adapter must still be told.
+class WinDatagramReaderTest : public ::testing::TestWithParam<bool>
 {
 protected:
     void SetUp() override
@@ -30,6 +32,12 @@ protected:
         ASSERT_EQ(::bind(m_receiver, reinterpret_cast<sockaddr*>(&m_address), sizeof m_address), 0);
         int length = sizeof m_address;
         ASSERT_EQ(::getsockname(m_receiver, reinterpret_cast<sockaddr*>(&m_address), &length), 0);
+        if (GetParam()) {
+            const DWORD on = 1;
+            ASSERT_EQ(::setsockopt(m_receiver, IPPROTO_IP, IP_HOPLIMIT, reinterpret_cast<const char*>(&on),
+                                   sizeof on),
+                      0);
+        }
         AskForArrivalAdapter(m_receiver);
     }
 
@@ -75,7 +83,7 @@ protected:
     sockaddr_in m_address{};
 };
 
-TEST_F(WinDatagramReaderTest, ReadsEveryDatagramInOrderAndCutsLongOnesToTheBuffer)
+TEST_P(WinDatagramReaderTest, ReadsEveryDatagramInOrderAndCutsLongOnesToTheBuffer)
 {
     const std::string longOne(BUFFER_SIZE + 500, 'L');
     Send("first");
@@ -98,7 +106,7 @@ TEST_F(WinDatagramReaderTest, ReadsEveryDatagramInOrderAndCutsLongOnesToTheBuffe
     EXPECT_EQ(ReadWaitingDatagram(m_receiver, buffer, sizeof buffer), -1);
 }
 
-TEST_F(WinDatagramReaderTest, WaitEndsSoonAfterTheReaderIsAskedToStop)
+TEST_P(WinDatagramReaderTest, WaitEndsSoonAfterTheReaderIsAskedToStop)
 {
     std::atomic<bool> stop{true};
     EXPECT_FALSE(WaitForDatagram(m_receiver, stop));
@@ -113,6 +121,8 @@ TEST_F(WinDatagramReaderTest, WaitEndsSoonAfterTheReaderIsAskedToStop)
     stopper.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
+
+INSTANTIATE_TEST_SUITE_P(AlsoAskingForTheHopLimit, WinDatagramReaderTest, ::testing::Bool());
 
 } // namespace
 } // namespace quarnel

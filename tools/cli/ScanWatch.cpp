@@ -1,5 +1,6 @@
 #include "ScanWatch.h"
 
+#include "CliPrompter.h"
 #include "config/core/GatewayChange.h"
 #include "device/Cp1252.h"
 #include "discovery/core/CQuarnelView.h"
@@ -144,9 +145,18 @@ private:
 
 } // namespace
 
-int RunScanWatch(CQuarnelView& view, NetworkInformation& information, NetworkChangeSignal& changes,
-                 int intervalSeconds, OutputFormat format)
+int RunScanWatch(CQuarnelView& view, CliPrompter& prompter, NetworkInformation& information,
+                 NetworkChangeSignal& changes, int intervalSeconds, OutputFormat format)
 {
+    // The view says "no answer" a fixed time after a search, which a short interval never lets
+    // come, and a long one lets come every round: the rounds decide here instead.
+    const CliPrompter::Capture noTimedNoAnswer(prompter, [](const PromptMessage& message) {
+        if (message.caption != QString::fromUtf8(NO_ANSWER_CAPTION)) {
+            PrintText(stderr, PromptLine(message) + QLatin1Char('\n'));
+        }
+        return PromptAnswer::Ok;
+    });
+    QuietRounds quiet;
     WatchList list(view);
     view.SetGatewayList(&list);
     std::signal(SIGINT, RequestStop);
@@ -175,6 +185,12 @@ int RunScanWatch(CQuarnelView& view, NetworkInformation& information, NetworkCha
             PrintText(stdout, FormatWatchEvent(event, stamp, format));
         }
         std::fflush(stdout);
+        if (quiet.Next(!heard.empty())) {
+            PrintText(stderr, PromptLine({NoAnswerText(view.IsFirewallUnchecked()),
+                                          QString::fromUtf8(NO_ANSWER_CAPTION), PromptIcon::Warning,
+                                          PromptButtons::Ok}) +
+                                  QLatin1Char('\n'));
+        }
         view.StartSearch();
         list.TakeRound(); // what StartSearch's emptying gathered belongs to the round just told
     });

@@ -10,6 +10,7 @@
 
 namespace quarnel {
 
+class CliPrompter;
 class CQuarnelView;
 class NetworkChangeSignal;
 class NetworkInformation;
@@ -62,12 +63,30 @@ private:
     std::map<std::pair<std::string, std::string>, Known> m_known;
 };
 
+// Which rounds tell that no gateway answered: the first of each spell of rounds in which nothing
+// answered on any adapter. The rest of the spell would only repeat it every interval, pushing the
+// events out of sight.
+class QuietRounds
+{
+public:
+    bool Next(bool anyAnswer)
+    {
+        const bool tell = !anyAnswer && !m_quiet;
+        m_quiet = !anyAnswer;
+        return tell;
+    }
+
+private:
+    bool m_quiet = false;
+};
+
 // One line per event: text with a local time stamp, or one JSON object per line.
 QString FormatWatchEvent(const WatchEvent& event, const QString& timeStamp, OutputFormat format);
 
 // Searches every `intervalSeconds` on every usable adapter (the adapters followed as they come and
-// go) and prints what appeared, changed or disappeared, until SIGINT or SIGTERM. Exit status 0.
-int RunScanWatch(CQuarnelView& view, NetworkInformation& information, NetworkChangeSignal& changes,
-                 int intervalSeconds, OutputFormat format);
+// go) and prints what appeared, changed or disappeared, until SIGINT or SIGTERM. A quiet spell
+// gets the no-answer message on standard error, through `prompter` (the view's). Exit status 0.
+int RunScanWatch(CQuarnelView& view, CliPrompter& prompter, NetworkInformation& information,
+                 NetworkChangeSignal& changes, int intervalSeconds, OutputFormat format);
 
 } // namespace quarnel

@@ -230,7 +230,7 @@ int main(int argc, char* argv[])
 
     if (options.watch) {
         const auto changes = CreateSystemNetworkChangeSignal();
-        return RunScanWatch(view, *information, *changes, options.watchIntervalS, options.format);
+        return RunScanWatch(view, prompter, *information, *changes, options.watchIntervalS, options.format);
     }
 
     // The first search goes out at once, the others one interval apart; the wait runs from the last.

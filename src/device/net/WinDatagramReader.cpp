@@ -12,6 +12,11 @@ namespace quarnel {
 
 namespace {
 
+// Room for every control message the socket may carry, not only the arrival adapter: Qt asks for
+// the hop limit on each UDP socket it opens, and a buffer too small for both leaves the arrival
+// adapter out (wine then hands over no control message at all).
+constexpr size_t CONTROL_BYTES = 4 * WSA_CMSG_SPACE(sizeof(IN_PKTINFO));
+
 // WSARecvMsg is an extension of the socket provider, reached through a pointer the provider
 // hands out; every IPv4 UDP socket has the same provider.
 LPFN_WSARECVMSG RecvMsgOf(SOCKET socket)
@@ -81,7 +86,7 @@ std::ptrdiff_t ReadWaitingDatagram(SOCKET socket, char* buffer, std::size_t size
     }
     for (;;) {
         int read = 0;
-        std::array<char, WSA_CMSG_SPACE(sizeof(IN_PKTINFO))> control{};
+        std::array<char, CONTROL_BYTES> control{};
         WSAMSG message{};
         if (recvMsg != nullptr) {
             WSABUF data{static_cast<ULONG>(capacity), buffer};
