@@ -1,9 +1,11 @@
 #include "config/core/PlanDiff.h"
 
+#include "config/core/FieldRules.h"
 #include "device/GatewayRecordV2.h"
 #include "device/Ipv4Address.h"
 #include "device/WireText.h"
 #include "report/ReportText.h"
+#include "texts/ProblemTexts.h"
 
 #include <QRegularExpression>
 
@@ -46,9 +48,14 @@ public:
             Text(PlanField::Domain, FromWire(m_v2->m_domain), m_diff.change.domain);
             Text(PlanField::RegAddress, FromWire(m_v2->GetRegAddressText()), m_diff.change.regAddress);
         } else {
-            for (const PlanField field : {PlanField::Hostname, PlanField::Domain, PlanField::RegAddress, PlanField::Dns}) {
-                if (m_row.Cell(field)) {
-                    Error(QStringLiteral("kolonnen %1 gælder kun v2-gateways").arg(PlanFieldHeader(field)));
+            const std::pair<PlanField, InputField> v2Columns[] = {
+                {PlanField::Hostname, InputField::Hostname},
+                {PlanField::Domain, InputField::Domain},
+                {PlanField::RegAddress, InputField::RegAddress},
+                {PlanField::Dns, InputField::Dns1}};
+            for (const auto& [column, field] : v2Columns) {
+                if (m_row.Cell(column) && !V1GatewayHas(field)) {
+                    Error(FieldProblem{ProblemCode::OnlyOnV2, field, GatewayKind::V1}, column);
                 }
             }
         }
@@ -62,6 +69,10 @@ public:
 
 private:
     void Error(const QString& message) { m_diff.errors << message; }
+    void Error(const FieldProblem& problem, PlanField column)
+    {
+        Error(QString::fromStdString(PlanColumnProblemText(problem, PlanFieldHeader(column).toStdString())));
+    }
 
     void Text(PlanField field, const QString& current, std::optional<QString>& target)
     {
@@ -73,8 +84,7 @@ private:
     void Port()
     {
         const auto& cell = m_row.Cell(PlanField::Port);
-        bool number = false;
-        if (cell && !(cell->text.toUInt(&number) == m_current.m_port && number)) {
+        if (cell && ParsePort(cell->text.toStdString(), 0) != m_current.m_port) {
             m_diff.change.port = cell->text; // checked where the change is validated
         }
     }
@@ -121,8 +131,8 @@ private:
             Error(QStringLiteral("DHCP ja passer ikke med en ny IP adresse, Netmaske eller Gateway"));
             return;
         }
-        if (m_v2 == nullptr && dhcpWanted.value_or(false)) {
-            Error(QStringLiteral("en v1-gateway kan ikke hente sin adresse med DHCP"));
+        if (m_v2 == nullptr && dhcpWanted.value_or(false) && !V1GatewayHas(InputField::Dhcp)) {
+            Error(FieldProblem{ProblemCode::OnlyOnV2, InputField::Dhcp, GatewayKind::V1}, PlanField::Dhcp);
             return;
         }
         const bool dhcp = dhcpWanted.value_or(changed ? false : dhcpNow);
