@@ -58,6 +58,22 @@ std::string TooLongText(const FieldProblem& p)
     return "En adgangskode kan højst være på " + n + " tegn.";
 }
 
+// A small count as the plan's messages say it: in a word.
+std::string CountWord(uint32_t count)
+{
+    switch (count) {
+    case 1:
+        return "en";
+    case 2:
+        return "to";
+    case 3:
+        return "tre";
+    default:
+        break;
+    }
+    return Number(count);
+}
+
 } // namespace
 
 std::string ProblemText(const FieldProblem& p)
@@ -85,6 +101,11 @@ std::string ProblemText(const FieldProblem& p)
                " må kun indeholde 'a'-'Z', '0'-'9', '.' og '-'";
     case ProblemCode::Differ:
         return "[Ny adgangskode] og [Bekræft ny adgangskode] er ikke ens";
+    case ProblemCode::NotAChoice:
+    case ProblemCode::TooMany:
+    case ProblemCode::DhcpWithAddress:
+        // Only a plan's cells hold these; the field is named as its column is.
+        return PlanCellProblemText(p, p.field == InputField::Dhcp ? "DHCP" : "DNS");
     case ProblemCode::OnlyOnV2:
         break;
     }
@@ -102,13 +123,33 @@ std::string NamedProblemText(const FieldProblem& problem, std::string_view name,
     return std::string(name) + ": " + ProblemText(problem);
 }
 
-std::string PlanColumnProblemText(const FieldProblem& problem, std::string_view column)
+std::string PlanCellProblemText(const FieldProblem& problem, std::string_view column, std::string_view cell)
 {
-    // A plan asks for DHCP by a value, the other v2 fields by having a column at all.
-    if (problem.field == InputField::Dhcp) {
-        return "en v1-gateway kan ikke hente sin adresse med DHCP";
+    const std::string name(column);
+    const std::string quoted = "'" + std::string(cell) + "'";
+    switch (problem.code) {
+    case ProblemCode::OnlyOnV2:
+        // A plan asks for DHCP by a value, the other v2 fields by having a column at all.
+        if (problem.field == InputField::Dhcp) {
+            return "en v1-gateway kan ikke hente sin adresse med DHCP";
+        }
+        return "kolonnen " + name + " gælder kun v2-gateways";
+    case ProblemCode::NotAnAddress:
+        return name + ' ' + quoted + " er ikke en IPv4-adresse";
+    case ProblemCode::NotAChoice:
+        if (problem.field == InputField::Dhcp) {
+            return name + " skal være ja eller nej, ikke " + quoted;
+        }
+        return name + " skal være auto eller en eller " + CountWord(problem.high) + " IPv4-adresser, ikke " +
+               quoted;
+    case ProblemCode::TooMany:
+        return name + " har plads til " + CountWord(problem.high) + " servere, ikke " + std::string(cell);
+    case ProblemCode::DhcpWithAddress:
+        return name + " ja passer ikke med en ny IP adresse, Netmaske eller Gateway";
+    default:
+        break;
     }
-    return "kolonnen " + std::string(column) + " gælder kun v2-gateways";
+    return ProblemText(problem);
 }
 
 } // namespace quarnel

@@ -17,7 +17,8 @@ std::string ProblemText(const FieldProblem& problem);
 // message is the dialog's own.
 std::string NamedProblemText(const FieldProblem& problem, std::string_view name, std::string_view mac);
 
-// A plan's column that a v1 gateway does not have, named by its header.
-std::string PlanColumnProblemText(const FieldProblem& problem, std::string_view column);
+// A problem of a plan's cell: `column` its header, `cell` what it holds.
+std::string PlanCellProblemText(const FieldProblem& problem, std::string_view column,
+                                std::string_view cell = {});
 
 } // namespace quarnel

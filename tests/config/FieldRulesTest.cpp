@@ -193,8 +193,41 @@ TEST(ProblemTexts, NamedByTheFrontEnd)
     EXPECT_EQ(NamedProblemText(both, "", mac), refused::kFixedNeedsFixedDns);
     EXPECT_EQ(NamedProblemText(hostname, "--hostname", mac),
               "--hostname findes kun på v2-gateways; 00:1a:58:00:01:02 er en v1-gateway");
-    EXPECT_EQ(PlanColumnProblemText(hostname, "Hostnavn"), "kolonnen Hostnavn gælder kun v2-gateways");
-    EXPECT_EQ(PlanColumnProblemText(dhcp, "DHCP"), "en v1-gateway kan ikke hente sin adresse med DHCP");
+    EXPECT_EQ(PlanCellProblemText(hostname, "Hostnavn"), "kolonnen Hostnavn gælder kun v2-gateways");
+    EXPECT_EQ(PlanCellProblemText(dhcp, "DHCP"), "en v1-gateway kan ikke hente sin adresse med DHCP");
+}
+
+// A plan's cell says in words what a dialog's radio says; its problems name the column and the cell.
+TEST(ProblemTexts, PlanCells)
+{
+    using C = ProblemCode;
+    using F = InputField;
+    const struct
+    {
+        FieldProblem problem;
+        const char* column;
+        const char* cell;
+        const char* text;
+    } cases[] = {
+        {{C::NotAnAddress, F::Ip, V2},
+         "IP adresse",
+         "10.0.0.300",
+         "IP adresse '10.0.0.300' er ikke en IPv4-adresse"},
+        {{C::NotAChoice, F::Dhcp, V2}, "DHCP", "måske", "DHCP skal være ja eller nej, ikke 'måske'"},
+        {{C::NotAChoice, F::Dns1, V2, 0, 2},
+         "DNS",
+         "automatisk",
+         "DNS skal være auto eller en eller to IPv4-adresser, ikke 'automatisk'"},
+        {{C::TooMany, F::Dns1, V2, 0, 2}, "DNS", "3", "DNS har plads til to servere, ikke 3"},
+        {{C::DhcpWithAddress, F::Dhcp, V2},
+         "DHCP",
+         "",
+         "DHCP ja passer ikke med en ny IP adresse, Netmaske eller Gateway"},
+        {{C::PortOutOfRange, F::Port, V1, 1024, 65535}, "Port", "80", refused::kV1PortRange},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PlanCellProblemText(c.problem, c.column, c.cell), c.text);
+    }
 }
 
 // What a v1 gateway lacks is said once, and both the command line and a plan ask it.

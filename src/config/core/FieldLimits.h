@@ -21,6 +21,9 @@ inline constexpr uint16_t PORT_MAX = 65535;
 inline constexpr int HOSTNAME_MAX_LENGTH = 63;
 inline constexpr size_t HOST_AND_DOMAIN_MAX = 253;
 
+// A v2 gateway keeps two DNS servers.
+inline constexpr size_t DNS_SERVERS_MAX = 2;
+
 // A v1 password field is 32 bytes ending with a zero byte; a v1 key is 16 letters.
 inline constexpr size_t V1_PASSWORD_MAX = 31;
 inline constexpr size_t V1_KEY_LENGTH = 16;

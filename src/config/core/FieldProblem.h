@@ -46,6 +46,10 @@ enum class ProblemCode : uint8_t
     BadCharacters, // Hostname, Domain: other than letters, digits, '-' and '.'
     Differ,        // NewPasswords
     OnlyOnV2,      // a field a v1 gateway does not have
+    // A plan's cells, which say in words what the dialogs' radios say.
+    NotAChoice,      // Dhcp: neither ja nor nej; Dns1: neither auto nor `high` addresses at most
+    TooMany,         // Dns1: more than `high` servers
+    DhcpWithAddress, // Dhcp: ja, with a new address, netmask or gateway
 };
 
 struct FieldProblem
