@@ -36,16 +36,16 @@ enum class InputField : uint8_t
 
 enum class ProblemCode : uint8_t
 {
-    NotAnAddress,     // Ip, Netmask, Gateway, Dns1, Dns2 (an empty Dns2 is none)
-    LooksLikeAddress, // RegAddress: digits and dots only, yet no address
-    Unstorable,       // a character without a Windows-1252 form
-    TooLong,          // longer than `high` bytes
-    PortOutOfRange,   // not a whole number from `low` to `high`
-    FixedNeedsFixedDns,
-    BadStart,      // Domain: starts with '-' or '.'
-    BadCharacters, // Hostname, Domain: other than letters, digits, '-' and '.'
-    Differ,        // NewPasswords
-    OnlyOnV2,      // a field a v1 gateway does not have
+    NotAnAddress,       // Ip, Netmask, Gateway, Dns1, Dns2 (an empty Dns2 is none)
+    LooksLikeAddress,   // RegAddress: digits and dots only, yet no address
+    Unstorable,         // a character without a Windows-1252 form
+    TooLong,            // longer than `high` bytes
+    PortOutOfRange,     // not a whole number from `low` to `high`
+    FixedNeedsFixedDns, // AddressAndDns: a fixed address wants fixed DNS servers, and DHCP automatic ones
+    BadStart,           // Domain: starts with '-' or '.'
+    BadCharacters,      // Hostname, Domain: other than letters, digits, '-' and '.'
+    Differ,             // NewPasswords
+    OnlyOnV2,           // a field a v1 gateway does not have
     // A plan's cells, which say in words what the dialogs' radios say.
     NotAChoice,      // Dhcp: neither ja nor nej; Dns1: neither auto nor `high` addresses at most
     TooMany,         // Dns1: more than `high` servers
