@@ -3,12 +3,12 @@
 #include "ConfigCommand.h"
 
 #include "config/core/ChangeFields.h"
-#include "config/core/FieldTexts.h"
 #include "ConfigCommandOptions.h"
 #include "device/GatewayRecordV2.h"
 #include "device/V1Messages.h"
 #include "GatewayConfigurator.h"
 #include "SecretInput.h"
+#include "support/RefusalTexts.h"
 #include "support/TypedAddressCases.h"
 
 #include <cstdio>
@@ -378,14 +378,14 @@ TEST(ValidateChange, TypedAddressesAsTheDialogsRefuseThem)
         const char* name; // the option the message names
     };
     const Field fields[] = {
-        {&v1, &GatewayChange::ip, fieldtexts::kIpAddress, "--ip"},
-        {&v1, &GatewayChange::netmask, fieldtexts::kNetmask, "--netmask"},
-        {&v1, &GatewayChange::gateway, fieldtexts::kGateway, "--gateway"},
-        {&v2, &GatewayChange::ip, fieldtexts::kIpAddress, "--ip"},
-        {&v2, &GatewayChange::netmask, fieldtexts::kNetmask, "--netmask"},
-        {&v2, &GatewayChange::gateway, fieldtexts::kGateway, "--gateway"},
-        {&v2, &GatewayChange::dns1, fieldtexts::kDns1, "--dns"},
-        {&v2, &GatewayChange::dns2, fieldtexts::kDns2, "--dns"},
+        {&v1, &GatewayChange::ip, refused::kIpAddress, "--ip"},
+        {&v1, &GatewayChange::netmask, refused::kNetmask, "--netmask"},
+        {&v1, &GatewayChange::gateway, refused::kGateway, "--gateway"},
+        {&v2, &GatewayChange::ip, refused::kIpAddress, "--ip"},
+        {&v2, &GatewayChange::netmask, refused::kNetmask, "--netmask"},
+        {&v2, &GatewayChange::gateway, refused::kGateway, "--gateway"},
+        {&v2, &GatewayChange::dns1, refused::kDns1, "--dns"},
+        {&v2, &GatewayChange::dns2, refused::kDns2, "--dns"},
     };
     for (const test::TypedAddressCase& a : test::kTypedAddressCases) {
         for (const Field& f : fields) {

@@ -1,4 +1,3 @@
-#include "config/core/FieldTexts.h"
 #include "config/core/ParamsSetupVer2Logic.h"
 #include "config/core/ParamsVer2Texts.h"
 #include "config/core/V1Texts.h"
@@ -9,6 +8,7 @@
 #include "ConfigFakes.h"
 #include "device/ParameterElements.h"
 #include "DialogRun.h"
+#include "support/RefusalTexts.h"
 #include "support/V2Session.h"
 
 #include <memory>
@@ -249,7 +249,7 @@ private slots:
 
         QCOMPARE(prompter.Shown().size(), size_t{2});
         for (const PromptMessage& shown : prompter.Shown()) {
-            QCOMPARE(shown.text, QString::fromUtf8(v1texts::kPasswordCharacters));
+            QCOMPARE(shown.text, QString::fromUtf8(refused::kPasswordCharacters));
             QCOMPARE(shown.caption, QString::fromUtf8(v1texts::kPasswordErrorCaption));
         }
     }
@@ -272,8 +272,8 @@ private slots:
             QString typed; // empty: as reported
             const char* message;
         } cases[] = {
-            {"Lager", QStringLiteral("Lager \u2713"), fieldtexts::kDescriptionCharacters},
-            {std::string(40, 'r'), QString(), fieldtexts::kV2DescriptionTooLong},
+            {"Lager", QStringLiteral("Lager \u2713"), refused::kDescriptionCharacters},
+            {std::string(40, 'r'), QString(), refused::kV2DescriptionTooLong},
         };
         for (const auto& c : cases) {
             DialogRun run(0, 0xC0, [&](GatewayRecordV2& r) { r.m_description = c.reported; });
@@ -304,7 +304,7 @@ private slots:
         dialog.accept();
         QVERIFY(dialog.isVisible());
         QCOMPARE(prompter.Shown().size(), size_t{1});
-        QCOMPARE(prompter.Shown()[0].text, QString::fromUtf8(texts::kPasswordMismatch));
+        QCOMPARE(prompter.Shown()[0].text, QString::fromUtf8(refused::kPasswordMismatch));
         QCOMPARE(prompter.Shown()[0].caption, QStringLiteral("Fejl i adgangskode"));
         QCOMPARE(prompter.Shown()[0].icon, PromptIcon::Warning);
         QVERIFY(dialog.PasswordEdit()->text().isEmpty());

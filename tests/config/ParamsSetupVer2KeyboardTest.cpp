@@ -5,6 +5,7 @@
 #include "config/ui/CChangePassV2.h"
 #include "config/ui/CEnterAccessCodeV2.h"
 #include "DialogRun.h"
+#include "support/RefusalTexts.h"
 
 #include <functional>
 #include <memory>
@@ -182,7 +183,7 @@ private slots:
         run.link.sent.clear();
         QTest::keyClick(run.Edit("description"), Qt::Key_Return);
         QCOMPARE(run.prompter.Shown().size(), size_t{1});
-        QCOMPARE(run.prompter.Shown()[0].text, QString::fromUtf8(texts::kHostnameTooLong));
+        QCOMPARE(run.prompter.Shown()[0].text, QString::fromUtf8(refused::kHostnameTooLong));
         QVERIFY(run.link.sent.empty());
 
         run.Edit("hostname")->setText(QString(63, QLatin1Char('h')));

@@ -1,5 +1,5 @@
-#include "config/core/FieldTexts.h"
 #include "LogicHarness.h"
+#include "support/RefusalTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +187,7 @@ TEST_F(ParamsSetupVer2LogicTest, SaveChecksInOrder)
              f.hostname = host63;
              f.domain = std::string(191, 'd');
          },
-         {texts::kTooLong}},
+         {refused::kTooLong}},
         {"trailing spaces do not count",
          [&](ParamsVer2Fields& f) {
              f.hostname = host63 + "  ";
@@ -196,67 +196,67 @@ TEST_F(ParamsSetupVer2LogicTest, SaveChecksInOrder)
          {}},
         {"fixed address needs fixed DNS",
          [](ParamsVer2Fields& f) { f.addressMode = 1; },
-         {texts::kFixedNeedsFixedDns}},
+         {refused::kFixedNeedsFixedDns}},
         {"DHCP with fixed DNS is fine", [](ParamsVer2Fields& f) { f.dnsMode = 1; }, {}},
         {"domain starting with a dot: no character message",
          [](ParamsVer2Fields& f) { f.domain = ".a_b"; },
-         {texts::kDomainStart}},
+         {refused::kDomainStart}},
         {"domain starting with a hyphen",
          [](ParamsVer2Fields& f) { f.domain = "-x"; },
-         {texts::kDomainStart}},
+         {refused::kDomainStart}},
         {"three failures, three messages, in order",
          [&](ParamsVer2Fields& f) {
              f.hostname = host63;
              f.domain = "-" + std::string(200, 'd');
              f.addressMode = 1;
          },
-         {texts::kTooLong, texts::kFixedNeedsFixedDns, texts::kDomainStart}},
-        {"underscore in the domain", [](ParamsVer2Fields& f) { f.domain = "a_b"; }, {texts::kDomainChars}},
+         {refused::kTooLong, refused::kFixedNeedsFixedDns, refused::kDomainStart}},
+        {"underscore in the domain", [](ParamsVer2Fields& f) { f.domain = "a_b"; }, {refused::kDomainChars}},
         {"Danish letter in the domain",
          [](ParamsVer2Fields& f) { f.domain = "k\xF8ge"; },
-         {texts::kDomainChars}},
+         {refused::kDomainChars}},
         {"domain checked before host name",
          [](ParamsVer2Fields& f) {
              f.domain = "a b";
              f.hostname = "a b";
          },
-         {texts::kDomainChars}},
+         {refused::kDomainChars}},
         {"space inside the host name",
          [](ParamsVer2Fields& f) { f.hostname = "a b"; },
-         {texts::kHostnameChars}},
+         {refused::kHostnameChars}},
         {"host name may begin with a hyphen", [](ParamsVer2Fields& f) { f.hostname = "-gw.1"; }, {}},
         {"host name of 64 characters, as a gateway may report it",
          [](ParamsVer2Fields& f) { f.hostname = std::string(64, 'h'); },
-         {texts::kHostnameTooLong}},
+         {refused::kHostnameTooLong}},
         {"empty host name and domain", [](ParamsVer2Fields& f) { f.hostname.clear(); }, {}},
-        {"port above 65535", [](ParamsVer2Fields& f) { f.port = "70000"; }, {texts::kPortRange}},
-        {"port 0", [](ParamsVer2Fields& f) { f.port = "0"; }, {texts::kPortRange}},
-        {"empty port", [](ParamsVer2Fields& f) { f.port = ""; }, {texts::kPortRange}},
+        {"port above 65535", [](ParamsVer2Fields& f) { f.port = "70000"; }, {refused::kV2PortRange}},
+        {"port 0", [](ParamsVer2Fields& f) { f.port = "0"; }, {refused::kV2PortRange}},
+        {"empty port", [](ParamsVer2Fields& f) { f.port = ""; }, {refused::kV2PortRange}},
         {"highest port", [](ParamsVer2Fields& f) { f.port = "65535"; }, {}},
         // The encoder used to cut a longer description without a word.
         {"description of 32", [](ParamsVer2Fields& f) { f.description = std::string(32, 'd'); }, {}},
         {"description of 33",
          [](ParamsVer2Fields& f) { f.description = std::string(33, 'd'); },
-         {fieldtexts::kV2DescriptionTooLong}},
+         {refused::kV2DescriptionTooLong}},
         {"description with a character that has no Windows-1252 form",
          [](ParamsVer2Fields& f) {
              f.description = "Lager ?";
              f.descriptionExact = false;
          },
-         {fieldtexts::kDescriptionCharacters}},
+         {refused::kDescriptionCharacters}},
         {"registration name with such a character",
          [](ParamsVer2Fields& f) {
              f.regAddress = "dns?.local";
              f.regAddressExact = false;
          },
-         {fieldtexts::kRegAddressCharacters}},
+         {refused::kRegAddressCharacters}},
         {"registration name of 255",
          [](ParamsVer2Fields& f) { f.regAddress = std::string(255, 'r'); },
-         {fieldtexts::kRegAddressTooLong}},
+         {refused::kRegAddressTooLong}},
         {"registration address of four numbers", [](ParamsVer2Fields& f) { f.regAddress = "10.0.0.9"; }, {}},
         {"registration address that is no address",
          [](ParamsVer2Fields& f) { f.regAddress = "10.0.0.300"; },
-         {fieldtexts::kRegAddress}},
+         {refused::kRegAddress}},
         {"fixed DNS without a second server",
          [](ParamsVer2Fields& f) {
              f.dnsMode = 1;
@@ -268,7 +268,7 @@ TEST_F(ParamsSetupVer2LogicTest, SaveChecksInOrder)
              f.dnsMode = 1;
              f.dns1.clear();
          },
-         {fieldtexts::kDns1}},
+         {refused::kDns1}},
         {"DHCP: the emptied address fields are not sent, so not checked",
          [](ParamsVer2Fields& f) {
              f.ip.clear();

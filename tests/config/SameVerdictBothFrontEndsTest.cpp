@@ -4,10 +4,10 @@
 // words, and the words must be the row's: two front ends agreeing on a wrong verdict is a fault too.
 #include "config/core/ChangeFields.h"
 #include "config/core/FieldRules.h"
-#include "config/core/FieldTexts.h"
 #include "config/core/V1Texts.h"
 #include "device/WireText.h"
 #include "LogicHarness.h"
+#include "support/RefusalTexts.h"
 #include "support/TypedAddressCases.h"
 #include "V1Harness.h"
 
@@ -57,60 +57,59 @@ std::vector<Row> Rows()
 {
     using enum Generation;
     using enum Field;
-    namespace v2 = texts;
     std::vector<Row> rows = {
         {V2, Description, "Lager nord", {}},
         {V2, Description, "K\u00e6lder", {}}, // in Windows-1252
         {V2, Description, std::string(32, 'd'), {}},
         {V2, Description, std::string(32, 'd') + "  ", {}}, // trailing blanks are not kept
-        {V2, Description, std::string(33, 'd'), {fieldtexts::kV2DescriptionTooLong}},
-        {V2, Description, "Lager \u2603", {fieldtexts::kDescriptionCharacters}},
-        {V2, Description, "\u0141\u00f3d\u017a", {fieldtexts::kDescriptionCharacters}},
+        {V2, Description, std::string(33, 'd'), {refused::kV2DescriptionTooLong}},
+        {V2, Description, "Lager \u2603", {refused::kDescriptionCharacters}},
+        {V2, Description, "\u0141\u00f3d\u017a", {refused::kDescriptionCharacters}},
         {V2, Hostname, "lager-1", {}},
         {V2, Hostname, std::string(63, 'h'), {}},
         {V2, Hostname, "lager-1 ", {}},
-        {V2, Hostname, std::string(64, 'h'), {v2::kHostnameTooLong}},
-        {V2, Hostname, "lager_1", {v2::kHostnameChars}},
-        {V2, Hostname, "k\u00e6lder", {v2::kHostnameChars}},
-        {V2, Hostname, "lager \u2603", {v2::kHostnameChars}},
+        {V2, Hostname, std::string(64, 'h'), {refused::kHostnameTooLong}},
+        {V2, Hostname, "lager_1", {refused::kHostnameChars}},
+        {V2, Hostname, "k\u00e6lder", {refused::kHostnameChars}},
+        {V2, Hostname, "lager \u2603", {refused::kHostnameChars}},
         {V2, Domain, "lager.dk", {}},
-        {V2, Domain, "-lager.dk", {v2::kDomainStart}},
-        {V2, Domain, ".dk", {v2::kDomainStart}},
-        {V2, Domain, "lager dk", {v2::kDomainChars}},
+        {V2, Domain, "-lager.dk", {refused::kDomainStart}},
+        {V2, Domain, ".dk", {refused::kDomainStart}},
+        {V2, Domain, "lager dk", {refused::kDomainChars}},
         {V2, RegAddress, "server.lager.dk", {}},
         {V2, RegAddress, "192.168.1.5", {}},
-        {V2, RegAddress, "10.1", {fieldtexts::kRegAddress}},
-        {V2, RegAddress, "server.\u2603.dk", {fieldtexts::kRegAddressCharacters}},
-        {V2, RegAddress, std::string(255, 'r'), {fieldtexts::kRegAddressTooLong}},
+        {V2, RegAddress, "10.1", {refused::kRegAddress}},
+        {V2, RegAddress, "server.\u2603.dk", {refused::kRegAddressCharacters}},
+        {V2, RegAddress, std::string(255, 'r'), {refused::kRegAddressTooLong}},
         {V2, Port, "65535", {}},
         {V2, Port, " 7211 ", {}},
-        {V2, Port, "0", {v2::kPortRange}},
-        {V2, Port, "65536", {v2::kPortRange}},
-        {V2, Port, "abc", {v2::kPortRange}},
-        {V2, Port, "", {v2::kPortRange}},
+        {V2, Port, "0", {refused::kV2PortRange}},
+        {V2, Port, "65536", {refused::kV2PortRange}},
+        {V2, Port, "abc", {refused::kV2PortRange}},
+        {V2, Port, "", {refused::kV2PortRange}},
         {V2, Dns2, "", {}}, // no second server
-        {V2, Dns2, "10.1", {fieldtexts::kDns2}},
+        {V2, Dns2, "10.1", {refused::kDns2}},
         {V2, AddressMode, "dhcp", {}},
-        {V2, DnsMode, "auto", {v2::kFixedNeedsFixedDns}}, // the address stays fixed
+        {V2, DnsMode, "auto", {refused::kFixedNeedsFixedDns}}, // the address stays fixed
         {V1, Description, "Port 1", {}},
         {V1, Description, "K\u00e6lder", {}},
         {V1, Description, std::string(31, 'd'), {}},
-        {V1, Description, std::string(32, 'd'), {v1texts::kDescriptionTooLong}},
-        {V1, Description, "Lager \u2603", {fieldtexts::kDescriptionCharacters}},
+        {V1, Description, std::string(32, 'd'), {refused::kV1DescriptionTooLong}},
+        {V1, Description, "Lager \u2603", {refused::kDescriptionCharacters}},
         {V1, Port, "1024", {}},
         {V1, Port, "65535", {}},
         {V1, Port, " 7211 ", {}},
-        {V1, Port, "1023", {v1texts::kPortRange}},
-        {V1, Port, "0", {v1texts::kPortRange}},
-        {V1, Port, "65536", {v1texts::kPortRange}},
-        {V1, Port, "abc", {v1texts::kPortRange}},
+        {V1, Port, "1023", {refused::kV1PortRange}},
+        {V1, Port, "0", {refused::kV1PortRange}},
+        {V1, Port, "65536", {refused::kV1PortRange}},
+        {V1, Port, "abc", {refused::kV1PortRange}},
     };
     for (const TypedAddressCase& typed : kTypedAddressCases) {
         const auto refused = [&](const char* text) {
             return typed.valid ? std::vector<const char*>{} : std::vector{text};
         };
-        rows.push_back({V2, Ip, typed.text, refused(fieldtexts::kIpAddress)});
-        rows.push_back({V1, Ip, typed.text, refused(fieldtexts::kIpAddress)});
+        rows.push_back({V2, Ip, typed.text, refused(refused::kIpAddress)});
+        rows.push_back({V1, Ip, typed.text, refused(refused::kIpAddress)});
     }
     return rows;
 }

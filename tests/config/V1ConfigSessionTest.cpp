@@ -2,12 +2,12 @@
 // the checks before anything is sent, and the resends. No sockets, no widgets, no event loop.
 #include "config/core/V1ConfigSession.h"
 
-#include "DelayedRun.h"
-#include "config/core/FieldTexts.h"
 #include "config/core/V1Texts.h"
+#include "DelayedRun.h"
 #include "device/Ipv4Address.h"
 #include "device/V1Messages.h"
 #include "support/Frames.h"
+#include "support/RefusalTexts.h"
 #include "support/TypedAddressCases.h"
 
 #include <functional>
@@ -291,10 +291,10 @@ struct InvalidCase
 
 TEST(V1ConfigSession, SecretsThatCannotBeSentAsTypedAreRefusedNotCut)
 {
-    const auto tooLong = Said(v1texts::kPasswordTooLong, v1texts::kPasswordErrorCaption, PromptIcon::Warning);
+    const auto tooLong = Said(refused::kPasswordTooLong, v1texts::kPasswordErrorCaption, PromptIcon::Warning);
     const auto unstorable =
-        Said(v1texts::kPasswordCharacters, v1texts::kPasswordErrorCaption, PromptIcon::Warning);
-    const auto key = Said(v1texts::kKeyCharacters, v1texts::kKeyCaption, PromptIcon::Warning);
+        Said(refused::kPasswordCharacters, v1texts::kPasswordErrorCaption, PromptIcon::Warning);
+    const auto key = Said(refused::kKeyCharacters, v1texts::kKeyCaption, PromptIcon::Warning);
     const std::string p32(32, 'p');
     const InvalidCase cases[] = {
         {"log-in, 32 characters", [&](V1ConfigSession& s, SessionTime t) { s.LogIn(p32, t); }, tooLong},
@@ -304,7 +304,7 @@ TEST(V1ConfigSession, SecretsThatCannotBeSentAsTypedAreRefusedNotCut)
          [](V1ConfigSession& s, SessionTime t) {
              s.ChangePassword({"gammel", "ny", "nu"}, t);
          },
-         Said(v1texts::kMismatch, v1texts::kPasswordErrorCaption, PromptIcon::Warning),
+         Said(refused::kPasswordMismatch, v1texts::kPasswordErrorCaption, PromptIcon::Warning),
          V1ConfigSession::NEW_PASSWORDS_FIELD},
         {"change, new too long",
          [&](V1ConfigSession& s, SessionTime t) {
@@ -379,18 +379,18 @@ TEST(V1ConfigSession, ParameterChecksListEveryProblemAndNameTheFirstField)
     const std::string d31(31, 'd');
     const std::string d32(32, 'd');
     const Case cases[] = {
-        {"", "1023", {v1texts::kPortRange}, Field::Port},
-        {"", "65536", {v1texts::kPortRange}, Field::Port},
-        {"", "abc", {v1texts::kPortRange}, Field::Port},
-        {"", "", {v1texts::kPortRange}, Field::Port},
+        {"", "1023", {refused::kV1PortRange}, Field::Port},
+        {"", "65536", {refused::kV1PortRange}, Field::Port},
+        {"", "abc", {refused::kV1PortRange}, Field::Port},
+        {"", "", {refused::kV1PortRange}, Field::Port},
         {"", "1024", {}},
         {"", "65535", {}},
         {"", " 7211 ", {}},
         {d31.c_str(), "7211", {}},
-        {d32.c_str(), "7211", {v1texts::kDescriptionTooLong}},
-        {d32.c_str(), "0", {v1texts::kDescriptionTooLong, v1texts::kPortRange}},
+        {d32.c_str(), "7211", {refused::kV1DescriptionTooLong}},
+        {d32.c_str(), "0", {refused::kV1DescriptionTooLong, refused::kV1PortRange}},
         // "Lager ✓" as the form reads it: refused, where it used to go out as "Lager ?".
-        {"Lager ?", "7211", {fieldtexts::kDescriptionCharacters}, Field::Description, false},
+        {"Lager ?", "7211", {refused::kDescriptionCharacters}, Field::Description, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.description) + "/" + c.port);
@@ -433,9 +433,9 @@ TEST(V1ConfigSession, AddressesAreFourNumbersOrNothingIsSent)
         const char* message;
         size_t offset; // in the payload
     };
-    const AddressField fields[] = {{&V1ParameterFields::ip, Field::Ip, fieldtexts::kIpAddress, 32},
-                                   {&V1ParameterFields::netmask, Field::Netmask, fieldtexts::kNetmask, 36},
-                                   {&V1ParameterFields::gateway, Field::Gateway, fieldtexts::kGateway, 40}};
+    const AddressField fields[] = {{&V1ParameterFields::ip, Field::Ip, refused::kIpAddress, 32},
+                                   {&V1ParameterFields::netmask, Field::Netmask, refused::kNetmask, 36},
+                                   {&V1ParameterFields::gateway, Field::Gateway, refused::kGateway, 40}};
     for (const TypedAddressCase& a : kTypedAddressCases) {
         for (const AddressField& f : fields) {
             SCOPED_TRACE(std::string("\"") + a.text + "\" as " + f.message);

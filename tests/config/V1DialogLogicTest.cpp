@@ -2,9 +2,9 @@
 // each dialog does with its session's events, the stacking of dialogs opened from one another,
 // the no-answer message, and that unasked answers do nothing. The answer tables, payloads and
 // checks themselves are the session's (V1ConfigSessionTest).
-#include "config/core/FieldTexts.h"
 #include "config/core/V1Secrets.h"
 #include "config/core/V1Texts.h"
+#include "support/RefusalTexts.h"
 #include "support/WaitUntil.h"
 #include "V1Harness.h"
 
@@ -76,7 +76,7 @@ TEST_F(ParamsTest, AFieldThatFailsItsCheckIsNamedAndFocused)
     form.fields.ip = "10.1";
     logic->OnOk();
     EXPECT_TRUE(sender.sent.empty());
-    EXPECT_EQ(Texts(), std::vector<QString>{Utf8(v1texts::kDescriptionTooLong)});
+    EXPECT_EQ(Texts(), std::vector<QString>{Utf8(refused::kV1DescriptionTooLong)});
     EXPECT_EQ(prompter.Shown()[0].icon, PromptIcon::Warning);
     EXPECT_EQ(form.focused, ChangeQNParamsForm::Field::Description);
 }
@@ -97,7 +97,7 @@ TEST_F(ParamsTest, LikeThisPcWithoutAPcGatewaySendsNothing)
     EXPECT_EQ(ownForm.fields.gateway, "");
     own.OnOk();
     EXPECT_TRUE(sender.sent.empty());
-    EXPECT_EQ(Texts(), std::vector<QString>{Utf8(fieldtexts::kGateway)});
+    EXPECT_EQ(Texts(), std::vector<QString>{Utf8(refused::kGateway)});
     EXPECT_EQ(ownForm.focused, ChangeQNParamsForm::Field::Gateway);
     own.Close();
 }
@@ -273,8 +273,8 @@ TEST_F(LoginTest, PasswordsThatDoNotFitAreRefusedNotCut)
     };
     const Case cases[] = {
         {std::string(31, 'p'), nullptr},
-        {std::string(32, 'p'), v1texts::kPasswordTooLong},
-        {std::nullopt, v1texts::kPasswordCharacters}, // a character without a Windows-1252 form
+        {std::string(32, 'p'), refused::kPasswordTooLong},
+        {std::nullopt, refused::kPasswordCharacters}, // a character without a Windows-1252 form
     };
     for (const Case& c : cases) {
         sender.sent.clear();
@@ -359,16 +359,25 @@ TEST_F(PasswordTest, NewPasswordChecks)
     const QString question = Utf8(v1texts::kRemoveQuestion);
     const Case cases[] = {
         {"trailing blanks do not count in the new password", {"gammel ", "ny  ", "ny\t"}, {}, change, {}},
-        {"differ", {"gammel", "ny", "nu"}, {}, std::nullopt, {Utf8(v1texts::kMismatch)}},
+        {"differ", {"gammel", "ny", "nu"}, {}, std::nullopt, {Utf8(refused::kPasswordMismatch)}},
         {"removal, yes", {"gammel", "", ""}, {PromptAnswer::Yes}, removal, {question}},
         {"removal, no", {"gammel", "", ""}, {PromptAnswer::No}, std::nullopt, {question}},
         {"nothing to remove", {"", "", ""}, {}, Payload({'N'}, 65), {}},
-        {"new one too long", {"gammel", std::string(32, 'x'), std::string(32, 'x')}, {}, std::nullopt,
-         {Utf8(v1texts::kPasswordTooLong)}},
-        {"current one too long", {std::string(32, 'x'), "ny", "ny"}, {}, std::nullopt,
-         {Utf8(v1texts::kPasswordTooLong)}},
-        {"unstorable", {"gammel", std::nullopt, std::nullopt}, {}, std::nullopt,
-         {Utf8(v1texts::kPasswordCharacters)}},
+        {"new one too long",
+         {"gammel", std::string(32, 'x'), std::string(32, 'x')},
+         {},
+         std::nullopt,
+         {Utf8(refused::kPasswordTooLong)}},
+        {"current one too long",
+         {std::string(32, 'x'), "ny", "ny"},
+         {},
+         std::nullopt,
+         {Utf8(refused::kPasswordTooLong)}},
+        {"unstorable",
+         {"gammel", std::nullopt, std::nullopt},
+         {},
+         std::nullopt,
+         {Utf8(refused::kPasswordCharacters)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

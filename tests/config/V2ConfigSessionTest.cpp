@@ -2,12 +2,12 @@
 // no widgets, no event loop.
 #include "config/core/V2ConfigSession.h"
 
-#include "config/core/FieldTexts.h"
 #include "config/core/ParamsVer2Texts.h"
+#include "DelayedRun.h"
 #include "device/Ipv4Address.h"
 #include "device/ParameterElements.h"
-#include "DelayedRun.h"
 #include "support/Bytes.h"
+#include "support/RefusalTexts.h"
 #include "support/TypedAddressCases.h"
 #include "support/V2Session.h"
 #include "V2Gateway.h"
@@ -640,9 +640,9 @@ TEST(V2ConfigSessionTest, AnInvalidSaveSendsNothingAndSaysEveryProblem)
     t.session.Save(fields, t.now);
     EXPECT_TRUE(t.Sent().empty());
     EXPECT_FALSE(t.session.AwaitingAnswer());
-    EXPECT_EQ(t.Events(), std::vector<SessionEvent>{
-                              Event(Kind::Invalid, {Text(texts::kTooLong), Text(texts::kFixedNeedsFixedDns),
-                                                    Text(texts::kDomainStart)})});
+    EXPECT_EQ(t.Events(), std::vector<SessionEvent>{Event(Kind::Invalid, {Text(refused::kTooLong),
+                                                                          Text(refused::kFixedNeedsFixedDns),
+                                                                          Text(refused::kDomainStart)})});
 }
 
 // The shared table of typed addresses in each address field of a fixed group: sent as typed, or
@@ -656,11 +656,11 @@ TEST(V2ConfigSessionTest, FixedAddressesAreFourNumbersOrNothingIsSent)
         uint32_t GatewayRecordV2::*sent;
     };
     const Field fields[] = {
-        {&ParamsVer2Fields::ip, fieldtexts::kIpAddress, &GatewayRecordV2::m_staticIp},
-        {&ParamsVer2Fields::netmask, fieldtexts::kNetmask, &GatewayRecordV2::m_staticNetmask},
-        {&ParamsVer2Fields::gateway, fieldtexts::kGateway, &GatewayRecordV2::m_staticGateway},
-        {&ParamsVer2Fields::dns1, fieldtexts::kDns1, &GatewayRecordV2::m_dns1},
-        {&ParamsVer2Fields::dns2, fieldtexts::kDns2, &GatewayRecordV2::m_dns2}};
+        {&ParamsVer2Fields::ip, refused::kIpAddress, &GatewayRecordV2::m_staticIp},
+        {&ParamsVer2Fields::netmask, refused::kNetmask, &GatewayRecordV2::m_staticNetmask},
+        {&ParamsVer2Fields::gateway, refused::kGateway, &GatewayRecordV2::m_staticGateway},
+        {&ParamsVer2Fields::dns1, refused::kDns1, &GatewayRecordV2::m_dns1},
+        {&ParamsVer2Fields::dns2, refused::kDns2, &GatewayRecordV2::m_dns2}};
     for (const TypedAddressCase& a : kTypedAddressCases) {
         for (const Field& f : fields) {
             SCOPED_TRACE(std::string("\"") + a.text + "\" as " + f.message);

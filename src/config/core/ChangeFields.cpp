@@ -1,13 +1,13 @@
 #include "config/core/ChangeFields.h"
 
 #include "config/core/FieldRules.h"
-#include "config/core/FieldTexts.h"
-#include "config/core/ParamsVer2Texts.h"
 #include "config/core/V2ConfigSession.h"
+#include "config/core/V2Parameters.h"
 #include "device/GatewayRecordV2.h"
 #include "device/Ipv4Address.h"
 #include "device/WireText.h"
 #include "report/PlanReader.h"
+#include "texts/ProblemTexts.h"
 
 namespace quarnel {
 namespace {
@@ -20,7 +20,7 @@ std::string Wire(const QString& text)
 // "7211" from " 7211 " as the record will report it; the text itself when it is no port.
 QString PortText(const QString& typed)
 {
-    const std::optional<uint16_t> port = ParsePortText(typed.toStdString());
+    const std::optional<uint16_t> port = ParsePort(typed.toStdString(), 0);
     return port ? QString::number(*port) : typed;
 }
 
@@ -64,66 +64,58 @@ void PutTyped(std::string& field, bool& exact, const std::optional<QString>& tex
     }
 }
 
-// The field each of the dialogs' messages is about, as `set` and a plan name it. A message about
-// two fields at once (fixed IP with automatic DNS, host name and domain together) names none.
-struct FieldOfMessage
+// How `set` and a plan name a field. A problem of two fields at once (fixed IP with automatic
+// DNS, host name and domain together) names none.
+struct FieldName
 {
-    const char* text;
+    InputField field;
     const char* option;
     PlanField column;
 };
 
-constexpr FieldOfMessage kFieldsOfMessages[] = {
-    {fieldtexts::kIpAddress, "--ip", PlanField::Ip},
-    {fieldtexts::kNetmask, "--netmask", PlanField::Netmask},
-    {fieldtexts::kGateway, "--gateway", PlanField::Gateway},
-    {fieldtexts::kDns1, "--dns", PlanField::Dns},
-    {fieldtexts::kDns2, "--dns", PlanField::Dns},
-    {fieldtexts::kRegAddress, "--reg-address", PlanField::RegAddress},
-    {fieldtexts::kRegAddressTooLong, "--reg-address", PlanField::RegAddress},
-    {fieldtexts::kRegAddressCharacters, "--reg-address", PlanField::RegAddress},
-    {fieldtexts::kDescriptionCharacters, "--description", PlanField::Description},
-    {fieldtexts::kV2DescriptionTooLong, "--description", PlanField::Description},
-    {texts::kDomainStart, "--domain", PlanField::Domain},
-    {texts::kDomainChars, "--domain", PlanField::Domain},
-    {texts::kHostnameChars, "--hostname", PlanField::Hostname},
-    {texts::kHostnameTooLong, "--hostname", PlanField::Hostname},
-    {texts::kPortRange, "--port", PlanField::Port},
+constexpr FieldName kFieldNames[] = {
+    {InputField::Description, "--description", PlanField::Description},
+    {InputField::Hostname, "--hostname", PlanField::Hostname},
+    {InputField::Domain, "--domain", PlanField::Domain},
+    {InputField::RegAddress, "--reg-address", PlanField::RegAddress},
+    {InputField::Port, "--port", PlanField::Port},
+    {InputField::Ip, "--ip", PlanField::Ip},
+    {InputField::Netmask, "--netmask", PlanField::Netmask},
+    {InputField::Gateway, "--gateway", PlanField::Gateway},
+    {InputField::Dns1, "--dns", PlanField::Dns},
+    {InputField::Dns2, "--dns", PlanField::Dns},
+    {InputField::Dhcp, "--dhcp", PlanField::Dhcp},
+    {InputField::AutoDns, "--dns-auto/--dns", PlanField::Dns},
 };
 
-QString Named(const char* option, PlanField column, FieldNames names, const char* text)
+QString Named(const FieldProblem& problem, FieldNames names, const GatewayRecord& current)
 {
-    const QString name =
-        names == FieldNames::PlanColumns ? PlanFieldHeader(column) : QString::fromLatin1(option);
-    return QStringLiteral("%1: %2").arg(name, QString::fromUtf8(text));
-}
-
-QString NamedV2Message(const char* text, FieldNames names)
-{
-    for (const FieldOfMessage& known : kFieldsOfMessages) {
-        if (std::string_view(known.text) == text) {
-            return Named(known.option, known.column, names, text);
+    std::string name;
+    for (const FieldName& known : kFieldNames) {
+        if (known.field == problem.field) {
+            name =
+                names == FieldNames::PlanColumns ? PlanFieldHeader(known.column).toStdString() : known.option;
         }
     }
-    return QString::fromUtf8(text);
+    return QString::fromStdString(NamedProblemText(problem, name, current.GetMacText()));
 }
 
-QString NamedV1Message(const V1FieldProblem& problem, FieldNames names)
+// The fields a v1 gateway lacks that the change asks for.
+std::vector<FieldProblem> MissingOnV1(const GatewayChange& change)
 {
-    using Field = ChangeQNParamsForm::Field;
-    switch (problem.field) {
-    case Field::Description:
-        return Named("--description", PlanField::Description, names, problem.text);
-    case Field::Ip:
-        return Named("--ip", PlanField::Ip, names, problem.text);
-    case Field::Netmask:
-        return Named("--netmask", PlanField::Netmask, names, problem.text);
-    case Field::Gateway:
-        return Named("--gateway", PlanField::Gateway, names, problem.text);
-    case Field::Port:
-        break;
+    const std::pair<bool, InputField> asked[] = {{change.hostname.has_value(), InputField::Hostname},
+                                                 {change.domain.has_value(), InputField::Domain},
+                                                 {change.regAddress.has_value(), InputField::RegAddress},
+                                                 {change.dhcp.value_or(false), InputField::Dhcp},
+                                                 {change.autoDns.has_value(), InputField::AutoDns},
+                                                 {change.dns1 || change.dns2, InputField::Dns1}};
+    std::vector<FieldProblem> problems;
+    for (const auto& [wanted, field] : asked) {
+        if (wanted && !V1GatewayHas(field)) {
+            problems.push_back({ProblemCode::OnlyOnV2, field, GatewayKind::V1});
+        }
     }
-    return Named("--port", PlanField::Port, names, problem.text);
+    return problems;
 }
 
 } // namespace
@@ -147,9 +139,6 @@ ParamsVer2Fields ChangedV2Fields(const ParamsVer2Fields& shown, const GatewayCha
     if (change.autoDns) {
         fields.dnsMode = *change.autoDns ? 0 : 1;
     }
-    fields.description = TrimTrailingSpace(fields.description);
-    fields.hostname = TrimTrailingSpace(fields.hostname);
-    fields.domain = TrimTrailingSpace(fields.domain);
     return fields;
 }
 
@@ -178,43 +167,22 @@ V1ParameterFields V1FieldsWithChange(const GatewayRecord& current, const Gateway
 
 QStringList ValidateChange(const GatewayRecord& current, const GatewayChange& change, FieldNames names)
 {
-    QStringList problems;
     const auto* v2 = dynamic_cast<const GatewayRecordV2*>(&current);
-    if (v2 == nullptr) {
-        struct V2Only
-        {
-            bool asked;
-            const char* option;
-            PlanField column;
-        };
-        const V2Only v2Only[] = {
-            {change.hostname.has_value(), "--hostname", PlanField::Hostname},
-            {change.domain.has_value(), "--domain", PlanField::Domain},
-            {change.regAddress.has_value(), "--reg-address", PlanField::RegAddress},
-            {change.dhcp.value_or(false), "--dhcp", PlanField::Dhcp},
-            {change.autoDns.has_value(), "--dns-auto/--dns", PlanField::Dns},
-            {change.dns1 || change.dns2, "--dns", PlanField::Dns}};
-        for (const V2Only& field : v2Only) {
-            if (field.asked) {
-                const QString name = names == FieldNames::PlanColumns ? PlanFieldHeader(field.column)
-                                                                      : QString::fromLatin1(field.option);
-                problems << QStringLiteral("%1 findes kun på v2-gateways; %2 er en v1-gateway")
-                                .arg(name, QString::fromStdString(current.GetMacText()));
-            }
+    std::vector<FieldProblem> problems;
+    if (v2 != nullptr) {
+        problems = CheckV2Save(V2FieldsWithChange(*v2, change)).problems;
+    } else {
+        problems = MissingOnV1(change);
+        if (problems.empty()) {
+            // The v1 dialog's own checks, every one that fails.
+            problems = V1ParameterProblems(V1FieldsWithChange(current, change));
         }
-        if (!problems.isEmpty()) {
-            return problems;
-        }
-        // The v1 dialog's own checks, every one that fails.
-        for (const V1FieldProblem& problem : V1ParameterProblems(V1FieldsWithChange(current, change))) {
-            problems << NamedV1Message(problem, names);
-        }
-        return problems;
     }
-    for (const char* problem : SaveProblems(V2FieldsWithChange(*v2, change))) {
-        problems << NamedV2Message(problem, names);
+    QStringList messages;
+    for (const FieldProblem& problem : problems) {
+        messages << Named(problem, names, current);
     }
-    return problems;
+    return messages;
 }
 
 QStringList Mismatches(const GatewayRecord& now, const GatewayChange& change)
@@ -224,7 +192,10 @@ QStringList Mismatches(const GatewayRecord& now, const GatewayChange& change)
     // A text is compared with what went on the wire, not with what was typed: v2 drops the
     // trailing blanks of description, host name and domain, v1 sends its description as typed.
     // Only the fields the change sets are looked at, so the fields it starts from do not matter.
-    const ParamsVer2Fields sentV2 = ChangedV2Fields({}, change);
+    ParamsVer2Fields sentV2 = ChangedV2Fields({}, change);
+    for (std::string* text : {&sentV2.description, &sentV2.hostname, &sentV2.domain}) {
+        *text = TrimTrailingSpace(std::move(*text));
+    }
     const V1ParameterFields sentV1 = ChangedV1Fields({}, change);
     const auto sent = [&](const std::optional<QString>& asked, const std::string& wire) -> std::optional<QString> {
         return asked ? std::optional(FromWire(wire)) : std::nullopt;

@@ -1,23 +1,12 @@
 #include "config/core/ChangeQNParamsLogic.h"
 
+#include "config/core/FieldRules.h"
 #include "config/core/V1Dialogs.h"
 #include "config/core/V1Texts.h"
 #include "device/GatewayRecord.h"
-#include "device/Ipv4Address.h"
 #include "protocol/SecretWipe.h"
 
 namespace quarnel {
-
-namespace {
-
-// "Som denne PC" reads a text that is no address as 255.255.255.255, as inet_addr did; what it
-// makes is shown in the field, and OK checks it like anything typed.
-uint32_t AddressOrAllOnes(const std::string& text)
-{
-    return ParseIpv4Address(text).value_or(0xFFFFFFFFu);
-}
-
-} // namespace
 
 ChangeQNParamsInput ChangeQNParamsInputFor(const GatewayRecord& record, std::string pcNetmask,
                                            std::string pcGateway)
@@ -81,13 +70,9 @@ void ChangeQNParamsLogic::OnSessionEvent(const SessionEvent& event)
 
 void ChangeQNParamsLogic::OnAddressLikePc()
 {
-    const V1ParameterFields fields = m_form.ReadFields();
-    const uint32_t entered = AddressOrAllOnes(fields.ip);
-    const uint32_t mask = AddressOrAllOnes(m_input.pcNetmask);
-    // Without a PC gateway, the typed address keeps its own network part.
-    const uint32_t gateway = AddressOrAllOnes(m_input.pcGateway.empty() ? fields.ip : m_input.pcGateway);
-    const uint32_t address = (gateway & mask) | (entered & ~mask);
-    m_form.SetAddressTexts(Ipv4Text(address), m_input.pcNetmask, m_input.pcGateway);
+    // What it makes is shown in the field, and OK checks it like anything typed.
+    const AddressTexts texts = AddressLikePc(m_form.ReadFields().ip, m_input.pcNetmask, m_input.pcGateway);
+    m_form.SetAddressTexts(texts.ip, texts.netmask, texts.gateway);
 }
 
 void ChangeQNParamsLogic::OnChangePassword()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/core/FieldLimits.h"
+#include "config/core/FieldProblem.h"
 #include "config/core/V1DialogForms.h"
 
 #include <cstdint>
@@ -10,7 +12,8 @@
 #include <vector>
 
 // Rules for typed fields that the v1 and v2 parameter dialogs share with the command-line tool
-// and its plans, so that each front end gives the same verdict in the same words.
+// and its plans, so that each front end gives the same verdict. They find problems as values;
+// texts/ProblemTexts.h words them.
 namespace quarnel {
 
 // A typed text as the Windows-1252 bytes a gateway keeps. `exact` is false when a character has
@@ -22,36 +25,71 @@ struct TypedText
 };
 TypedText ToTypedText(const QString& text);
 
-// The address fields of the dialogs, each named in its message by its label.
-enum class AddressField
+// Removes trailing white space (space, tab, CR, LF, VT, FF) as the C library's isspace sees it.
+// The one trim of typed texts: a gateway drops the same.
+std::string TrimTrailingSpace(std::string text);
+
+// A port: decimal digits with white space around them allowed, from `minimum` to PORT_MAX;
+// none otherwise. v1 and v2 differ only in their minimum.
+std::optional<uint16_t> ParsePort(std::string_view text, uint16_t minimum);
+
+// The problem of an address field (Ip, Netmask, Gateway, Dns1, Dns2) whose text is not four
+// numbers 0-255 (ParseIpv4Address); none when it may be sent. An empty Dns2 means no server.
+std::optional<FieldProblem> AddressProblem(InputField field, std::string_view text, GatewayKind kind);
+
+struct AddressTexts
 {
-    Ip,
-    Netmask,
-    Gateway,
-    Dns1,
-    Dns2, // may be empty: no second server
+    std::string ip;
+    std::string netmask;
+    std::string gateway;
 };
 
-// The message for an address field whose text is not four numbers 0-255 (ParseIpv4Address);
-// null when the text may be sent.
-const char* AddressProblem(AddressField field, std::string_view text);
+// "Som denne PC" for the address group: the network part from the PC's gateway, the host part
+// from what the user typed; the netmask and gateway texts are the PC's own (an empty one is
+// refused by OK, not sent). A text that is no address counts as 255.255.255.255 here, as
+// inet_addr answered for it. Without a PC gateway the typed address keeps its network part.
+AddressTexts AddressLikePc(const std::string& typedIp, const std::string& pcNetmask,
+                           const std::string& pcGateway);
 
-// A v1 gateway keeps a zero byte after its description, and takes no port below 1024.
-inline constexpr size_t V1_DESCRIPTION_MAX = 31;
-inline constexpr uint16_t V1_PORT_MIN = 1024;
-
-// One failed check of the v1 parameter dialog: its message and the field to put right.
-struct V1FieldProblem
+// What a v1 gateway has of the fields a change may set: no host name, domain, registration
+// address or DNS setting, and no DHCP (its address is always fixed).
+constexpr bool V1GatewayHas(InputField field)
 {
-    const char* text;
-    ChangeQNParamsForm::Field field;
-};
+    switch (field) {
+    case InputField::Hostname:
+    case InputField::Domain:
+    case InputField::RegAddress:
+    case InputField::Dhcp:
+    case InputField::AutoDns:
+    case InputField::Dns1:
+    case InputField::Dns2:
+        return false;
+    default:
+        return true;
+    }
+}
 
 // Every failed check of the v1 parameter dialog's fields, in the order of the fields; empty when
 // they may be sent. The dialog shows the first, the command-line tool lists them all.
-std::vector<V1FieldProblem> V1ParameterProblems(const V1ParameterFields& fields);
+std::vector<FieldProblem> V1ParameterProblems(const V1ParameterFields& fields);
+// The v1 dialog's control for a field of its problems.
+ChangeQNParamsForm::Field V1FormField(InputField field);
 
-// The port of the v1 dialog: a whole decimal number from 1024 to 65535, blanks around it allowed.
-std::optional<uint16_t> ParseV1PortText(const std::string& text);
+// Whether a secret typed for a gateway - a password, an access code, a key - can be sent or hashed
+// as typed: `typed` holds its Windows-1252 bytes, or none when a character has no such form (a
+// '?' in its place would give the gateway a secret nobody typed, hidden by the masked field), and
+// it may be `maximum` bytes long (0: any length).
+std::optional<FieldProblem> SecretProblem(const std::optional<std::string>& typed, InputField field,
+                                          GatewayKind kind, size_t maximum = 0);
+
+// A new password typed twice. Trailing white space does not count, so a stray blank cannot lock
+// the installer out. The typed texts are wiped.
+struct NewPasswordCheck
+{
+    std::optional<FieldProblem> problem;
+    std::string password; // the new password when there is no problem
+};
+NewPasswordCheck CheckNewPassword(std::optional<std::string> typed, std::optional<std::string> confirmation,
+                                  GatewayKind kind);
 
 } // namespace quarnel

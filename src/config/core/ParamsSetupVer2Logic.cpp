@@ -93,6 +93,7 @@ void ParamsSetupVer2Logic::FillFields()
     m_filled = true;
 
     const QString hint = QString::fromUtf8(texts::kHostnameHintFormat)
+                             .arg(HOSTNAME_MAX_LENGTH)
                              .arg(QString::fromLatin1(DefaultHostnameSuffix(m_record.m_mac.data())));
     m_form.SetHostnameHint(hint.toStdString());
     m_form.ShowFields(m_fields);
@@ -134,9 +135,6 @@ void ParamsSetupVer2Logic::OnOk()
         return;
     }
     m_fields = m_form.ReadFields();
-    m_fields.description = TrimTrailingSpace(m_fields.description);
-    m_fields.hostname = TrimTrailingSpace(m_fields.hostname);
-    m_fields.domain = TrimTrailingSpace(m_fields.domain);
     // A refused OK sends nothing, so what runs (a password change, say) keeps its step.
     if (m_session.Save(m_fields, m_driver->Now())) {
         m_step = Step::Saving;

@@ -1,16 +1,13 @@
 #include "config/core/ParamsVer2Rules.h"
 
-#include "config/core/FieldRules.h"
-#include "config/core/FieldTexts.h"
-#include "config/core/ParamsVer2Texts.h"
 #include "device/Ipv4Address.h"
-#include "device/ParameterElements.h"
-#include "protocol/CharClass.h"
 
 #include <cstdio>
 
 namespace quarnel {
 namespace {
+
+constexpr GatewayKind V2 = GatewayKind::V2;
 
 // Letters, digits, '-' and '.' only; bytes above 127 are refused like any other.
 bool HasOnlyNameCharacters(const std::string& text)
@@ -27,128 +24,86 @@ bool HasOnlyNameCharacters(const std::string& text)
 }
 
 // The description and the registration address reach the gateway as typed, or not at all.
-const char* TextProblem(const ParamsVer2Fields& fields)
+std::optional<FieldProblem> TextProblem(const ParamsVer2Fields& fields)
 {
     if (!fields.descriptionExact) {
-        return fieldtexts::kDescriptionCharacters;
+        return FieldProblem{ProblemCode::Unstorable, InputField::Description, V2};
     }
     if (fields.description.size() > V2_DESCRIPTION_MAX) {
-        return fieldtexts::kV2DescriptionTooLong;
+        return FieldProblem{ProblemCode::TooLong, InputField::Description, V2, 0, V2_DESCRIPTION_MAX};
     }
     if (!fields.regAddressExact) {
-        return fieldtexts::kRegAddressCharacters;
+        return FieldProblem{ProblemCode::Unstorable, InputField::RegAddress, V2};
     }
     if (fields.regAddress.size() > V2_REG_TEXT_MAX) {
-        return fieldtexts::kRegAddressTooLong;
+        return FieldProblem{ProblemCode::TooLong, InputField::RegAddress, V2, 0, V2_REG_TEXT_MAX};
     }
     // Digits and dots alone are meant as an address; read as a host name they would register
     // the gateway under a number.
     const bool looksLikeAddress =
         !fields.regAddress.empty() && fields.regAddress.find_first_not_of("0123456789.") == std::string::npos;
     if (looksLikeAddress && !ParseIpv4Address(fields.regAddress)) {
-        return fieldtexts::kRegAddress;
+        return FieldProblem{ProblemCode::LooksLikeAddress, InputField::RegAddress, V2};
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 // Only the groups whose radio says "fixed" are sent; the fields of the others are empty.
-const char* AddressesProblem(const ParamsVer2Fields& fields)
+std::optional<FieldProblem> AddressesProblem(const ParamsVer2Fields& fields)
 {
-    std::vector<std::pair<AddressField, const std::string*>> sent;
+    std::vector<std::pair<InputField, const std::string*>> sent;
     if (fields.addressMode == 1) {
-        sent.insert(sent.end(), {{AddressField::Ip, &fields.ip},
-                                 {AddressField::Netmask, &fields.netmask},
-                                 {AddressField::Gateway, &fields.gateway}});
+        sent.insert(sent.end(), {{InputField::Ip, &fields.ip},
+                                 {InputField::Netmask, &fields.netmask},
+                                 {InputField::Gateway, &fields.gateway}});
     }
     if (fields.dnsMode == 1) {
-        sent.insert(sent.end(), {{AddressField::Dns1, &fields.dns1}, {AddressField::Dns2, &fields.dns2}});
+        sent.insert(sent.end(), {{InputField::Dns1, &fields.dns1}, {InputField::Dns2, &fields.dns2}});
     }
     for (const auto& [field, text] : sent) {
-        if (const char* problem = AddressProblem(field, *text)) {
+        if (std::optional<FieldProblem> problem = AddressProblem(field, *text, V2)) {
             return problem;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 } // namespace
 
-std::string TrimTrailingSpace(std::string text)
+std::vector<FieldProblem> SaveProblems(const ParamsVer2Fields& fields)
 {
-    while (!text.empty() && IsSpace(text.back())) {
-        text.pop_back();
-    }
-    return text;
-}
-
-std::vector<const char*> SaveProblems(const ParamsVer2Fields& fields)
-{
-    std::vector<const char*> problems;
-    if (fields.hostname.size() + fields.domain.size() > 253) {
-        problems.push_back(texts::kTooLong);
+    std::vector<FieldProblem> problems;
+    if (fields.hostname.size() + fields.domain.size() > HOST_AND_DOMAIN_MAX) {
+        problems.push_back({ProblemCode::TooLong, InputField::HostnameAndDomain, V2, 0, HOST_AND_DOMAIN_MAX});
     }
     if (fields.addressMode == 1 && fields.dnsMode == 0) {
-        problems.push_back(texts::kFixedNeedsFixedDns);
+        problems.push_back({ProblemCode::FixedNeedsFixedDns, InputField::AddressAndDns, V2});
     }
     if (!fields.domain.empty() && (fields.domain[0] == '-' || fields.domain[0] == '.')) {
-        problems.push_back(texts::kDomainStart);
+        problems.push_back({ProblemCode::BadStart, InputField::Domain, V2});
     }
     if (!problems.empty()) {
         return problems;
     }
     if (!HasOnlyNameCharacters(fields.domain)) {
-        return {texts::kDomainChars};
+        return {{ProblemCode::BadCharacters, InputField::Domain, V2}};
     }
     if (!HasOnlyNameCharacters(fields.hostname)) {
-        return {texts::kHostnameChars};
+        return {{ProblemCode::BadCharacters, InputField::Hostname, V2}};
     }
     if (fields.hostname.size() > static_cast<size_t>(HOSTNAME_MAX_LENGTH)) {
-        return {texts::kHostnameTooLong};
+        return {{ProblemCode::TooLong, InputField::Hostname, V2, 0, HOSTNAME_MAX_LENGTH}};
     }
-    if (!ParsePortText(fields.port)) {
-        return {texts::kPortRange};
+    if (!ParsePort(fields.port, V2_PORT_MIN)) {
+        return {{ProblemCode::PortOutOfRange, InputField::Port, V2, V2_PORT_MIN, PORT_MAX}};
     }
-    if (const char* problem = TextProblem(fields)) {
-        return {problem};
+    if (std::optional<FieldProblem> problem = TextProblem(fields)) {
+        return {*problem};
     }
-    if (const char* problem = AddressesProblem(fields)) {
-        return {problem};
+    if (std::optional<FieldProblem> problem = AddressesProblem(fields)) {
+        return {*problem};
     }
     return {};
-}
-
-std::optional<uint16_t> ParsePortText(const std::string& text)
-{
-    size_t begin = 0;
-    while (begin < text.size() && IsSpace(text[begin])) {
-        ++begin;
-    }
-    const std::string digits = TrimTrailingSpace(text.substr(begin));
-    if (digits.empty() || digits.size() > 5) {
-        return std::nullopt;
-    }
-    unsigned value = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    if (value < 1 || value > 65535) {
-        return std::nullopt;
-    }
-    return static_cast<uint16_t>(value);
-}
-
-AddressTexts AddressLikePc(const std::string& typedIp, const std::string& pcNetmask,
-                           const std::string& pcGateway)
-{
-    // A text that is no address counts as 255.255.255.255, as inet_addr answered for it.
-    constexpr uint32_t NONE = 0xFFFFFFFFu;
-    const uint32_t entered = ParseIpv4Address(typedIp).value_or(NONE);
-    const uint32_t mask = ParseIpv4Address(pcNetmask).value_or(NONE);
-    const uint32_t gw = ParseIpv4Address(pcGateway.empty() ? typedIp : pcGateway).value_or(NONE);
-    return {Ipv4Text((gw & mask) | (entered & ~mask)), pcNetmask, pcGateway};
 }
 
 std::string DefaultHostnameSuffix(const uint8_t mac[6])

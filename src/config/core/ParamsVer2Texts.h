@@ -5,19 +5,8 @@
 namespace quarnel::texts {
 
 inline constexpr const char* kCaptionFormat = "Sæt parametre for %1";
-inline constexpr const char* kHostnameHintFormat = "(Max. 63 tegn. Default \"RQ58-%1\")";
-
-// Messages of the save checks, in the order they are checked.
-inline constexpr const char* kTooLong = "Længde af Hostnavn og Domæne må ikke overstige 253 karakterer";
-inline constexpr const char* kFixedNeedsFixedDns =
-    "Fast IP kræver fast DNS og automatisk DNS kræver automatisk IP";
-inline constexpr const char* kDomainStart = "Domænenavn må ikke start med \"-\" eller \".\"";
-inline constexpr const char* kDomainChars = "Domænenavn må kun indeholde 'a'-'Z', '0'-'9', '.' og '-'";
-inline constexpr const char* kHostnameChars = "Hostnavn må kun indeholde 'a'-'Z', '0'-'9', '.' og '-'";
-// A port outside 1-65535 would reach the gateway cut to its low 16 bits (70000 as 4464).
-inline constexpr const char* kPortRange = "Portnummer skal være et tal fra 1 til 65535";
-// A gateway may report a longer host name than may be typed; it is shown whole, never cut.
-inline constexpr const char* kHostnameTooLong = "Hostnavn må højst være på 63 tegn";
+// %1 the longest host name that may be typed (HOSTNAME_MAX_LENGTH), %2 the default name's tail.
+inline constexpr const char* kHostnameHintFormat = "(Max. %1 tegn. Default \"RQ58-%2\")";
 
 // Replies and timeouts.
 inline constexpr const char* kNoReply = "Ingen svar fra Gateway";
@@ -63,8 +52,6 @@ inline constexpr const char* kChangePassIntro =
     "for at kunne overføre en ny krypteringsnøgle til enheden.";
 inline constexpr const char* kNewPasswordLabel = "Ny adgangskode:";
 inline constexpr const char* kConfirmPasswordLabel = "Bekræft ny adgangskode:";
-inline constexpr const char* kPasswordMismatch = "[Ny adgangskode] og [Bekræft ny adgangskode] er ikke ens";
-inline constexpr const char* kPasswordMismatchCaption = "Fejl i adgangskode";
 // Asked before an empty new password is sent: it removes the password and, like every password
 // change, resets the encryption key.
 inline constexpr const char* kRemovePasswordCaption = "Fjern adgangskode?";

@@ -1,9 +1,11 @@
 #include "config/core/PlanDiff.h"
 
+#include "config/core/FieldRules.h"
 #include "device/GatewayRecordV2.h"
 #include "device/Ipv4Address.h"
 #include "device/WireText.h"
 #include "report/ReportText.h"
+#include "texts/ProblemTexts.h"
 
 #include <QRegularExpression>
 
@@ -46,9 +48,14 @@ public:
             Text(PlanField::Domain, FromWire(m_v2->m_domain), m_diff.change.domain);
             Text(PlanField::RegAddress, FromWire(m_v2->GetRegAddressText()), m_diff.change.regAddress);
         } else {
-            for (const PlanField field : {PlanField::Hostname, PlanField::Domain, PlanField::RegAddress, PlanField::Dns}) {
-                if (m_row.Cell(field)) {
-                    Error(QStringLiteral("kolonnen %1 gælder kun v2-gateways").arg(PlanFieldHeader(field)));
+            const std::pair<PlanField, InputField> v2Columns[] = {
+                {PlanField::Hostname, InputField::Hostname},
+                {PlanField::Domain, InputField::Domain},
+                {PlanField::RegAddress, InputField::RegAddress},
+                {PlanField::Dns, InputField::Dns1}};
+            for (const auto& [column, field] : v2Columns) {
+                if (m_row.Cell(column) && !V1GatewayHas(field)) {
+                    Error(FieldProblem{ProblemCode::OnlyOnV2, field, GatewayKind::V1}, column);
                 }
             }
         }
@@ -62,6 +69,12 @@ public:
 
 private:
     void Error(const QString& message) { m_diff.errors << message; }
+    void Error(FieldProblem problem, PlanField column, const QString& cell = {})
+    {
+        problem.kind = m_v2 != nullptr ? GatewayKind::V2 : GatewayKind::V1;
+        Error(QString::fromStdString(
+            PlanCellProblemText(problem, PlanFieldHeader(column).toStdString(), cell.toStdString())));
+    }
 
     void Text(PlanField field, const QString& current, std::optional<QString>& target)
     {
@@ -73,8 +86,7 @@ private:
     void Port()
     {
         const auto& cell = m_row.Cell(PlanField::Port);
-        bool number = false;
-        if (cell && !(cell->text.toUInt(&number) == m_current.m_port && number)) {
+        if (cell && ParsePort(cell->text.toStdString(), 0) != m_current.m_port) {
             m_diff.change.port = cell->text; // checked where the change is validated
         }
     }
@@ -83,6 +95,7 @@ private:
     void Address()
     {
         const std::array<PlanField, 3> fields{PlanField::Ip, PlanField::Netmask, PlanField::Gateway};
+        const std::array<InputField, 3> inputs{InputField::Ip, InputField::Netmask, InputField::Gateway};
         const std::array<uint32_t, 3> current{m_current.m_ip, m_current.m_netmask, m_current.m_gateway};
         std::array<QString, 3> texts;
         bool changed = false;
@@ -95,7 +108,7 @@ private:
             }
             const auto address = ParseAddress(cell->text);
             if (!address) {
-                Error(QStringLiteral("%1 '%2' er ikke en IPv4-adresse").arg(PlanFieldHeader(fields[i]), cell->text));
+                Error({ProblemCode::NotAnAddress, inputs[i]}, fields[i], cell->text);
                 readable = false;
             } else if (*address != current[i]) {
                 changed = true;
@@ -109,7 +122,7 @@ private:
             } else if (cell->text.compare(QStringLiteral("nej"), Qt::CaseInsensitive) == 0) {
                 dhcpWanted = false;
             } else {
-                Error(QStringLiteral("DHCP skal være ja eller nej, ikke '%1'").arg(cell->text));
+                Error({ProblemCode::NotAChoice, InputField::Dhcp}, PlanField::Dhcp, cell->text);
                 return;
             }
         }
@@ -118,11 +131,11 @@ private:
         }
         const bool dhcpNow = m_v2 != nullptr && m_v2->UsesDhcp();
         if (dhcpWanted.value_or(false) && changed) {
-            Error(QStringLiteral("DHCP ja passer ikke med en ny IP adresse, Netmaske eller Gateway"));
+            Error({ProblemCode::DhcpWithAddress, InputField::Dhcp}, PlanField::Dhcp);
             return;
         }
-        if (m_v2 == nullptr && dhcpWanted.value_or(false)) {
-            Error(QStringLiteral("en v1-gateway kan ikke hente sin adresse med DHCP"));
+        if (m_v2 == nullptr && dhcpWanted.value_or(false) && !V1GatewayHas(InputField::Dhcp)) {
+            Error(FieldProblem{ProblemCode::OnlyOnV2, InputField::Dhcp, GatewayKind::V1}, PlanField::Dhcp);
             return;
         }
         const bool dhcp = dhcpWanted.value_or(changed ? false : dhcpNow);
@@ -152,15 +165,17 @@ private:
         }
         static const QRegularExpression space(QStringLiteral("\\s+"));
         const QStringList servers = cell->text.split(space, Qt::SkipEmptyParts);
-        if (servers.size() > 2) {
-            Error(QStringLiteral("DNS har plads til to servere, ikke %1").arg(servers.size()));
+        if (servers.size() > static_cast<qsizetype>(DNS_SERVERS_MAX)) {
+            Error({ProblemCode::TooMany, InputField::Dns1, GatewayKind::V2, 0, DNS_SERVERS_MAX},
+                  PlanField::Dns, QString::number(servers.size()));
             return;
         }
-        std::array<uint32_t, 2> wanted{};
+        std::array<uint32_t, DNS_SERVERS_MAX> wanted{};
         for (qsizetype i = 0; i < servers.size(); ++i) {
             const auto address = ParseAddress(servers[i]);
             if (!address) {
-                Error(QStringLiteral("DNS skal være auto eller en eller to IPv4-adresser, ikke '%1'").arg(cell->text));
+                Error({ProblemCode::NotAChoice, InputField::Dns1, GatewayKind::V2, 0, DNS_SERVERS_MAX},
+                      PlanField::Dns, cell->text);
                 return;
             }
             wanted[static_cast<size_t>(i)] = *address;

@@ -1,18 +1,14 @@
 #include "config/core/SecretRules.h"
 
 #include "config/core/V1Texts.h"
-#include "discovery/core/Prompter.h"
+#include "texts/ProblemTexts.h"
 
 namespace quarnel {
 
-bool IsStorableSecret(const std::optional<std::string>& typed, Prompter& prompter)
+PromptMessage PasswordProblemMessage(const FieldProblem& problem)
 {
-    if (!typed) {
-        prompter.Show({QString::fromUtf8(v1texts::kPasswordCharacters),
-                       QString::fromUtf8(v1texts::kPasswordErrorCaption), PromptIcon::Warning,
-                       PromptButtons::Ok});
-    }
-    return typed.has_value();
+    return {QString::fromStdString(ProblemText(problem)), QString::fromUtf8(v1texts::kPasswordErrorCaption),
+            PromptIcon::Warning, PromptButtons::Ok};
 }
 
 } // namespace quarnel

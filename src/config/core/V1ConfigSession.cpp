@@ -6,6 +6,7 @@
 #include "device/Ipv4Address.h"
 #include "device/V1Messages.h"
 #include "protocol/SecretWipe.h"
+#include "texts/ProblemTexts.h"
 
 #include <cstdio>
 
@@ -73,48 +74,44 @@ void V1ConfigSession::SetParameters(const V1ParameterFields& fields, SessionTime
 {
     // Nothing is cut or converted on its way out: every field that cannot be sent as typed is
     // named, and nothing is sent.
-    const std::vector<V1FieldProblem> problems = V1ParameterProblems(fields);
+    const std::vector<FieldProblem> problems = V1ParameterProblems(fields);
     if (!problems.empty()) {
-        SessionEvent invalid{SessionEventKind::Invalid, {}, static_cast<int>(problems.front().field)};
-        for (const V1FieldProblem& problem : problems) {
-            invalid.messages.push_back(Message(problem.text, "", PromptIcon::Warning));
+        SessionEvent invalid{
+            SessionEventKind::Invalid, {}, static_cast<int>(V1FormField(problems.front().field))};
+        for (const FieldProblem& problem : problems) {
+            invalid.messages.push_back({ProblemText(problem), "", PromptIcon::Warning});
         }
         Emit(std::move(invalid));
         return;
     }
     std::vector<uint8_t> payload = BuildV1SetParameters(
         fields.description, *ParseIpv4Address(fields.ip), *ParseIpv4Address(fields.netmask),
-        *ParseIpv4Address(fields.gateway), *ParseV1PortText(fields.port));
+        *ParseIpv4Address(fields.gateway), *ParsePort(fields.port, V1_PORT_MIN));
     SendV1Request(V1_SET_PARAMETERS, payload, ParametersRequest, now);
 }
 
 void V1ConfigSession::ChangePassword(PasswordDlgForm::Passwords typed, SessionTime now)
 {
     ForgetPendingChange();
-    // Trailing white space does not count in the new password, so a stray blank cannot lock the
-    // installer out; the current one is taken as typed.
-    for (std::optional<std::string>* text : {&typed.next, &typed.confirmation}) {
-        if (*text) {
-            **text = TrimTrailingWhiteSpace(std::move(**text));
-        }
-    }
-    const bool differ = typed.next.has_value() != typed.confirmation.has_value() ||
-                        (typed.next && *typed.next != *typed.confirmation);
-    Wipe(typed.confirmation);
-    if (differ) {
-        EmitInvalid(v1texts::kMismatch, v1texts::kPasswordErrorCaption, NEW_PASSWORDS_FIELD);
-    } else if (IsUsablePassword(typed.next) && IsUsablePassword(typed.current)) {
-        if (typed.next->empty() && !typed.current->empty()) {
+    // The current password is taken as typed.
+    NewPasswordCheck next =
+        CheckNewPassword(std::move(typed.next), std::move(typed.confirmation), GatewayKind::V1);
+    if (next.problem) {
+        const bool differ = next.problem->code == ProblemCode::Differ;
+        EmitInvalid(ProblemText(*next.problem).c_str(), v1texts::kPasswordErrorCaption,
+                    differ ? std::optional<int>(NEW_PASSWORDS_FIELD) : std::nullopt);
+    } else if (IsUsablePassword(typed.current)) {
+        if (next.password.empty() && !typed.current->empty()) {
             // Enter must never remove a password: the owner asks, with No as the default.
             m_pendingChange.emplace(std::move(*typed.current), std::string());
             Emit(SessionEventKind::ConfirmationNeeded,
                  {Message(v1texts::kRemoveQuestion, v1texts::kRemoveCaption, PromptIcon::Warning)});
         } else {
-            SendPasswordChange(*typed.current, *typed.next, now);
+            SendPasswordChange(*typed.current, next.password, now);
         }
     }
     Wipe(typed.current);
-    Wipe(typed.next);
+    SecretWipe(next.password);
 }
 
 void V1ConfigSession::Confirm(bool yes, SessionTime now)
@@ -134,11 +131,12 @@ void V1ConfigSession::FetchKey(const std::string& password, SessionTime now)
 void V1ConfigSession::SaveKey(const std::string& password, const std::optional<std::string>& key,
                               SessionTime now)
 {
-    if (!key || key->size() > V1_KEY_LENGTH) {
-        EmitInvalid(v1texts::kKeyCharacters, v1texts::kKeyCaption);
+    if (const std::optional<FieldProblem> problem =
+            SecretProblem(key, InputField::Key, GatewayKind::V1, V1_KEY_LENGTH)) {
+        EmitInvalid(ProblemText(*problem).c_str(), v1texts::kKeyCaption);
         return;
     }
-    std::string trimmed = TrimTrailingWhiteSpace(password);
+    std::string trimmed = TrimTrailingSpace(password);
     std::vector<uint8_t> payload = BuildV1KeySet(trimmed, *key);
     SecretWipe(trimmed);
     SendV1Request(V1_KEY, payload, KeySaveRequest, now);
@@ -304,15 +302,12 @@ void V1ConfigSession::EmitInvalid(const char* text, const char* caption, std::op
 
 bool V1ConfigSession::IsUsablePassword(const std::optional<std::string>& password)
 {
-    if (!password) {
-        EmitInvalid(v1texts::kPasswordCharacters, v1texts::kPasswordErrorCaption);
-        return false;
+    const std::optional<FieldProblem> problem =
+        SecretProblem(password, InputField::Password, GatewayKind::V1, V1_PASSWORD_MAX);
+    if (problem) {
+        EmitInvalid(ProblemText(*problem).c_str(), v1texts::kPasswordErrorCaption);
     }
-    if (password->size() > V1_PASSWORD_MAX) {
-        EmitInvalid(v1texts::kPasswordTooLong, v1texts::kPasswordErrorCaption);
-        return false;
-    }
-    return true;
+    return !problem;
 }
 
 void V1ConfigSession::ForgetPendingChange()

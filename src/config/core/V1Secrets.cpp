@@ -18,13 +18,6 @@ std::optional<std::string> Utf8ToCp1252Exact(std::string_view utf8)
     return bytes;
 }
 
-std::string TrimTrailingWhiteSpace(std::string text)
-{
-    const size_t end = text.find_last_not_of(" \t\r\n\v\f");
-    text.erase(end == std::string::npos ? 0 : end + 1);
-    return text;
-}
-
 std::string GenerateV1Key(const std::function<uint32_t()>& random)
 {
     const uint32_t letters = static_cast<uint32_t>(V1_KEY_ALPHABET.size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/core/FieldLimits.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,17 +11,11 @@
 
 namespace quarnel {
 
-// A v1 password field is 32 bytes ending with a zero byte.
-inline constexpr size_t V1_PASSWORD_MAX = 31;
-inline constexpr size_t V1_KEY_LENGTH = 16;
 inline constexpr std::string_view V1_KEY_ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 // UTF-8 text as the Windows-1252 bytes a gateway keeps, or none when a character has no
 // Windows-1252 form: a password or key must never be changed on its way to the gateway.
 std::optional<std::string> Utf8ToCp1252Exact(std::string_view utf8);
-
-// Removes trailing spaces, tabs and line breaks.
-std::string TrimTrailingWhiteSpace(std::string text);
 
 // 16 letters, each drawn uniformly from V1_KEY_ALPHABET. `random` gives uniform 32-bit numbers;
 // values that would favour the first letters are drawn again.

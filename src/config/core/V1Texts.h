@@ -53,9 +53,6 @@ inline constexpr const char* kForgottenText =
     "Når adgangskoden er blevet slettet, blinker status-indikatoren på RQ58.\n\n"
     "HUSK at skrive de eksisterende parametre ned før der laves en master-reset.\n"
     "Programmet kan udskrive de eksisterende parametre ved at trykke på printer-ikonet.";
-// The program's own validation messages (the gateway keeps a zero byte after the description).
-inline constexpr const char* kDescriptionTooLong = "Beskrivelsen kan højst være på 31 tegn i en RQ58 v1.";
-inline constexpr const char* kPortRange = "Angiv et heltal mellem 1024 og 65535.";
 
 // --- Log-in dialog
 inline constexpr const char* kLoginCaption = "Log-in";
@@ -74,7 +71,6 @@ inline constexpr const char* kChangeCaption = "Skift adgangskode";
 inline constexpr const char* kCurrentLabel = "Nuværende adgangskode:";
 inline constexpr const char* kNewLabel = "Ny adgangskode:";
 inline constexpr const char* kConfirmLabel = "Bekræft ny adgangskode:";
-inline constexpr const char* kMismatch = "[Ny adgangskode] og [Bekræft ny adgangskode] er ikke ens";
 inline constexpr const char* kRemoveQuestion =
     "Du er ved at fjerne adgangskoden i RQ58.\n"
     "Det gør det muligt for andre at ændre i parametrene uden at kende adgangskoden.\n\n"
@@ -83,10 +79,6 @@ inline constexpr const char* kRemoveCaption = "Nulstil adgangskode?";
 inline constexpr const char* kWrongCurrent = "Nuværende adgangskode er forkert";
 inline constexpr const char* kChanged = "Adgangskode ændret.";
 inline constexpr const char* kChangedCaption = "Ændring af adgangskode";
-// The program's own: a password field holds 31 characters and a zero byte, in Windows-1252.
-inline constexpr const char* kPasswordTooLong = "En adgangskode kan højst være på 31 tegn.";
-inline constexpr const char* kPasswordCharacters =
-    "Adgangskoden indeholder tegn, som gatewayen ikke kan gemme.";
 
 // --- Encryption-key dialog
 inline constexpr const char* kKeyCaption = "Krypteringsnøgle";
@@ -105,7 +97,5 @@ inline constexpr const char* kKeyChanged =
 inline constexpr const char* kKeyChangedCaption = "Krypteringsnøgle";
 inline constexpr const char* kUnexpectedFormat = "Modtaget uventet svar fra Gateway\nSvar = %1 Mode=%2";
 inline constexpr const char* kUnexpectedCaption = "Uventet svar";
-inline constexpr const char* kKeyCharacters =
-    "Krypteringsnøglen indeholder tegn, som gatewayen ikke kan gemme.";
 
 } // namespace quarnel::v1texts

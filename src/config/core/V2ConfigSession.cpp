@@ -4,6 +4,7 @@
 #include "device/GatewayRecordV2.h"
 #include "protocol/PasswordHash.h"
 #include "protocol/SecretWipe.h"
+#include "texts/ProblemTexts.h"
 
 #include <algorithm>
 
@@ -83,8 +84,8 @@ bool V2ConfigSession::Save(const ParamsVer2Fields& fields, SessionTime now)
     V2SaveCheck check = CheckV2Save(fields);
     if (!check.parameters) {
         SessionEvent invalid{SessionEventKind::Invalid, {}, std::nullopt};
-        for (const char* problem : check.problems) {
-            invalid.messages.push_back({problem, {}, PromptIcon::None});
+        for (const FieldProblem& problem : check.problems) {
+            invalid.messages.push_back({ProblemText(problem), {}, PromptIcon::None});
         }
         Emit(std::move(invalid));
         return false;

@@ -25,7 +25,7 @@ V2SaveCheck CheckV2Save(ParamsVer2Fields fields)
     parameters.hostname = std::move(fields.hostname);
     parameters.domain = std::move(fields.domain);
     parameters.regAddress = std::move(fields.regAddress);
-    parameters.port = *ParsePortText(fields.port);
+    parameters.port = *ParsePort(fields.port, V2_PORT_MIN);
     parameters.dhcp = fields.addressMode == 0;
     parameters.ip = address(fields.ip);
     parameters.netmask = address(fields.netmask);

@@ -31,15 +31,16 @@ struct V2Parameters
     bool operator==(const V2Parameters&) const = default;
 };
 
-// The verdict on the fields of one save: the messages of every failed check in the order they
+// The verdict on the fields of one save: every failed check in the order they
 // are shown (nothing may be sent then), or the parameters to send.
 struct V2SaveCheck
 {
-    std::vector<const char*> problems;
+    std::vector<FieldProblem> problems;
     std::optional<V2Parameters> parameters;
 };
 
-// Trims description, host name and domain, checks the fields (SaveProblems) and types them.
+// Trims description, host name and domain (the one place they are trimmed), checks the fields
+// (SaveProblems) and types them.
 V2SaveCheck CheckV2Save(ParamsVer2Fields fields);
 
 // What goes to the gateway: its record with the parameters over it (whatever else the record

@@ -1,6 +1,6 @@
 #include "config/ui/CChangePassV2.h"
 
-#include "config/core/ParamsVer2Rules.h"
+#include "config/core/FieldRules.h"
 #include "config/core/ParamsVer2Texts.h"
 #include "config/core/SecretRules.h"
 #include "config/ui/DialogWidgets.h"
@@ -62,44 +62,24 @@ void CChangePassV2::showEvent(QShowEvent* event)
 
 void CChangePassV2::accept()
 {
-    std::optional<std::string> typed = SecretText(m_password);
-    if (!IsStorableSecret(typed, m_prompter)) {
-        m_password->clear();
-        m_confirmation->clear();
+    NewPasswordCheck check =
+        CheckNewPassword(SecretText(m_password), SecretText(m_confirmation), GatewayKind::V2);
+    if (!check.problem && check.password.empty() && !ConfirmRemoval()) {
         m_password->setFocus();
         return;
     }
-    std::string password = TrimTrailingSpace(std::move(*typed));
-    std::optional<std::string> confirmation = SecretText(m_confirmation);
-    if (confirmation) {
-        *confirmation = TrimTrailingSpace(std::move(*confirmation));
+    if (check.problem) {
+        m_prompter.Show(PasswordProblemMessage(*check.problem));
     }
-    // A confirmation that cannot be stored cannot equal a password that can.
-    const bool same = confirmation && *confirmation == password;
-    if (confirmation) {
-        SecretWipe(*confirmation);
-    }
-    if (same && password.empty() && !ConfirmRemoval()) {
-        m_password->setFocus();
-        return;
-    }
-    if (same) {
-        m_password->clear();
-        m_confirmation->clear();
-        SecretWipe(m_accepted);
-        m_accepted = std::move(password);
-        QDialog::accept();
-        return;
-    }
-    SecretWipe(password);
-    PromptMessage message;
-    message.text = QString::fromUtf8(texts::kPasswordMismatch);
-    message.caption = QString::fromUtf8(texts::kPasswordMismatchCaption);
-    message.icon = PromptIcon::Warning;
-    m_prompter.Show(message);
     m_password->clear();
     m_confirmation->clear();
-    m_password->setFocus();
+    if (check.problem) {
+        m_password->setFocus();
+        return;
+    }
+    SecretWipe(m_accepted);
+    m_accepted = std::move(check.password);
+    QDialog::accept();
 }
 
 bool CChangePassV2::ConfirmRemoval()

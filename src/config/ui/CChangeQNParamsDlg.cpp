@@ -1,9 +1,9 @@
 #include "config/ui/CChangeQNParamsDlg.h"
 
+#include "config/core/ChangeFields.h"
 #include "config/core/FieldRules.h"
 #include "config/core/V1Texts.h"
 #include "config/ui/ConfigIcons.h"
-#include "config/core/V1Texts.h"
 #include "config/ui/DialogWidgets.h"
 #include "config/ui/ModalV1Dialogs.h"
 #include "config/ui/V1Widgets.h"
@@ -205,11 +205,13 @@ void CChangeQNParamsDlg::accept()
 
 V1ParameterFields CChangeQNParamsDlg::ReadFields() const
 {
-    TypedText description = ToTypedText(m_description->text());
-    V1ParameterFields fields{std::move(description.wire), ToWire(m_ip->text()), ToWire(m_netmask->text()),
-                             ToWire(m_gateway->text()), ToWire(m_port->text())};
-    fields.descriptionExact = description.exact;
-    return fields;
+    GatewayChange typed;
+    typed.description = m_description->text();
+    typed.ip = m_ip->text();
+    typed.netmask = m_netmask->text();
+    typed.gateway = m_gateway->text();
+    typed.port = m_port->text();
+    return ChangedV1Fields({}, typed);
 }
 
 void CChangeQNParamsDlg::ShowFields(const V1ParameterFields& fields)

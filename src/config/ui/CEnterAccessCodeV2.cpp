@@ -1,5 +1,6 @@
 #include "config/ui/CEnterAccessCodeV2.h"
 
+#include "config/core/FieldRules.h"
 #include "config/core/ParamsVer2Texts.h"
 #include "config/core/SecretRules.h"
 #include "config/ui/DialogWidgets.h"
@@ -56,7 +57,9 @@ CEnterAccessCodeV2::~CEnterAccessCodeV2()
 void CEnterAccessCodeV2::accept()
 {
     std::optional<std::string> code = SecretText(m_code);
-    if (!IsStorableSecret(code, m_prompter)) {
+    if (const std::optional<FieldProblem> problem =
+            SecretProblem(code, InputField::Password, GatewayKind::V2)) {
+        m_prompter.Show(PasswordProblemMessage(*problem));
         m_code->clear();
         m_code->setFocus();
         return;

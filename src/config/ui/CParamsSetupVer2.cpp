@@ -1,5 +1,6 @@
 #include "config/ui/CParamsSetupVer2.h"
 
+#include "config/core/ChangeFields.h"
 #include "config/core/FieldRules.h"
 #include "config/core/ParamsSetupVer2Logic.h"
 #include "config/core/ParamsVer2Texts.h"
@@ -71,24 +72,20 @@ void CParamsSetupVer2::reject()
 
 ParamsVer2Fields CParamsSetupVer2::ReadFields() const
 {
-    ParamsVer2Fields fields;
-    TypedText description = ToTypedText(m_description->text());
-    fields.description = std::move(description.wire);
-    fields.descriptionExact = description.exact;
-    fields.hostname = ToWire(m_hostname->text());
-    fields.domain = ToWire(m_domain->text());
-    TypedText regAddress = ToTypedText(m_regAddress->text());
-    fields.regAddress = std::move(regAddress.wire);
-    fields.regAddressExact = regAddress.exact;
-    fields.port = ToWire(m_port->text());
-    fields.ip = ToWire(m_ip->text());
-    fields.netmask = ToWire(m_netmask->text());
-    fields.gateway = ToWire(m_gateway->text());
-    fields.dns1 = ToWire(m_dns1->text());
-    fields.dns2 = ToWire(m_dns2->text());
-    fields.addressMode = m_fixedIp->isChecked() ? 1 : 0;
-    fields.dnsMode = m_fixedDns->isChecked() ? 1 : 0;
-    return fields;
+    GatewayChange typed;
+    typed.description = m_description->text();
+    typed.hostname = m_hostname->text();
+    typed.domain = m_domain->text();
+    typed.regAddress = m_regAddress->text();
+    typed.port = m_port->text();
+    typed.ip = m_ip->text();
+    typed.netmask = m_netmask->text();
+    typed.gateway = m_gateway->text();
+    typed.dns1 = m_dns1->text();
+    typed.dns2 = m_dns2->text();
+    typed.dhcp = !m_fixedIp->isChecked();
+    typed.autoDns = !m_fixedDns->isChecked();
+    return ChangedV2Fields({}, typed);
 }
 
 void CParamsSetupVer2::ShowFields(const ParamsVer2Fields& fields)

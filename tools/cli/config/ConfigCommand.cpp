@@ -2,6 +2,7 @@
 
 #include "CliPrompter.h"
 #include "config/core/ChangeFields.h"
+#include "config/core/FieldRules.h"
 #include "config/core/V1Secrets.h"
 #include "device/GatewayRecordV2.h"
 #include "device/Ipv4Address.h"
@@ -131,7 +132,7 @@ int RunConfigCommand(CQuarnelView& view, CliPrompter& prompter, const ConfigComm
             return Usage(newPassword.Error());
         }
         // As the dialogs take it: trailing white space does not count.
-        password = TrimTrailingWhiteSpace(*typed);
+        password = TrimTrailingSpace(*typed);
         // An empty line read by mistake must not take the password away unasked.
         if (password.empty()) {
             return Usage(
