@@ -31,6 +31,7 @@ void ComServerDialogLogic::Open()
 void ComServerDialogLogic::Close()
 {
     m_driver.reset();
+    m_prompter.Withdraw(std::exchange(m_noAnswer, PromptHandle{}));
 }
 
 SessionTime ComServerDialogLogic::Now() const
@@ -51,11 +52,22 @@ void ComServerDialogLogic::Pump()
 
 void ComServerDialogLogic::OnEvent(const SessionEvent& event)
 {
-    if (event.kind == SessionEventKind::NoAnswer) {
-        Show({NoAnswerText(m_link.firewallUnchecked).toStdString(), NO_ANSWER_CAPTION, PromptIcon::Warning});
-        return;
+    switch (event.kind) {
+    case SessionEventKind::NoAnswer:
+        // It asks nothing: it stays open while a late answer may still come, and that withdraws
+        // it. One open message says it all.
+        if (!m_prompter.IsShowing(m_noAnswer)) {
+            m_noAnswer = m_prompter.Post({NoAnswerText(m_link.firewallUnchecked),
+                                          QString::fromUtf8(NO_ANSWER_CAPTION), PromptIcon::Warning});
+        }
+        break;
+    case SessionEventKind::LateAnswer:
+        m_prompter.Withdraw(std::exchange(m_noAnswer, PromptHandle{}));
+        break;
+    default:
+        OnSessionEvent(event);
+        break;
     }
-    OnSessionEvent(event);
 }
 
 PromptAnswer ComServerDialogLogic::Show(const SessionMessage& message, PromptButtons buttons,

@@ -72,6 +72,7 @@ private:
     std::string m_macText;
     V1ConfigSession m_session;
     std::unique_ptr<SessionDriver> m_driver;
+    PromptHandle m_noAnswer{}; // the no-answer message last posted
 };
 
 } // namespace quarnel
