@@ -1,7 +1,6 @@
 #pragma once
 
 #include "device/MacAddress.h"
-#include "discovery/core/Prompter.h"
 #include "protocol/FrameCodec.h"
 
 #include <chrono>
@@ -9,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarnel {
@@ -26,14 +26,43 @@ struct RetryPolicy
     int replyTimeoutMs = 800;
 };
 
-// A text for the user: Danish, UTF-8, as the message box shows it.
-struct SessionMessage
+// Why a session tells the user something. The session says no more: the front ends render each
+// reason in their words (SessionTexts).
+enum class SessionReason
 {
-    std::string text;
-    std::string caption; // empty: the application title
-    PromptIcon icon = PromptIcon::None;
+    WrongPassword,        // v1: the gateway refused the password of a log-in
+    PasswordsDiffer,      // v1: the new password and its confirmation differ
+    PasswordCharacters,   // v1: a password holds a character the gateway cannot store
+    PasswordTooLong,      // v1: a password longer than the gateway holds
+    ConfirmRemoval,       // v1: removing the password is asked first
+    WrongCurrentPassword, // v1: the password change was refused
+    PasswordChanged,      // v1
+    KeyCharacters,        // v1: a key the gateway cannot store
+    KeyWrongPassword,     // v1: the key save was refused
+    KeyChanged,           // v1
+    UnexpectedAnswer,     // v1: an answer no table names (command and status given)
+    V1FieldProblem,       // v1: a typed value failed its check (detail: the check's words)
+    V2FieldProblem,       // v2: as V1FieldProblem
+    WrongAccessCode,      // v2
+    SaveRefused,          // v2
+    KeyResetRefused,      // v2
+    PasswordRefused,      // v2
+    PasswordUnconfirmed,  // v2: the password change went unanswered
+    NoReply,              // v2: a request went unanswered
+};
 
-    bool operator==(const SessionMessage&) const = default;
+struct SessionNote
+{
+    SessionNote(SessionReason why, std::string words = {}, uint16_t answerCommand = 0, uint8_t answerStatus = 0)
+        : reason(why), detail(std::move(words)), command(answerCommand), status(answerStatus)
+    {}
+
+    SessionReason reason;
+    std::string detail;   // V1FieldProblem, V2FieldProblem
+    uint16_t command = 0; // UnexpectedAnswer
+    uint8_t status = 0;   // UnexpectedAnswer
+
+    bool operator==(const SessionNote&) const = default;
 };
 
 enum class SessionEventKind
@@ -54,8 +83,8 @@ enum class SessionEventKind
 struct SessionEvent
 {
     SessionEventKind kind = SessionEventKind::Notice;
-    // What to show, in order: the reason of a refusal, every problem of an invalid change.
-    std::vector<SessionMessage> messages;
+    // What to tell, in order: the reason of a refusal, every problem of an invalid change.
+    std::vector<SessionNote> notes;
     // The field of the first problem of an invalid change, as the session's own field numbers.
     std::optional<int> field;
 
@@ -151,7 +180,7 @@ protected:
     void DropRequest();
 
     void Emit(SessionEvent event);
-    void Emit(SessionEventKind kind, std::vector<SessionMessage> messages = {});
+    void Emit(SessionEventKind kind, std::vector<SessionNote> notes = {});
 
 private:
     struct Request

@@ -3,6 +3,7 @@
 #include "config/core/ParamsSetupVer2Dialogs.h"
 #include "config/core/ParamsSetupVer2Form.h"
 #include "config/core/ParamsVer2Texts.h"
+#include "config/core/SessionTexts.h"
 #include "device/GatewayRecordV2.h"
 #include "device/Ipv4Address.h"
 #include "discovery/core/Prompter.h"
@@ -56,7 +57,7 @@ void ParamsSetupVer2Logic::OnEvent(const SessionEvent& event)
         WithdrawNoReply();
         break;
     default:
-        Show(event.messages);
+        Show(event);
         break;
     }
 }
@@ -177,9 +178,9 @@ void ParamsSetupVer2Logic::OnResetDevice()
     Show(texts::kResetText, texts::kResetCaption);
 }
 
-void ParamsSetupVer2Logic::Show(const std::vector<SessionMessage>& messages)
+void ParamsSetupVer2Logic::Show(const SessionEvent& event)
 {
-    for (const SessionMessage& message : messages) {
+    for (const SessionMessage& message : RenderSessionNotes(event)) {
         PromptMessage prompt;
         prompt.text = QString::fromStdString(message.text);
         prompt.caption = QString::fromStdString(message.caption);

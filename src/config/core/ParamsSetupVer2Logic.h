@@ -61,7 +61,8 @@ private:
     void AskAccessCode();
     void FillFields();
     void OnNoAnswer();
-    void Show(const std::vector<SessionMessage>& messages);
+    // Every note of the event, as the one table renders it.
+    void Show(const SessionEvent& event);
     void Show(const char* text, const char* caption = nullptr);
     void Finish(bool accepted);
     void WithdrawNoReply();

@@ -33,6 +33,8 @@ public:
     // Call after each call into the session from the owner's side: sends what it queued, arms its
     // deadline and hands over its events now.
     void Pump();
+    // Forgets the events not yet handed over: their owner has gone.
+    void DropPending() { m_pending.clear(); }
     // The time to give the session's calls.
     SessionTime Now() const;
 
