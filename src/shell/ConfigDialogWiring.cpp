@@ -15,15 +15,13 @@ ConfigDialogHooks MakeConfigDialogHooks(CQuarnelView& view, DeviceActions& actio
         return OpenParamsSetupVer2(parent, record, view,
                                    [&actions](const QString& address) { actions.OpenWebAddress(address); });
     };
-    hooks.askV1Access = [question = std::make_shared<V1AccessQuestion>(view)](
-                            const MacAddress& mac, std::function<void(V1Access)> answered) {
-        question->Ask(mac, std::move(answered));
+    const auto v1 = std::make_shared<V1Configuration>(view);
+    hooks.askV1Access = [v1](const MacAddress& mac, std::function<void(V1Access)> answered) {
+        v1->Ask(mac, std::move(answered));
     };
-    hooks.openV1Login = [&view](QWidget* parent, const QString& macText) {
-        return OpenV1Login(parent, view, macText);
-    };
-    hooks.openV1Parameters = [&view](QWidget* parent, const V1ParameterDialogInput& input) {
-        return OpenV1Parameters(parent, view, input);
+    hooks.openV1Login = [v1](QWidget* parent, const QString& macText) { return v1->OpenLogin(parent, macText); };
+    hooks.openV1Parameters = [v1](QWidget* parent, const V1ParameterDialogInput& input) {
+        return v1->OpenParameters(parent, input);
     };
     return hooks;
 }

@@ -41,6 +41,7 @@ TEST(ParamsSetupVer2NoReplyTest, AnsweredOrClosedExchangesLeaveNoNoAnswerMessage
         size_t withdrawn; // of those, taken back while open
         bool saved;       // the dialog closed with OK
     };
+    const auto shown = [](Harness& t) { Harness::Wait([&t] { return !t.prompter.Shown().empty(); }); };
     const std::vector<Case> cases{
         {"reply and acknowledgement in time",
          [](Harness& t) {
@@ -50,41 +51,43 @@ TEST(ParamsSetupVer2NoReplyTest, AnsweredOrClosedExchangesLeaveNoNoAnswerMessage
          },
          0, 0, true},
         {"session reply while the message is open, acknowledgement in time",
-         [](Harness& t) {
-             t.prompter.during = [&t](const PromptMessage& m) {
-                 if (IsNoReply(m)) {
-                     t.prompter.during = nullptr;
-                     // The answers to the request and to its resend.
-                     t.ReceiveSession();
-                     t.ReceiveSession();
-                 }
-             };
-             Harness::Wait([&t] { return !t.prompter.Shown().empty(); });
+         [&](Harness& t) {
+             shown(t);
+             // The answers to the request and to its resend.
+             t.ReceiveSession();
+             t.ReceiveSession();
              t.Receive(V2_ACK);
          },
          1, 1, true},
         {"a second timeout while the first message is open opens no second one",
-         [](Harness& t) {
-             t.prompter.during = [&t](const PromptMessage& m) {
-                 if (!IsNoReply(m)) {
-                     return;
-                 }
-                 t.prompter.during = nullptr;
-                 t.ReceiveSession(); // the request's and the resend's answers withdraw the
-                 t.ReceiveSession(); // message; the parameter set goes out
-                 LetTheTimePass();   // late again, the first message not yet gone
-                 t.Receive(V2_ACK);
-                 t.Receive(V2_ACK);
-             };
-             Harness::Wait([&t] { return !t.prompter.Shown().empty(); });
+         [&](Harness& t) {
+             shown(t);
+             t.logic->OnOk();
+             Harness::Wait([&t] { return !t.logic->Exchanging(); });
          },
-         1, 1, true},
+         1, 0, false},
+        {"withdrawn, then late again: a fresh message, withdrawn by its own answer",
+         [&](Harness& t) {
+             shown(t);
+             t.ReceiveSession(); // the request's and the resend's answers withdraw the
+             t.ReceiveSession(); // message; the parameter set goes out
+             Harness::Wait([&t] { return t.prompter.Shown().size() == 2; });
+             t.Receive(V2_ACK);
+             t.Receive(V2_ACK);
+         },
+         2, 2, true},
         {"another gateway's frame neither answers nor withdraws",
-         [](Harness& t) {
-             Harness::Wait([&t] { return !t.prompter.Shown().empty(); });
+         [&](Harness& t) {
+             shown(t);
              t.Receive(GatewayFrame(kOtherMac, V2_ACK));
          },
          1, 0, false},
+        {"closed while the message is open: it goes with the dialog",
+         [&](Harness& t) {
+             shown(t);
+             t.logic->OnCancel();
+         },
+         1, 1, false},
         {"cancelled: the time passing afterwards shows nothing",
          [](Harness& t) {
              t.logic->OnCancel();
@@ -101,6 +104,7 @@ TEST(ParamsSetupVer2NoReplyTest, AnsweredOrClosedExchangesLeaveNoNoAnswerMessage
         c.run(t);
         EXPECT_EQ(NoReplyCount(t.prompter.Shown()), c.shown);
         EXPECT_EQ(NoReplyCount(t.prompter.Withdrawn()), c.withdrawn);
+        EXPECT_EQ(t.prompter.OpenCount(), c.shown - c.withdrawn);
         EXPECT_EQ(t.form.result == std::optional<bool>(true), c.saved);
     }
 }

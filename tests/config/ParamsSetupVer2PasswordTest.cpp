@@ -1,6 +1,8 @@
 #include "LogicHarness.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 // The access-code and change-password dialogs of the v2 parameter dialog. What goes to the
 // gateway is V2ConfigSessionTest's.
@@ -21,6 +23,26 @@ TEST_F(ParamsSetupVer2LogicTest, AccessCodeIsAskedUntilItMatches)
     }
     EXPECT_TRUE(logic->Filled());
     EXPECT_EQ(form.shown, 1);
+}
+
+// Each wrong code is said, then asked for again: from where the first was asked, not from
+// inside the handling of the one before.
+TEST_F(ParamsSetupVer2LogicTest, TenWrongAccessCodesLeaveTheStackNoDeeperThanTheFirst)
+{
+    dialogs.accessCodes.assign(10, std::string("forkert"));
+    dialogs.accessCodes.push_back("hemmelig");
+    std::vector<uintptr_t> stackFrames;
+    dialogs.during = [&stackFrames] {
+        stackFrames.push_back(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+    };
+    logic->Open();
+    ReceiveSession(CheckOf("hemmelig"));
+    ASSERT_EQ(stackFrames.size(), 11u);
+    EXPECT_TRUE(logic->Filled());
+    for (size_t i = 1; i < stackFrames.size(); ++i) {
+        // The stack grows down: a deeper call has a lower frame address.
+        EXPECT_GE(stackFrames[i], stackFrames[0]) << "try " << i + 1;
+    }
 }
 
 TEST_F(ParamsSetupVer2LogicTest, CancellingTheAccessCodeClosesTheDialog)

@@ -264,7 +264,7 @@ Verdict OnDesktopV2(const Row& row)
 Verdict OnDesktopV1(const Row& row)
 {
     FakeGatewayLink network;
-    const V1DialogLink link{&network, RetryPolicy{1, 800}, false};
+    const V1DialogLink link{&network, RetryPolicy{1, 800}, false, nullptr};
     ScriptedPrompter prompter;
     FakeParamsForm form;
     ScriptedV1Dialogs dialogs{link, prompter};

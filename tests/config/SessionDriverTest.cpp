@@ -5,6 +5,7 @@
 #include "support/FixedClock.h"
 #include "support/WaitUntil.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <QCoreApplication>
@@ -127,6 +128,35 @@ TEST_F(SessionDriverTest, AnUnansweredRequestIsResentAtItsDeadlineThenEndsWithNo
     EXPECT_TRUE(WaitUntil([this] { return !events.empty(); }, 3000));
     EXPECT_EQ(events, std::vector<SessionEventKind>{SessionEventKind::NoAnswer});
     EXPECT_EQ(link.sent.size(), 2u);
+}
+
+// A handler that opens a modal box runs a loop of its own, and may call into the session again
+// (as a wrong access code does): the next event must wait for it to return, never run inside it.
+TEST(SessionDriver, TheOwnerGetsOneEventAtATimeEvenFromInsideItsOwnLoop)
+{
+    FakeLink link;
+    OneRequest session{RetryPolicy{}};
+    std::unique_ptr<SessionDriver> driver;
+    int depth = 0;
+    int deepest = 0;
+    int handled = 0;
+    driver = std::make_unique<SessionDriver>(link, session, [&](const SessionEvent&) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (++handled < 3) {
+            // Asks again, and an answer arrives while this handler's box is open.
+            session.Start(driver->Now());
+            driver->Pump();
+            link.Deliver(AnswerFrame());
+            QCoreApplication::processEvents();
+        }
+        --depth;
+    });
+    session.Start(driver->Now());
+    driver->Pump();
+    ASSERT_TRUE(link.Deliver(AnswerFrame()));
+    EXPECT_TRUE(WaitUntil([&] { return handled == 3; }, 3000));
+    EXPECT_EQ(deepest, 1);
 }
 
 TEST(SessionDriver, TheOwnerMayDestroyTheDriverFromItsEventHandler)

@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     QuietLink link;
     test::ScriptedPrompter prompter;
     NoDialogs dialogs;
-    const V1DialogEnvironment environment{{&link, RetryPolicy{}, false}, &prompter, &dialogs};
+    const V1DialogEnvironment environment{{&link, RetryPolicy{}, false, nullptr}, &prompter, &dialogs};
     const std::string mac = "00:1a:58:11:33:6e";
 
     ChangeQNParamsInput input;

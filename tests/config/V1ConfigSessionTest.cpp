@@ -1,5 +1,6 @@
 // The v1 exchanges as tables of (frames in, time) -> (frames out, events): every answer table,
 // the checks before anything is sent, and the resends. No sockets, no widgets, no event loop.
+#include "config/core/SessionTexts.h"
 #include "config/core/V1ConfigSession.h"
 
 #include "config/core/V1Texts.h"
@@ -197,7 +198,7 @@ TEST(V1ConfigSession, AnswerTables)
         }
         const std::vector<SessionEvent> events = session.TakeEvents();
         EXPECT_EQ(Kinds(events), c.events);
-        EXPECT_EQ(events.empty() ? std::vector<SessionMessage>{} : events.back().messages, c.messages);
+        EXPECT_EQ(events.empty() ? std::vector<SessionMessage>{} : RenderSessionNotes(events.back()), c.messages);
         EXPECT_EQ(session.AwaitingAnswer(), c.awaiting);
         EXPECT_TRUE(Sent(session).empty()) << "an answer never makes the session send";
     }
@@ -330,8 +331,10 @@ TEST(V1ConfigSession, SecretsThatCannotBeSentAsTypedAreRefusedNotCut)
         V1ConfigSession session(kGateway, kOnce);
         c.start(session, 0);
         EXPECT_TRUE(Sent(session).empty());
-        const std::vector<SessionEvent> expected{SessionEvent{Kind::Invalid, {c.message}, c.field}};
-        EXPECT_EQ(session.TakeEvents(), expected);
+        const std::vector<SessionEvent> events = session.TakeEvents();
+        ASSERT_EQ(Kinds(events), std::vector<Kind>{Kind::Invalid});
+        EXPECT_EQ(RenderSessionNotes(events[0]), std::vector<SessionMessage>{c.message});
+        EXPECT_EQ(events[0].field, c.field);
         EXPECT_FALSE(session.AwaitingAnswer());
     }
     // 31 characters fit.
@@ -347,11 +350,11 @@ TEST(V1ConfigSession, RemovingAPasswordAsksFirst)
         V1ConfigSession session(kGateway, kOnce);
         session.ChangePassword({"gammel", "", ""}, 0);
         EXPECT_TRUE(Sent(session).empty());
-        const std::vector<SessionEvent> question{
-            SessionEvent{Kind::ConfirmationNeeded,
-                         {Said(v1texts::kRemoveQuestion, v1texts::kRemoveCaption, PromptIcon::Warning)},
-                         std::nullopt}};
-        EXPECT_EQ(session.TakeEvents(), question);
+        const std::vector<SessionEvent> events = session.TakeEvents();
+        ASSERT_EQ(Kinds(events), std::vector<Kind>{Kind::ConfirmationNeeded});
+        EXPECT_EQ(RenderSessionNotes(events[0]),
+                  std::vector<SessionMessage>{
+                      Said(v1texts::kRemoveQuestion, v1texts::kRemoveCaption, PromptIcon::Warning)});
         session.Confirm(yes, 1);
         const std::vector<Out> sent = Sent(session);
         if (yes) {
@@ -417,7 +420,7 @@ TEST(V1ConfigSession, ParameterChecksListEveryProblemAndNameTheFirstField)
         for (const char* text : c.messages) {
             expected.push_back(Said(text, "", PromptIcon::Warning));
         }
-        EXPECT_EQ(events[0].messages, expected);
+        EXPECT_EQ(RenderSessionNotes(events[0]), expected);
     }
 }
 
@@ -453,9 +456,10 @@ TEST(V1ConfigSession, AddressesAreFourNumbersOrNothingIsSent)
                 EXPECT_TRUE(events.empty());
             } else {
                 EXPECT_TRUE(sent.empty());
-                const std::vector<SessionEvent> expected{SessionEvent{
-                    Kind::Invalid, {Said(f.message, "", PromptIcon::Warning)}, static_cast<int>(f.field)}};
-                EXPECT_EQ(events, expected);
+                ASSERT_EQ(Kinds(events), std::vector<Kind>{Kind::Invalid});
+                EXPECT_EQ(RenderSessionNotes(events[0]),
+                          std::vector<SessionMessage>{Said(f.message, "", PromptIcon::Warning)});
+                EXPECT_EQ(events[0].field, static_cast<int>(f.field));
             }
         }
     }
@@ -654,9 +658,9 @@ TEST(V1ConfigSession, AnAnswerIsActedOnUntilTheDeadlineHasRun)
 
 TEST(V1ConfigSession, UnexpectedAnswerText)
 {
-    EXPECT_EQ(V1ConfigSession::UnexpectedAnswerText(0x051A, 'Z'),
+    EXPECT_EQ(UnexpectedAnswerText(0x051A, 'Z'),
               "Modtaget uventet svar fra Gateway\nSvar = 051a Mode=90");
-    EXPECT_EQ(V1ConfigSession::UnexpectedAnswerText(V1_ANSWER, 255),
+    EXPECT_EQ(UnexpectedAnswerText(V1_ANSWER, 255),
               "Modtaget uventet svar fra Gateway\nSvar = 0518 Mode=255");
 }
 

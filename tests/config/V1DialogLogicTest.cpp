@@ -4,6 +4,7 @@
 // checks themselves are the session's (V1ConfigSessionTest).
 #include "config/core/V1Secrets.h"
 #include "config/core/V1Texts.h"
+#include "config/core/V1Conversation.h"
 #include "support/RefusalTexts.h"
 #include "support/WaitUntil.h"
 #include "V1Harness.h"
@@ -161,6 +162,8 @@ TEST_F(ParamsTest, StackedLoginReceivesWhileOpenAndHandsBackWhenClosed)
     form.fields.port = "7211";
     logic->OnOk();
     Answer('K');
+    EXPECT_TRUE(dialogs.opened.empty()) << "the log-in opens once the answer has been handled";
+    QCoreApplication::processEvents();
     ASSERT_EQ(dialogs.opened, std::vector<std::string>{"login"});
 
     logic->OnOk(); // the user saves again
@@ -168,6 +171,78 @@ TEST_F(ParamsTest, StackedLoginReceivesWhileOpenAndHandsBackWhenClosed)
     EXPECT_EQ(form.result, true);
     Receive(V1StatusReply(kGateway, "decoded by the view again"));
     EXPECT_EQ(Descriptions(), std::vector<std::string>{"decoded by the view again"});
+}
+
+// The view as the dialogs' link, counting the subscriptions taken.
+class CountingLink final : public GatewayLink
+{
+public:
+    explicit CountingLink(GatewayLink& inner) : m_inner(inner) {}
+    FrameSubscription SubscribeGateway(const MacAddress& mac, GatewayFrameHandler handler) override
+    {
+        ++subscriptions;
+        return m_inner.SubscribeGateway(mac, std::move(handler));
+    }
+    bool SendToGateway(const MacAddress& mac, const uint8_t* frame, size_t length) override
+    {
+        return m_inner.SendToGateway(mac, frame, length);
+    }
+    const Clock& LinkClock() const override { return m_inner.LinkClock(); }
+
+    int subscriptions = 0;
+
+private:
+    GatewayLink& m_inner;
+};
+
+class OneConversationTest : public V1Fixture
+{
+};
+
+// One log-in and change: the question, the log-in, the parameter dialog and the log-in it opens
+// over itself when the gateway asks again all answer one session, over one subscription.
+TEST_F(OneConversationTest, QuestionLogInAndParameterDialogAnswerOneSession)
+{
+    CountingLink counting(view);
+    const auto conversation = std::make_shared<V1Conversation>(counting, kGateway, link.policy);
+    const V1DialogLink shared{&counting, link.policy, false, conversation};
+
+    std::vector<SessionEventKind> asked;
+    {
+        const V1Conversation::Turn question =
+            conversation->TakeTurn([&](const SessionEvent& event) { asked.push_back(event.kind); });
+        conversation->Session().QueryLogin(conversation->Now());
+        conversation->Pump();
+        Answer('K');
+    }
+    EXPECT_EQ(asked, std::vector<SessionEventKind>{SessionEventKind::PasswordNeeded});
+
+    FakeLoginForm loginForm;
+    {
+        LogInLogic login(shared, prompter, loginForm, kGatewayText);
+        login.Open();
+        login.OnOk();
+        Arrive(V1Frame(V1_ACCEPTED, kGateway));
+    }
+    EXPECT_EQ(loginForm.result, true);
+
+    ChangeQNParamsInput input{"Port 1", "192.168.1.10", "255.255.255.0", "192.168.1.1", kGatewayText, 7211, {}, {}};
+    FakeParamsForm form;
+    ScriptedV1Dialogs dialogs{shared, prompter};
+    dialogs.duringLogin = [&](LogInLogic& again, FakeLoginForm&) {
+        again.OnOk();
+        Arrive(V1Frame(V1_ACCEPTED, kGateway));
+    };
+    ChangeQNParamsLogic params(shared, prompter, form, dialogs, input);
+    params.Open();
+    params.OnOk();
+    Answer('K'); // the log-in lapsed
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.opened, std::vector<std::string>{"login"});
+    params.OnOk();
+    Arrive(V1StatusReply(kGateway, "saved"));
+    EXPECT_EQ(form.result, true);
+    EXPECT_EQ(counting.subscriptions, 1);
 }
 
 TEST_F(ParamsTest, KeyButtonLogsInFirstAndHandsThePasswordOn)
@@ -569,7 +644,7 @@ TEST_F(NoAnswerTest, OneSilentResendThenTheMessageButNeverAPasswordChangeAgain)
         SCOPED_TRACE(c.name);
         sender.sent.clear();
         prompter.Clear();
-        const V1DialogLink quick{&view, RetryPolicy{1, 10}, c.firewallUnchecked};
+        const V1DialogLink quick{&view, RetryPolicy{1, 10}, c.firewallUnchecked, nullptr};
         FakeLoginForm loginForm;
         FakePasswordForm passwordForm;
         LogInLogic login(quick, prompter, loginForm, kGatewayText);

@@ -64,7 +64,7 @@ class V1DialogWidgets : public ::testing::TestWithParam<DialogCase>
 protected:
     std::unique_ptr<QDialog> Make(const std::string& name)
     {
-        const V1DialogEnvironment environment{{&link, RetryPolicy{1, 3000}, false}, &prompter, &dialogs};
+        const V1DialogEnvironment environment{{&link, RetryPolicy{1, 3000}, false, nullptr}, &prompter, &dialogs};
         const std::string mac = "00:1a:58:00:01:02";
         if (name == "parameters") {
             ChangeQNParamsInput input;
@@ -154,7 +154,7 @@ TEST(V1ParameterDialog, ShowsTheGatewaysMacAddress)
     ChangeQNParamsInput input;
     input.macText = "00:1a:58:00:01:02";
     input.port = 7211;
-    CChangeQNParamsDlg dialog({{&link, RetryPolicy{}, false}, &prompter, &dialogs}, input);
+    CChangeQNParamsDlg dialog({{&link, RetryPolicy{}, false, nullptr}, &prompter, &dialogs}, input);
     auto* mac = dialog.findChild<QLineEdit*>(QStringLiteral("mac"));
     ASSERT_NE(mac, nullptr);
     EXPECT_EQ(mac->text(), QStringLiteral("00:1a:58:00:01:02"));
@@ -175,7 +175,7 @@ TEST(V1ParameterDialog, TheDescriptionFieldTakesWhatOkSends)
     input.netmask = "255.255.255.0";
     input.gateway = "10.0.0.1";
     input.port = 7211;
-    CChangeQNParamsDlg dialog({{&link, RetryPolicy{}, false}, &prompter, &dialogs}, input);
+    CChangeQNParamsDlg dialog({{&link, RetryPolicy{}, false, nullptr}, &prompter, &dialogs}, input);
     dialog.show();
     auto* description = dialog.findChild<QLineEdit*>(QStringLiteral("description"));
     ASSERT_NE(description, nullptr);

@@ -178,7 +178,7 @@ protected:
     std::optional<V1Access> AskForAccess(const MacAddress& mac)
     {
         std::optional<V1Access> answer;
-        V1AccessQuestion question(view);
+        V1Configuration question(view);
         question.Ask(mac, [&](V1Access access) { answer = access; });
         WaitUntil([&] { return answer.has_value(); }, 2000);
         return answer;

@@ -129,7 +129,7 @@ protected:
     }
 
     // The desktop's policy, one silent resend after 3 s: the tests that wait for it shorten it.
-    V1DialogLink link{&view, RetryPolicy{1, CQuarnelView::NO_ANSWER_TIMEOUT_MS}, false};
+    V1DialogLink link{&view, RetryPolicy{1, CQuarnelView::NO_ANSWER_TIMEOUT_MS}, false, nullptr};
 };
 
 // The sub-dialogs run as real logic with fake forms; `onOpen` plays what the user and the gateway

@@ -1,5 +1,6 @@
 // The v2 parameter exchange as a session: frames and time in, frames and events out. No sockets,
 // no widgets, no event loop.
+#include "config/core/SessionTexts.h"
 #include "config/core/V2ConfigSession.h"
 
 #include "config/core/ParamsVer2Texts.h"
@@ -105,14 +106,28 @@ struct Exchange
     std::vector<std::vector<uint8_t>> sent;
 };
 
-SessionEvent Event(Kind kind, std::vector<SessionMessage> messages = {})
+SessionEvent Event(Kind kind, std::vector<SessionNote> notes = {})
 {
-    return {kind, std::move(messages), std::nullopt};
+    return {kind, std::move(notes), std::nullopt};
 }
 
-SessionMessage Text(const char* text, const char* caption = "")
+SessionNote Said(SessionReason reason)
 {
-    return {text, caption, PromptIcon::None};
+    return {reason};
+}
+
+// The words of the one event, which must be a refusal of typed values.
+std::vector<std::string> InvalidWords(const std::vector<SessionEvent>& events)
+{
+    std::vector<std::string> words;
+    if (events.size() != 1 || events.front().kind != Kind::Invalid) {
+        ADD_FAILURE() << "expected one Invalid event, got " << events.size() << " events";
+        return words;
+    }
+    for (const SessionMessage& message : RenderSessionNotes(events.front())) {
+        words.push_back(message.text);
+    }
+    return words;
 }
 
 // Every answer to every request the exchange can have outstanding, and to none.
@@ -136,8 +151,8 @@ TEST(V2ConfigSessionTest, AnswerTable)
         std::vector<SessionEvent> events;
         bool stillWaiting;
     };
-    const SessionEvent saveRefused = Event(Kind::Refused, {Text(texts::kSaveRefused)});
-    const SessionEvent keysRefused = Event(Kind::Refused, {Text(texts::kKeyResetRefused)});
+    const SessionEvent saveRefused = Event(Kind::Refused, {Said(SessionReason::SaveRefused)});
+    const SessionEvent keysRefused = Event(Kind::Refused, {Said(SessionReason::KeyResetRefused)});
     const std::vector<Row> rows{
         {Waiting::Open, V2_SESSION_REPLY, {}, {Event(Kind::FieldsLoaded)}, false},
         {Waiting::Open, V2_ACK, {}, {}, true},
@@ -156,7 +171,7 @@ TEST(V2ConfigSessionTest, AnswerTable)
         {Waiting::KeyReset, V2_NAK, {}, {keysRefused}, false},
         {Waiting::PasswordSet, V2_SESSION_REPLY, {}, {}, true},
         {Waiting::PasswordSet, V2_ACK, {}, {Event(Kind::Done)}, false},
-        {Waiting::PasswordSet, V2_NAK, {}, {Event(Kind::Refused, {Text(texts::kPasswordRefused)})}, false},
+        {Waiting::PasswordSet, V2_NAK, {}, {Event(Kind::Refused, {Said(SessionReason::PasswordRefused)})}, false},
         // An answer nobody asked for changes nothing, however it looks.
         {Waiting::Nothing, V2_SESSION_REPLY, {}, {}, false},
         {Waiting::Nothing, V2_ACK, {}, {}, false},
@@ -226,7 +241,7 @@ TEST(V2ConfigSessionTest, ForeignCutAndUnknownFramesAreDropped)
 // Each request left unanswered: (time passing) -> (frames sent again, events).
 TEST(V2ConfigSessionTest, UnansweredRequestsAreResentByThePolicyExceptThePassword)
 {
-    const SessionEvent noAnswer = Event(Kind::NoAnswer, {Text(texts::kNoReply, texts::kNoReplyCaption)});
+    const SessionEvent noAnswer = Event(Kind::NoAnswer, {Said(SessionReason::NoReply)});
     struct Case
     {
         const char* name;
@@ -260,7 +275,7 @@ TEST(V2ConfigSessionTest, UnansweredRequestsAreResentByThePolicyExceptThePasswor
          },
          0,
          Event(Kind::NoAnswer,
-               {Text(texts::kPasswordUnconfirmed), Text(texts::kNoReply, texts::kNoReplyCaption)})},
+               {Said(SessionReason::PasswordUnconfirmed), Said(SessionReason::NoReply)})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -480,7 +495,7 @@ TEST(V2ConfigSessionTest, AnAnswerAfterNoAnswerGoesOn)
     EXPECT_TRUE(later.Events().empty());
     later.Pass(1600); // none came after it: it counts for the password change asked since
     EXPECT_EQ(later.Events(),
-              std::vector<SessionEvent>{Event(Kind::Refused, {Text(texts::kKeyResetRefused)})});
+              std::vector<SessionEvent>{Event(Kind::Refused, {Said(SessionReason::KeyResetRefused)})});
 }
 
 TEST(V2ConfigSessionTest, AccessCodeIsAskedUntilItMatches)
@@ -520,11 +535,11 @@ TEST(V2ConfigSessionTest, AccessCodeIsAskedUntilItMatches)
         for (const SessionEvent& event : events) {
             kinds.push_back(event.kind);
             if (event.kind == Kind::Notice) {
-                EXPECT_EQ(event.messages,
-                          std::vector<SessionMessage>{Text(texts::kWrongCode, texts::kWrongCodeCaption)});
+                EXPECT_EQ(RenderSessionNotes(event),
+                          (std::vector<SessionMessage>{{texts::kWrongCode, texts::kWrongCodeCaption, PromptIcon::None}}));
             }
             if (event.kind == Kind::Refused) {
-                EXPECT_TRUE(event.messages.empty()); // the user chose to give none
+                EXPECT_TRUE(event.notes.empty()); // the user chose to give none
             }
         }
         EXPECT_EQ(kinds, c.events);
@@ -640,9 +655,8 @@ TEST(V2ConfigSessionTest, AnInvalidSaveSendsNothingAndSaysEveryProblem)
     t.session.Save(fields, t.now);
     EXPECT_TRUE(t.Sent().empty());
     EXPECT_FALSE(t.session.AwaitingAnswer());
-    EXPECT_EQ(t.Events(), std::vector<SessionEvent>{Event(Kind::Invalid, {Text(refused::kTooLong),
-                                                                          Text(refused::kFixedNeedsFixedDns),
-                                                                          Text(refused::kDomainStart)})});
+    EXPECT_EQ(InvalidWords(t.Events()),
+              (std::vector<std::string>{refused::kTooLong, refused::kFixedNeedsFixedDns, refused::kDomainStart}));
 }
 
 // The shared table of typed addresses in each address field of a fixed group: sent as typed, or
@@ -683,7 +697,7 @@ TEST(V2ConfigSessionTest, FixedAddressesAreFourNumbersOrNothingIsSent)
                 DecodeElements(sent, data.data(), data.size());
                 EXPECT_EQ(sent.*f.sent, ParseIpv4Address(a.text).value_or(0));
             } else {
-                EXPECT_EQ(t.Events(), std::vector<SessionEvent>{Event(Kind::Invalid, {Text(f.message)})});
+                EXPECT_EQ(InvalidWords(t.Events()), std::vector<std::string>{f.message});
                 EXPECT_TRUE(t.Sent().empty());
             }
         }
@@ -762,7 +776,7 @@ TEST(V2ConfigSessionTest, RefusedPasswordChangeKeepsTheOldPassword)
         t.Receive(Answer(V2_NAK));
         EXPECT_EQ(t.Events(), std::vector<SessionEvent>{Event(
                                   Kind::Refused,
-                                  {Text(refuseKeys ? texts::kKeyResetRefused : texts::kPasswordRefused)})});
+                                  {Said(refuseKeys ? SessionReason::KeyResetRefused : SessionReason::PasswordRefused)})});
 
         t.session.Save(t.session.Fields(), t.now);
         t.Receive(Reply(CheckOf("gammel")));

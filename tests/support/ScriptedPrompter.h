@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace quarnel::test {
@@ -28,7 +29,25 @@ public:
         return next;
     }
 
-    void Withdraw(const PromptMessage& message) override { m_withdrawn.push_back(message); }
+    // A posted message stays open until it is withdrawn or the user closes it (CloseAll).
+    PromptHandle Post(const PromptMessage& message) override
+    {
+        m_shown.push_back(message);
+        const PromptHandle handle{++m_lastHandle};
+        m_posted.emplace(handle, message);
+        return handle;
+    }
+    bool IsShowing(PromptHandle handle) const override { return m_posted.count(handle) > 0; }
+    void Withdraw(PromptHandle handle) override
+    {
+        const auto it = m_posted.find(handle);
+        if (it != m_posted.end()) {
+            m_withdrawn.push_back(it->second);
+            m_posted.erase(it);
+        }
+    }
+    void CloseAll() { m_posted.clear(); }
+    size_t OpenCount() const { return m_posted.size(); }
 
     const std::vector<PromptMessage>& Shown() const { return m_shown; }
     const std::vector<PromptMessage>& Withdrawn() const { return m_withdrawn; }
@@ -41,6 +60,8 @@ private:
     std::deque<PromptAnswer> m_answers;
     std::vector<PromptMessage> m_shown;
     std::vector<PromptMessage> m_withdrawn;
+    std::map<PromptHandle, PromptMessage> m_posted;
+    uint64_t m_lastHandle = 0;
 };
 
 } // namespace quarnel::test

@@ -180,7 +180,9 @@ struct Harness
         const uint8_t payload = static_cast<uint8_t>(letter);
         const std::vector<uint8_t> frame = BuildV1Frame(V1_ANSWER, mac, &payload, 1);
         view().OnSocketData(frame.data(), frame.size());
-        QCoreApplication::processEvents(); // the answer is acted on from the event loop
+        // The answer is handled from the event loop, and what it opens from the next turn of it.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
     }
 
     QStringList log;

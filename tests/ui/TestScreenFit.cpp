@@ -190,7 +190,7 @@ private slots:
         FakeGatewayLink link;
         FrameContext frames;
         NoV1Dialogs v1Dialogs;
-        const V1DialogEnvironment v1{{&link, RetryPolicy{}, false}, &prompter, &v1Dialogs};
+        const V1DialogEnvironment v1{{&link, RetryPolicy{}, false, nullptr}, &prompter, &v1Dialogs};
         ParamsSetupVer2Environment v2;
         v2.link = &link;
         v2.frames = &frames;

@@ -39,6 +39,9 @@ void ChangeQNParamsLogic::OnOpened()
 
 void ChangeQNParamsLogic::OnOk()
 {
+    if (!IsOpen()) {
+        return;
+    }
     Session().SetParameters(m_form.ReadFields(), Now());
     Pump();
 }
@@ -48,7 +51,7 @@ void ChangeQNParamsLogic::OnSessionEvent(const SessionEvent& event)
     switch (event.kind) {
     case SessionEventKind::Invalid:
         // The first field that cannot be sent as typed is named and focused.
-        Show(event.messages.front());
+        Show(RenderSessionNote(event.notes.front()));
         if (event.field) {
             m_form.FocusField(static_cast<ChangeQNParamsForm::Field>(*event.field));
         }
@@ -57,10 +60,19 @@ void ChangeQNParamsLogic::OnSessionEvent(const SessionEvent& event)
         Finish(true);
         break;
     case SessionEventKind::PasswordNeeded:
-        // Log in; the user saves again afterwards, nothing is resent by itself.
-        if (std::optional<std::string> password = m_dialogs.LogIn(MacText())) {
-            SecretWipe(*password);
-        }
+        // Log in; the user saves again afterwards, nothing is resent by itself. The log-in takes
+        // its turn in the same conversation, so it opens once this event has been handled.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!IsOpen()) {
+                    return;
+                }
+                if (std::optional<std::string> password = m_dialogs.LogIn(MacText())) {
+                    SecretWipe(*password);
+                }
+            },
+            Qt::QueuedConnection);
         break;
     default:
         ShowAll(event);

@@ -1,5 +1,6 @@
 #include "config/core/ComServerDialogLogic.h"
 
+#include "config/core/SessionTexts.h"
 #include "config/core/V1DialogForms.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/CQuarnelView.h"
@@ -8,8 +9,7 @@ namespace quarnel {
 
 ComServerDialogLogic::ComServerDialogLogic(const V1DialogLink& link, Prompter& prompter, V1DialogForm& form,
                                            std::string macText)
-    : m_link(link), m_prompter(prompter), m_form(form), m_macText(std::move(macText)),
-      m_session(ParseMacText(m_macText), link.policy)
+    : m_link(link), m_prompter(prompter), m_form(form), m_macText(std::move(macText))
 {}
 
 ComServerDialogLogic::~ComServerDialogLogic()
@@ -23,39 +23,54 @@ void ComServerDialogLogic::Open()
     if (IsOpen() || m_link.link == nullptr || m_macText.empty()) {
         return;
     }
-    m_driver = std::make_unique<SessionDriver>(*m_link.link, m_session,
-                                               [this](const SessionEvent& event) { OnEvent(event); });
+    const MacAddress mac = ParseMacText(m_macText);
+    if (m_link.conversation && m_link.conversation->Session().Mac() == mac) {
+        m_conversation = m_link.conversation;
+    } else {
+        m_conversation = std::make_shared<V1Conversation>(*m_link.link, mac, m_link.policy);
+    }
+    m_turn = m_conversation->TakeTurn([this](const SessionEvent& event) { OnEvent(event); });
     OnOpened();
 }
 
 void ComServerDialogLogic::Close()
 {
-    m_driver.reset();
+    m_turn.End();
+    // One of its own ends here, and with it the subscription; a shared one goes on.
+    m_conversation.reset();
+    m_prompter.Withdraw(std::exchange(m_noAnswer, PromptHandle{}));
 }
 
 SessionTime ComServerDialogLogic::Now() const
 {
-    return m_link.link != nullptr ? m_link.link->LinkClock().MonotonicMilliseconds() : 0;
+    return m_conversation ? m_conversation->Now() : 0;
 }
 
 void ComServerDialogLogic::Pump()
 {
-    if (m_driver) {
-        m_driver->Pump();
-    } else {
-        // Closed: what the call queued is not sent.
-        m_session.TakeFrames();
-        m_session.TakeEvents();
+    if (m_conversation) {
+        m_conversation->Pump();
     }
 }
 
 void ComServerDialogLogic::OnEvent(const SessionEvent& event)
 {
-    if (event.kind == SessionEventKind::NoAnswer) {
-        Show({NoAnswerText(m_link.firewallUnchecked).toStdString(), NO_ANSWER_CAPTION, PromptIcon::Warning});
-        return;
+    switch (event.kind) {
+    case SessionEventKind::NoAnswer:
+        // It asks nothing: it stays open while a late answer may still come, and that withdraws
+        // it. One open message says it all.
+        if (!m_prompter.IsShowing(m_noAnswer)) {
+            m_noAnswer = m_prompter.Post({NoAnswerText(m_link.firewallUnchecked),
+                                          QString::fromUtf8(NO_ANSWER_CAPTION), PromptIcon::Warning});
+        }
+        break;
+    case SessionEventKind::LateAnswer:
+        m_prompter.Withdraw(std::exchange(m_noAnswer, PromptHandle{}));
+        break;
+    default:
+        OnSessionEvent(event);
+        break;
     }
-    OnSessionEvent(event);
 }
 
 PromptAnswer ComServerDialogLogic::Show(const SessionMessage& message, PromptButtons buttons,
@@ -72,7 +87,7 @@ PromptAnswer ComServerDialogLogic::Show(const char* text, const char* caption, P
 
 void ComServerDialogLogic::ShowAll(const SessionEvent& event)
 {
-    for (const SessionMessage& message : event.messages) {
+    for (const SessionMessage& message : RenderSessionNotes(event)) {
         Show(message);
     }
 }

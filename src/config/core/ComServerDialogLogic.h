@@ -1,7 +1,8 @@
 #pragma once
 
-#include "config/core/SessionDriver.h"
+#include "config/core/SessionTexts.h"
 #include "config/core/V1ConfigSession.h"
+#include "config/core/V1Conversation.h"
 #include "config/core/V1DialogLink.h"
 #include "discovery/core/Prompter.h"
 
@@ -13,13 +14,13 @@ namespace quarnel {
 
 class V1DialogForm;
 
-// What every v1 dialog that talks to one gateway shares, without widgets: a session with that
-// gateway, run over the link from opening to closing. The session subscribes to the gateway's
-// frames when the dialog opens and ends the subscription when it closes, so a v1 dialog opened
-// from another receives the frames while it is open and hands them back when it closes.
+// What every v1 dialog that talks to one gateway shares, without widgets: its turn in the log-in
+// and change with that gateway (the link's conversation, or one of its own), from opening to
+// closing. A v1 dialog opened from another gets the session's events while it is open and hands
+// them back when it closes; what it asked and left unanswered is dropped then.
 //
-// The session's events reach the dialog from the event loop, never from inside the receive path,
-// so a dialog may open its sub-dialogs and message boxes on them.
+// The session's events reach the dialog one at a time from the event loop, never from inside the
+// receive path, so a dialog may open message boxes on them.
 class ComServerDialogLogic : public QObject
 {
 public:
@@ -32,9 +33,9 @@ public:
     // Stops receiving; answers still on their way are dropped.
     void Close();
 
-    bool IsOpen() const { return m_driver != nullptr; }
+    bool IsOpen() const { return m_turn.IsOpen(); }
     // True between sending a request and its answer (or its no-answer deadline).
-    bool AwaitingReply() const { return m_session.AwaitingAnswer(); }
+    bool AwaitingReply() const { return IsOpen() && m_conversation->Session().AwaitingAnswer(); }
     const std::string& MacText() const { return m_macText; }
 
 protected:
@@ -47,8 +48,9 @@ protected:
     virtual void OnSessionEvent(const SessionEvent& event) = 0;
 
     // Call the session's operations with Now(), then Pump(): its frames go out and the events of
-    // the call reach OnSessionEvent before Pump returns. Outside Open and Close nothing is sent.
-    V1ConfigSession& Session() { return m_session; }
+    // the call reach OnSessionEvent before Pump returns (after the handler, when called from one).
+    // Only while open.
+    V1ConfigSession& Session() { return m_conversation->Session(); }
     SessionTime Now() const;
     void Pump();
 
@@ -70,8 +72,9 @@ private:
     Prompter& m_prompter;
     V1DialogForm& m_form;
     std::string m_macText;
-    V1ConfigSession m_session;
-    std::unique_ptr<SessionDriver> m_driver;
+    std::shared_ptr<V1Conversation> m_conversation;
+    V1Conversation::Turn m_turn;
+    PromptHandle m_noAnswer{}; // the no-answer message last posted
 };
 
 } // namespace quarnel

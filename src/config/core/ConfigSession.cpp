@@ -6,6 +6,7 @@
 #include "protocol/SecretWipe.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quarnel {
 namespace {
@@ -284,9 +285,9 @@ void ConfigSession::Emit(SessionEvent event)
     m_events.push_back(std::move(event));
 }
 
-void ConfigSession::Emit(SessionEventKind kind, std::vector<SessionMessage> messages)
+void ConfigSession::Emit(SessionEventKind kind, std::vector<SessionNote> notes)
 {
-    Emit(SessionEvent{kind, std::move(messages), std::nullopt});
+    Emit(SessionEvent{kind, std::move(notes), std::nullopt});
 }
 
 } // namespace quarnel

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "config/core/FieldProblem.h"
+
 #include "device/MacAddress.h"
-#include "discovery/core/Prompter.h"
 #include "protocol/FrameCodec.h"
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarnel {
@@ -26,14 +28,42 @@ struct RetryPolicy
     int replyTimeoutMs = 800;
 };
 
-// A text for the user: Danish, UTF-8, as the message box shows it.
-struct SessionMessage
+// Why a session tells the user something. The session says no more: the front ends render each
+// reason in their words (SessionTexts).
+enum class SessionReason
 {
-    std::string text;
-    std::string caption; // empty: the application title
-    PromptIcon icon = PromptIcon::None;
+    WrongPassword,        // v1: the gateway refused the password of a log-in
+    PasswordProblem,      // v1: a typed password failed its check (problem given)
+    ConfirmRemoval,       // v1: removing the password is asked first
+    WrongCurrentPassword, // v1: the password change was refused
+    PasswordChanged,      // v1
+    KeyProblem,           // v1: a typed key failed its check (problem given)
+    KeyWrongPassword,     // v1: the key save was refused
+    KeyChanged,           // v1
+    UnexpectedAnswer,     // v1: an answer no table names (command and status given)
+    V1FieldProblem,       // v1: a typed value failed its check (problem given)
+    V2FieldProblem,       // v2: as V1FieldProblem
+    WrongAccessCode,      // v2
+    SaveRefused,          // v2
+    KeyResetRefused,      // v2
+    PasswordRefused,      // v2
+    PasswordUnconfirmed,  // v2: the password change went unanswered
+    NoReply,              // v2: a request went unanswered
+};
 
-    bool operator==(const SessionMessage&) const = default;
+struct SessionNote
+{
+    SessionNote(SessionReason why, std::optional<FieldProblem> found = std::nullopt,
+                uint16_t answerCommand = 0, uint8_t answerStatus = 0)
+        : reason(why), problem(found), command(answerCommand), status(answerStatus)
+    {}
+
+    SessionReason reason;
+    std::optional<FieldProblem> problem; // the *Problem reasons
+    uint16_t command = 0; // UnexpectedAnswer
+    uint8_t status = 0;   // UnexpectedAnswer
+
+    bool operator==(const SessionNote&) const = default;
 };
 
 enum class SessionEventKind
@@ -54,8 +84,8 @@ enum class SessionEventKind
 struct SessionEvent
 {
     SessionEventKind kind = SessionEventKind::Notice;
-    // What to show, in order: the reason of a refusal, every problem of an invalid change.
-    std::vector<SessionMessage> messages;
+    // What to tell, in order: the reason of a refusal, every problem of an invalid change.
+    std::vector<SessionNote> notes;
     // The field of the first problem of an invalid change, as the session's own field numbers.
     std::optional<int> field;
 
@@ -151,7 +181,7 @@ protected:
     void DropRequest();
 
     void Emit(SessionEvent event);
-    void Emit(SessionEventKind kind, std::vector<SessionMessage> messages = {});
+    void Emit(SessionEventKind kind, std::vector<SessionNote> notes = {});
 
 private:
     struct Request

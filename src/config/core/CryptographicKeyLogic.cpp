@@ -32,6 +32,9 @@ void CryptographicKeyLogic::OnGenerate()
 
 void CryptographicKeyLogic::OnSave()
 {
+    if (!IsOpen()) {
+        return;
+    }
     std::optional<std::string> key = m_form.ReadKey();
     Session().SaveKey(m_password, key, Now());
     if (key) {

@@ -15,6 +15,9 @@ LogInLogic::~LogInLogic()
 
 void LogInLogic::OnOk()
 {
+    if (!IsOpen()) {
+        return;
+    }
     std::optional<std::string> password = m_form.ReadPassword();
     Session().LogIn(password, Now());
     if (password) {

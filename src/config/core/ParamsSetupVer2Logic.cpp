@@ -3,6 +3,7 @@
 #include "config/core/ParamsSetupVer2Dialogs.h"
 #include "config/core/ParamsSetupVer2Form.h"
 #include "config/core/ParamsVer2Texts.h"
+#include "config/core/SessionTexts.h"
 #include "device/GatewayRecordV2.h"
 #include "device/Ipv4Address.h"
 #include "discovery/core/Prompter.h"
@@ -25,7 +26,7 @@ ParamsSetupVer2Logic::~ParamsSetupVer2Logic() = default;
 
 void ParamsSetupVer2Logic::Open()
 {
-    if (m_finished) {
+    if (!IsOpen()) {
         return;
     }
     m_step = Step::Opening;
@@ -35,9 +36,6 @@ void ParamsSetupVer2Logic::Open()
 
 void ParamsSetupVer2Logic::OnEvent(const SessionEvent& event)
 {
-    if (m_finished) {
-        return;
-    }
     switch (event.kind) {
     case SessionEventKind::FieldsLoaded:
         FillFields();
@@ -59,20 +57,15 @@ void ParamsSetupVer2Logic::OnEvent(const SessionEvent& event)
         WithdrawNoReply();
         break;
     default:
-        Show(event.messages);
+        Show(event);
         break;
     }
 }
 
 void ParamsSetupVer2Logic::AskAccessCode()
 {
+    // Events wait while the small dialog is open: a wrong code asks again only after this returns.
     std::optional<std::string> code = m_env.dialogs->EnterAccessCode();
-    if (m_finished) {
-        if (code) {
-            SecretWipe(*code);
-        }
-        return;
-    }
     const bool given = code.has_value();
     m_session.AnswerAccessCode(std::move(code));
     m_driver->Pump();
@@ -102,28 +95,24 @@ void ParamsSetupVer2Logic::FillFields()
 void ParamsSetupVer2Logic::OnNoAnswer()
 {
     // The opening and the password change never told of a missing answer; one open no-answer
-    // message says it all.
-    if ((m_step != Step::Saving && m_step != Step::Fetching) || m_noReplyShowing) {
+    // message says it all. It asks nothing, so it stays open while the answers go on coming.
+    if ((m_step != Step::Saving && m_step != Step::Fetching) || m_env.prompter->IsShowing(m_noReply)) {
         return;
     }
-    m_noReplyShowing = true;
-    m_noReplyWithdrawn = false;
-    Show(texts::kNoReply, texts::kNoReplyCaption);
-    m_noReplyShowing = false;
+    PromptMessage message;
+    message.text = QString::fromUtf8(texts::kNoReply);
+    message.caption = QString::fromUtf8(texts::kNoReplyCaption);
+    m_noReply = m_env.prompter->Post(message);
 }
 
 void ParamsSetupVer2Logic::WithdrawNoReply()
 {
-    if (m_noReplyShowing && !m_noReplyWithdrawn) {
-        m_noReplyWithdrawn = true;
-        m_env.prompter->Withdraw(
-            {QString::fromUtf8(texts::kNoReply), QString::fromUtf8(texts::kNoReplyCaption)});
-    }
+    m_env.prompter->Withdraw(std::exchange(m_noReply, PromptHandle{}));
 }
 
 void ParamsSetupVer2Logic::OnOk()
 {
-    if (m_finished) {
+    if (!IsOpen()) {
         return;
     }
     // Until the gateway's values are shown the fields are empty: saving them would wipe the
@@ -169,8 +158,12 @@ void ParamsSetupVer2Logic::OnWebPage()
 
 void ParamsSetupVer2Logic::OnChangePassword()
 {
+    // The dialog may have finished while the password dialog was open (a save acknowledged).
     std::optional<std::string> password = m_env.dialogs->ChangePassword();
-    if (!password || m_finished) {
+    if (!password || !IsOpen()) {
+        if (password) {
+            SecretWipe(*password);
+        }
         return;
     }
     m_step = Step::ChangingPassword;
@@ -183,17 +176,14 @@ void ParamsSetupVer2Logic::OnResetDevice()
     Show(texts::kResetText, texts::kResetCaption);
 }
 
-void ParamsSetupVer2Logic::Show(const std::vector<SessionMessage>& messages)
+void ParamsSetupVer2Logic::Show(const SessionEvent& event)
 {
-    for (const SessionMessage& message : messages) {
+    for (const SessionMessage& message : RenderSessionNotes(event)) {
         PromptMessage prompt;
         prompt.text = QString::fromStdString(message.text);
         prompt.caption = QString::fromStdString(message.caption);
         prompt.icon = message.icon;
         m_env.prompter->Show(prompt);
-        if (m_finished) {
-            return;
-        }
     }
 }
 
@@ -209,10 +199,9 @@ void ParamsSetupVer2Logic::Show(const char* text, const char* caption)
 
 void ParamsSetupVer2Logic::Finish(bool accepted)
 {
-    if (m_finished) {
+    if (!IsOpen()) {
         return;
     }
-    m_finished = true;
     m_session.Cancel();
     WithdrawNoReply();
     // The gateway's frames go back to whoever had them before this dialog.

@@ -5,6 +5,7 @@
 #include "config/core/SessionDriver.h"
 #include "config/core/V2ConfigSession.h"
 #include "device/GatewayRecordV2.h"
+#include "discovery/core/Prompter.h"
 
 #include <memory>
 
@@ -60,10 +61,14 @@ private:
     void AskAccessCode();
     void FillFields();
     void OnNoAnswer();
-    void Show(const std::vector<SessionMessage>& messages);
+    // Every note of the event, as the one table renders it.
+    void Show(const SessionEvent& event);
     void Show(const char* text, const char* caption = nullptr);
     void Finish(bool accepted);
     void WithdrawNoReply();
+    // False once the dialog has finished: what the user does afterwards, and answers still on
+    // their way, change nothing.
+    bool IsOpen() const { return m_driver != nullptr; }
 
     const GatewayRecordV2 m_record;
     ParamsSetupVer2Form& m_form;
@@ -76,9 +81,8 @@ private:
     std::string m_pcDns2;
     Step m_step = Step::Opening;
     bool m_filled = false;
-    bool m_finished = false;
-    bool m_noReplyShowing = false; // the no-answer message is open (its Show has not returned)
-    bool m_noReplyWithdrawn = false;
+    // The no-answer message last posted; a late answer withdraws it.
+    PromptHandle m_noReply{};
 };
 
 } // namespace quarnel

@@ -11,6 +11,9 @@ PasswordDlgLogic::PasswordDlgLogic(const V1DialogLink& link, Prompter& prompter,
 
 void PasswordDlgLogic::OnOk()
 {
+    if (!IsOpen()) {
+        return;
+    }
     PasswordDlgForm::Passwords typed = m_form.ReadPasswords();
     Session().ChangePassword(typed, Now());
     for (std::optional<std::string>* text : {&typed.current, &typed.next, &typed.confirmation}) {
@@ -33,7 +36,7 @@ void PasswordDlgLogic::OnSessionEvent(const SessionEvent& event)
     case SessionEventKind::ConfirmationNeeded: {
         // Enter must never remove a password: the question defaults to No.
         const bool yes =
-            Show(event.messages.front(), PromptButtons::YesNo, PromptAnswer::No) == PromptAnswer::Yes;
+            Show(RenderSessionNote(event.notes.front()), PromptButtons::YesNo, PromptAnswer::No) == PromptAnswer::Yes;
         Session().Confirm(yes, Now());
         Pump();
         break;

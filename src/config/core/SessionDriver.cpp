@@ -86,11 +86,18 @@ void SessionDriver::Arm()
 
 void SessionDriver::Deliver()
 {
+    if (m_delivering) {
+        return;
+    }
+    m_delivering = true;
     const QPointer<SessionDriver> alive(this);
     while (alive && !m_pending.empty()) {
         const SessionEvent event = std::move(m_pending.front());
         m_pending.pop_front();
         m_handler(event);
+    }
+    if (alive) {
+        m_delivering = false;
     }
 }
 

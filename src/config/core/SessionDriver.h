@@ -14,9 +14,11 @@ namespace quarnel {
 // for as long as it lives, feeds the session each frame and the time when its deadline passes,
 // sends the frames the session queues, and hands its events to the owner, in order.
 //
-// Events caused by a received frame reach the owner after the receive path has returned, from the
-// event loop, so the owner may open modal dialogs for them. Events caused by the owner's own call
-// (Pump) reach it before Pump returns. The owner may destroy the driver from its event handler.
+// The owner gets one event at a time: while its handler runs, even inside a modal box's loop, the
+// next event waits, and comes once the handler has returned. Events caused by a received frame
+// reach the owner after the receive path has returned, from the event loop. Events caused by the
+// owner's own call (Pump) reach it before Pump returns, unless the call comes from a handler:
+// then they follow its return. The owner may destroy the driver from its event handler.
 class SessionDriver final : public QObject
 {
 public:
@@ -31,6 +33,8 @@ public:
     // Call after each call into the session from the owner's side: sends what it queued, arms its
     // deadline and hands over its events now.
     void Pump();
+    // Forgets the events not yet handed over: their owner has gone.
+    void DropPending() { m_pending.clear(); }
     // The time to give the session's calls.
     SessionTime Now() const;
 
@@ -39,7 +43,8 @@ private:
     void OnDeadline();
     void SendQueued();
     void Arm();
-    // Hands the pending events to the owner, one by one, while the driver lives.
+    // Hands the pending events to the owner, one by one, while the driver lives; nothing while a
+    // handler further down the stack is running (it takes them when it returns).
     void Deliver();
 
     GatewayLink& m_link;
@@ -49,6 +54,7 @@ private:
     QTimer m_deadline;
     std::deque<SessionEvent> m_pending;
     bool m_deliveryQueued = false;
+    bool m_delivering = false;
 };
 
 } // namespace quarnel

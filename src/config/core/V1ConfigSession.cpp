@@ -2,21 +2,13 @@
 
 #include "config/core/FieldRules.h"
 #include "config/core/V1Secrets.h"
-#include "config/core/V1Texts.h"
 #include "device/Ipv4Address.h"
 #include "device/V1Messages.h"
 #include "protocol/SecretWipe.h"
-#include "texts/ProblemTexts.h"
 
-#include <cstdio>
 
 namespace quarnel {
 namespace {
-
-SessionMessage Message(const char* text, const char* caption, PromptIcon icon)
-{
-    return {text, caption, icon};
-}
 
 void Wipe(std::optional<std::string>& text)
 {
@@ -38,17 +30,6 @@ V1ConfigSession::~V1ConfigSession()
     SecretWipe(m_acceptedPassword);
     SecretWipe(m_key);
     ForgetPendingChange();
-}
-
-std::string V1ConfigSession::UnexpectedAnswerText(uint16_t command, uint8_t status)
-{
-    // "Svar = %04x Mode=%u": the command in four lower-case hex digits, the status in decimal.
-    char numbers[32];
-    std::snprintf(numbers, sizeof numbers, "%04x Mode=%u", static_cast<unsigned>(command),
-                  static_cast<unsigned>(status));
-    std::string text = v1texts::kUnexpectedFormat;
-    text.replace(text.find("%1 Mode=%2"), 10, numbers);
-    return text;
 }
 
 // --- Requests
@@ -79,7 +60,7 @@ void V1ConfigSession::SetParameters(const V1ParameterFields& fields, SessionTime
         SessionEvent invalid{
             SessionEventKind::Invalid, {}, static_cast<int>(V1FormField(problems.front().field))};
         for (const FieldProblem& problem : problems) {
-            invalid.messages.push_back({ProblemText(problem), "", PromptIcon::Warning});
+            invalid.notes.push_back({SessionReason::V1FieldProblem, problem});
         }
         Emit(std::move(invalid));
         return;
@@ -98,14 +79,13 @@ void V1ConfigSession::ChangePassword(PasswordDlgForm::Passwords typed, SessionTi
         CheckNewPassword(std::move(typed.next), std::move(typed.confirmation), GatewayKind::V1);
     if (next.problem) {
         const bool differ = next.problem->code == ProblemCode::Differ;
-        EmitInvalid(ProblemText(*next.problem).c_str(), v1texts::kPasswordErrorCaption,
+        EmitInvalid(SessionReason::PasswordProblem, *next.problem,
                     differ ? std::optional<int>(NEW_PASSWORDS_FIELD) : std::nullopt);
     } else if (IsUsablePassword(typed.current)) {
         if (next.password.empty() && !typed.current->empty()) {
             // Enter must never remove a password: the owner asks, with No as the default.
             m_pendingChange.emplace(std::move(*typed.current), std::string());
-            Emit(SessionEventKind::ConfirmationNeeded,
-                 {Message(v1texts::kRemoveQuestion, v1texts::kRemoveCaption, PromptIcon::Warning)});
+            Emit(SessionEventKind::ConfirmationNeeded, {{SessionReason::ConfirmRemoval}});
         } else {
             SendPasswordChange(*typed.current, next.password, now);
         }
@@ -133,13 +113,20 @@ void V1ConfigSession::SaveKey(const std::string& password, const std::optional<s
 {
     if (const std::optional<FieldProblem> problem =
             SecretProblem(key, InputField::Key, GatewayKind::V1, V1_KEY_LENGTH)) {
-        EmitInvalid(ProblemText(*problem).c_str(), v1texts::kKeyCaption);
+        EmitInvalid(SessionReason::KeyProblem, *problem);
         return;
     }
     std::string trimmed = TrimTrailingSpace(password);
     std::vector<uint8_t> payload = BuildV1KeySet(trimmed, *key);
     SecretWipe(trimmed);
     SendV1Request(V1_KEY, payload, KeySaveRequest, now);
+}
+
+void V1ConfigSession::Cancel()
+{
+    DropRequest();
+    ForgetPendingChange();
+    SecretWipe(m_loginPassword);
 }
 
 std::string V1ConfigSession::TakeAcceptedPassword()
@@ -208,11 +195,9 @@ void V1ConfigSession::OnGatewayFrame(const uint8_t* frame, size_t length, Sessio
             break;
         }
         if (view.letter == V1_ANSWER_WRONG_PASSWORD && TakeAnswer(PasswordChangeRequest)) {
-            Emit(SessionEventKind::Refused,
-                 {Message(v1texts::kWrongCurrent, v1texts::kPasswordErrorCaption, PromptIcon::Error)});
+            Emit(SessionEventKind::Refused, {{SessionReason::WrongCurrentPassword}});
         } else if (view.letter == V1_ANSWER_ACCEPTED && TakeAnswer(PasswordChangeRequest)) {
-            Emit(SessionEventKind::Done,
-                 {Message(v1texts::kChanged, v1texts::kChangedCaption, PromptIcon::Information)});
+            Emit(SessionEventKind::Done, {{SessionReason::PasswordChanged}});
         }
         break;
     case KeyFetchRequest:
@@ -223,8 +208,7 @@ void V1ConfigSession::OnGatewayFrame(const uint8_t* frame, size_t length, Sessio
                 m_key = std::move(*key);
                 Emit(SessionEventKind::KeyRead);
             } else {
-                Emit(SessionEventKind::Notice, {{UnexpectedAnswerText(V1_KEY_REPLY, view.letter),
-                                                 v1texts::kUnexpectedCaption, PromptIcon::Warning}});
+                Emit(SessionEventKind::Notice, {{SessionReason::UnexpectedAnswer, {}, V1_KEY_REPLY, view.letter}});
             }
         }
         break;
@@ -253,8 +237,7 @@ void V1ConfigSession::OnLoginQueryAnswer(uint8_t letter)
         Emit(SessionEventKind::Done);
         break;
     case V1_ANSWER_WRONG_PASSWORD:
-        Emit(SessionEventKind::Refused,
-             {Message(v1texts::kWrongPassword, v1texts::kPasswordErrorCaption, PromptIcon::Error)});
+        Emit(SessionEventKind::Refused, {{SessionReason::WrongPassword}});
         break;
     default:
         break;
@@ -270,8 +253,7 @@ void V1ConfigSession::OnLogInAnswer(uint16_t command, uint8_t letter)
         Emit(SessionEventKind::Done);
     } else if (command == V1_ANSWER && letter == V1_ANSWER_WRONG_PASSWORD && TakeAnswer(LogInRequest)) {
         SecretWipe(m_loginPassword);
-        Emit(SessionEventKind::Refused,
-             {Message(v1texts::kWrongPassword, v1texts::kPasswordErrorCaption, PromptIcon::Error)});
+        Emit(SessionEventKind::Refused, {{SessionReason::WrongPassword}});
     }
 }
 
@@ -279,25 +261,22 @@ void V1ConfigSession::OnKeySaveAnswer(uint8_t letter)
 {
     switch (letter) {
     case V1_ANSWER_WRONG_PASSWORD:
-        Emit(SessionEventKind::Refused,
-             {Message(v1texts::kKeyWrongPassword, v1texts::kPasswordErrorCaption, PromptIcon::Warning)});
+        Emit(SessionEventKind::Refused, {{SessionReason::KeyWrongPassword}});
         break;
     case V1_ANSWER_ACCEPTED:
-        Emit(SessionEventKind::Done,
-             {Message(v1texts::kKeyChanged, v1texts::kKeyChangedCaption, PromptIcon::Information)});
+        Emit(SessionEventKind::Done, {{SessionReason::KeyChanged}});
         break;
     default:
-        Emit(SessionEventKind::Refused,
-             {{UnexpectedAnswerText(V1_ANSWER, letter), v1texts::kUnexpectedCaption, PromptIcon::Warning}});
+        Emit(SessionEventKind::Refused, {{SessionReason::UnexpectedAnswer, {}, V1_ANSWER, letter}});
         break;
     }
 }
 
 // --- Checks
 
-void V1ConfigSession::EmitInvalid(const char* text, const char* caption, std::optional<int> field)
+void V1ConfigSession::EmitInvalid(SessionReason reason, const FieldProblem& problem, std::optional<int> field)
 {
-    Emit(SessionEvent{SessionEventKind::Invalid, {Message(text, caption, PromptIcon::Warning)}, field});
+    Emit(SessionEvent{SessionEventKind::Invalid, {{reason, problem}}, field});
 }
 
 bool V1ConfigSession::IsUsablePassword(const std::optional<std::string>& password)
@@ -305,7 +284,7 @@ bool V1ConfigSession::IsUsablePassword(const std::optional<std::string>& passwor
     const std::optional<FieldProblem> problem =
         SecretProblem(password, InputField::Password, GatewayKind::V1, V1_PASSWORD_MAX);
     if (problem) {
-        EmitInvalid(ProblemText(*problem).c_str(), v1texts::kPasswordErrorCaption);
+        EmitInvalid(SessionReason::PasswordProblem, *problem);
     }
     return !problem;
 }

@@ -58,13 +58,14 @@ public:
     // message. A key read still outstanding is superseded.
     void SaveKey(const std::string& password, const std::optional<std::string>& key, SessionTime now);
 
+    // Stops waiting for the outstanding request (whoever asked it has gone): its answers, should
+    // they still come, count for nothing; a removal waiting for its confirmation is dropped.
+    void Cancel();
+
     // The password of the log-in the gateway accepted, once; empty before that.
     std::string TakeAcceptedPassword();
     // The key of the last KeyRead, once.
     std::string TakeKey();
-
-    // "Modtaget uventet svar fra Gateway ..." for a command and a status letter.
-    static std::string UnexpectedAnswerText(uint16_t command, uint8_t status);
 
 private:
     void OnGatewayFrame(const uint8_t* frame, size_t length, SessionTime now) override;
@@ -76,7 +77,7 @@ private:
     void OnLoginQueryAnswer(uint8_t letter);
     void OnLogInAnswer(uint16_t command, uint8_t letter);
     void OnKeySaveAnswer(uint8_t letter);
-    void EmitInvalid(const char* text, const char* caption, std::optional<int> field = std::nullopt);
+    void EmitInvalid(SessionReason reason, const FieldProblem& problem, std::optional<int> field = std::nullopt);
     // A v1 password field holds 31 characters and a zero byte; one that does not fit is refused,
     // never cut, since a cut one locks the installer out. False after emitting Invalid.
     bool IsUsablePassword(const std::optional<std::string>& password);

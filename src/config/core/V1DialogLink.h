@@ -2,10 +2,13 @@
 
 #include "config/core/ConfigSession.h"
 
+#include <memory>
+
 namespace quarnel {
 
 class CQuarnelView;
 class GatewayLink;
+class V1Conversation;
 
 // What a v1 dialog works through: its gateway's frames and a way to send it frames, how long a
 // request waits and how often it is sent again, and what the no-answer message says.
@@ -14,6 +17,9 @@ struct V1DialogLink
     GatewayLink* link = nullptr;
     RetryPolicy policy;
     bool firewallUnchecked = false;
+    // The log-in and change the dialog takes its turn in (for its gateway); none: the dialog
+    // holds one of its own while it is open.
+    std::shared_ptr<V1Conversation> conversation;
 };
 
 // The desktop's: the view's link, a request sent once more in silence before the no-answer

@@ -4,7 +4,6 @@
 #include "device/GatewayRecordV2.h"
 #include "protocol/PasswordHash.h"
 #include "protocol/SecretWipe.h"
-#include "texts/ProblemTexts.h"
 
 #include <algorithm>
 
@@ -65,7 +64,7 @@ void V2ConfigSession::AnswerAccessCode(std::optional<std::string> code)
     PasswordHash(*code, m_knownHash.data());
     SecretWipe(*code);
     if (!AccessCodeMatches()) {
-        Emit(SessionEventKind::Notice, {{texts::kWrongCode, texts::kWrongCodeCaption, PromptIcon::None}});
+        Emit(SessionEventKind::Notice, {{SessionReason::WrongAccessCode}});
         Emit(SessionEventKind::AccessCodeNeeded);
         return;
     }
@@ -85,7 +84,7 @@ bool V2ConfigSession::Save(const ParamsVer2Fields& fields, SessionTime now)
     if (!check.parameters) {
         SessionEvent invalid{SessionEventKind::Invalid, {}, std::nullopt};
         for (const FieldProblem& problem : check.problems) {
-            invalid.messages.push_back({ProblemText(problem), {}, PromptIcon::None});
+            invalid.notes.push_back({SessionReason::V2FieldProblem, problem});
         }
         Emit(std::move(invalid));
         return false;
@@ -188,13 +187,13 @@ void V2ConfigSession::OnAck(SessionTime now)
 void V2ConfigSession::OnNak()
 {
     if (TakeAnswer(SaveSession) || TakeAnswer(SetParameters)) {
-        Refuse(texts::kSaveRefused);
+        Refuse(SessionReason::SaveRefused);
     } else if (TakeAnswer(PasswordSession) || TakeAnswer(SetKeys)) {
         ForgetPendingPassword();
-        Refuse(texts::kKeyResetRefused);
+        Refuse(SessionReason::KeyResetRefused);
     } else if (TakeAnswer(SetPassword)) {
         ForgetPendingPassword();
-        Refuse(texts::kPasswordRefused);
+        Refuse(SessionReason::PasswordRefused);
     }
 }
 
@@ -238,9 +237,9 @@ void V2ConfigSession::OnNoAnswer(int kind)
 {
     SessionEvent event{SessionEventKind::NoAnswer, {}, std::nullopt};
     if (kind == SetPassword) {
-        event.messages.push_back({texts::kPasswordUnconfirmed, {}, PromptIcon::None});
+        event.notes.push_back({SessionReason::PasswordUnconfirmed});
     }
-    event.messages.push_back({texts::kNoReply, texts::kNoReplyCaption, PromptIcon::None});
+    event.notes.push_back({SessionReason::NoReply});
     Emit(std::move(event));
 }
 
@@ -280,9 +279,9 @@ std::vector<uint8_t> V2ConfigSession::SecureFrame(uint16_t command, const uint8_
     return frame;
 }
 
-void V2ConfigSession::Refuse(const char* text)
+void V2ConfigSession::Refuse(SessionReason reason)
 {
-    Emit(SessionEventKind::Refused, {{text, {}, PromptIcon::None}});
+    Emit(SessionEventKind::Refused, {{reason}});
 }
 
 void V2ConfigSession::ForgetPendingPassword()

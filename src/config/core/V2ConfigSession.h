@@ -75,7 +75,7 @@ private:
     void SendKeyReset(SessionTime now);
     void SendPassword(SessionTime now);
     std::vector<uint8_t> SecureFrame(uint16_t command, const uint8_t* data, size_t length);
-    void Refuse(const char* text);
+    void Refuse(SessionReason reason);
     void ForgetPendingPassword();
 
     const GatewayRecordV2 m_record;

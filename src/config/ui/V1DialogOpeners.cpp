@@ -1,18 +1,84 @@
 #include "config/ui/V1DialogOpeners.h"
 
-#include "config/core/SessionDriver.h"
-#include "config/core/V1ConfigSession.h"
+#include "config/core/V1Conversation.h"
 #include "config/core/V1DialogLink.h"
 #include "config/ui/CChangeQNParamsDlg.h"
 #include "config/ui/CLogInDialog.h"
 #include "discovery/core/CQuarnelView.h"
 #include "protocol/SecretWipe.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 namespace quarnel {
 
-bool OpenV1Login(QWidget* parent, CQuarnelView& view, const QString& macText)
+namespace {
+
+V1Access AccessOf(SessionEventKind kind)
 {
-    CLogInDialog dialog({DesktopV1DialogLink(view), nullptr, nullptr}, macText.toStdString(), parent);
+    switch (kind) {
+    case SessionEventKind::PasswordNeeded:
+        return V1Access::LogInFirst;
+    case SessionEventKind::Done:
+        return V1Access::Open;
+    case SessionEventKind::Refused:
+        return V1Access::WrongPassword;
+    default:
+        return V1Access::NoAnswer;
+    }
+}
+
+} // namespace
+
+V1Configuration::V1Configuration(CQuarnelView& view) : m_view(view), m_alive(std::make_shared<bool>(true))
+{}
+
+V1Configuration::~V1Configuration()
+{
+    *m_alive = false;
+}
+
+std::shared_ptr<V1Conversation> V1Configuration::ConversationFor(const std::string& macText) const
+{
+    if (m_conversation && m_conversation->Session().Mac() == ParseMacText(macText)) {
+        return m_conversation;
+    }
+    return nullptr;
+}
+
+void V1Configuration::Ask(const MacAddress& mac, std::function<void(V1Access)> answered)
+{
+    m_question.End();
+    m_conversation = std::make_shared<V1Conversation>(m_view, mac, DesktopV1DialogLink(m_view).policy);
+    const std::weak_ptr<V1Conversation> conversation = m_conversation;
+    m_question = m_conversation->TakeTurn(
+        [this, conversation, answered = std::move(answered)](const SessionEvent& event) {
+            if (!EndsStep(event.kind) && event.kind != SessionEventKind::PasswordNeeded) {
+                return;
+            }
+            m_question.End();
+            // The dialogs the answer opens take their turns from the event loop, not inside this
+            // event's handling.
+            QTimer::singleShot(0, QCoreApplication::instance(),
+                               [this, alive = m_alive, conversation, answered, access = AccessOf(event.kind)] {
+                                   if (!*alive || conversation.lock() != m_conversation) {
+                                       return; // asked again meanwhile
+                                   }
+                                   answered(access);
+                                   if (*alive && conversation.lock() == m_conversation) {
+                                       m_conversation.reset();
+                                   }
+                               });
+        });
+    m_conversation->Session().QueryLogin(m_conversation->Now());
+    m_conversation->Pump();
+}
+
+bool V1Configuration::OpenLogin(QWidget* parent, const QString& macText)
+{
+    V1DialogLink link = DesktopV1DialogLink(m_view);
+    link.conversation = ConversationFor(macText.toStdString());
+    CLogInDialog dialog({link, nullptr, nullptr}, macText.toStdString(), parent);
     const bool loggedIn = dialog.exec() == QDialog::Accepted;
     // Opened from the view, the log-in only opens the gateway; its password is not needed.
     std::string password = dialog.TakePassword();
@@ -20,7 +86,7 @@ bool OpenV1Login(QWidget* parent, CQuarnelView& view, const QString& macText)
     return loggedIn;
 }
 
-bool OpenV1Parameters(QWidget* parent, CQuarnelView& view, const V1ParameterDialogInput& input)
+bool V1Configuration::OpenParameters(QWidget* parent, const V1ParameterDialogInput& input)
 {
     ChangeQNParamsInput values;
     values.description = input.description;
@@ -31,55 +97,17 @@ bool OpenV1Parameters(QWidget* parent, CQuarnelView& view, const V1ParameterDial
     values.port = input.port;
     values.pcNetmask = input.pcNetmask.toStdString();
     values.pcGateway = input.pcGateway.toStdString();
-    CChangeQNParamsDlg dialog({DesktopV1DialogLink(view), nullptr, nullptr}, std::move(values), parent);
-    return dialog.exec() == QDialog::Accepted;
-}
-
-struct V1AccessQuestion::Running
-{
-    Running(CQuarnelView& view, const MacAddress& mac, std::function<void(SessionEventKind)> ended)
-        : session(mac, DesktopV1DialogLink(view).policy),
-          driver(view, session, [ended = std::move(ended)](const SessionEvent& event) {
-              if (EndsStep(event.kind) || event.kind == SessionEventKind::PasswordNeeded) {
-                  ended(event.kind);
-              }
-          })
-    {}
-
-    V1ConfigSession session;
-    SessionDriver driver;
-};
-
-V1AccessQuestion::V1AccessQuestion(CQuarnelView& view) : m_view(view)
-{}
-
-V1AccessQuestion::~V1AccessQuestion() = default;
-
-void V1AccessQuestion::Ask(const MacAddress& mac, std::function<void(V1Access)> answered)
-{
-    m_running.reset();
-    m_running =
-        std::make_unique<Running>(m_view, mac, [this, answered = std::move(answered)](SessionEventKind kind) {
-            // Ends the subscription before the dialogs open; the driver allows it from here.
-            const std::function<void(V1Access)> callback = answered;
-            m_running.reset();
-            switch (kind) {
-            case SessionEventKind::PasswordNeeded:
-                callback(V1Access::LogInFirst);
-                break;
-            case SessionEventKind::Done:
-                callback(V1Access::Open);
-                break;
-            case SessionEventKind::Refused:
-                callback(V1Access::WrongPassword);
-                break;
-            default:
-                callback(V1Access::NoAnswer);
-                break;
-            }
-        });
-    m_running->session.QueryLogin(m_running->driver.Now());
-    m_running->driver.Pump();
+    V1DialogLink link = DesktopV1DialogLink(m_view);
+    link.conversation = ConversationFor(input.macText);
+    bool saved = false;
+    {
+        CChangeQNParamsDlg dialog({link, nullptr, nullptr}, std::move(values), parent);
+        saved = dialog.exec() == QDialog::Accepted;
+    }
+    if (link.conversation == m_conversation) {
+        m_conversation.reset();
+    }
+    return saved;
 }
 
 } // namespace quarnel

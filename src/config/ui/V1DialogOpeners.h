@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/core/V1Conversation.h"
 #include "discovery/ui/ConfigDialogHooks.h"
 
 #include <functional>
@@ -14,30 +15,35 @@ class CQuarnelView;
 struct V1ParameterDialogInput;
 
 // What the view's edit action opens for a first-generation gateway, with message boxes over each
-// dialog. The log-in dialog: true when the gateway let the user in. The parameter dialog: true when
-// it closed with OK (the caller searches again either way).
-bool OpenV1Login(QWidget* parent, CQuarnelView& view, const QString& macText);
-bool OpenV1Parameters(QWidget* parent, CQuarnelView& view, const V1ParameterDialogInput& input);
-
-// The question a v1 gateway is asked before its dialogs open: does it want a password? One at a
-// time: asking again replaces a question still waiting for its answer.
-class V1AccessQuestion
+// dialog: one log-in and change with one gateway, one session from the question whether it wants
+// a password until its parameter dialog closes. The question, the log-in, the parameter dialog and
+// the dialogs stacked over it each take their turn in it.
+class V1Configuration
 {
 public:
-    explicit V1AccessQuestion(CQuarnelView& view);
-    ~V1AccessQuestion();
-    V1AccessQuestion(const V1AccessQuestion&) = delete;
-    V1AccessQuestion& operator=(const V1AccessQuestion&) = delete;
+    explicit V1Configuration(CQuarnelView& view);
+    ~V1Configuration();
+    V1Configuration(const V1Configuration&) = delete;
+    V1Configuration& operator=(const V1Configuration&) = delete;
 
-    // Sends the question; `answered` is called once, from the event loop, after the question has
-    // stopped receiving (so the list takes replies again while the dialogs it leads to are open).
+    // Starts a log-in and change with the gateway (ending one still running) and asks whether it
+    // wants a password; `answered` is called once, from the event loop, with the answer. The
+    // log-in and change ends when `answered` returns, unless the dialogs it opened end it before.
     void Ask(const MacAddress& mac, std::function<void(V1Access)> answered);
+    // The log-in dialog: true when the gateway let the user in.
+    bool OpenLogin(QWidget* parent, const QString& macText);
+    // The parameter dialog: true when it closed with OK. The log-in and change ends with it, so
+    // the search the caller starts next gets the gateway's answers.
+    bool OpenParameters(QWidget* parent, const V1ParameterDialogInput& input);
 
 private:
-    struct Running;
+    // The running log-in and change for this gateway, or none.
+    std::shared_ptr<V1Conversation> ConversationFor(const std::string& macText) const;
 
     CQuarnelView& m_view;
-    std::unique_ptr<Running> m_running;
+    std::shared_ptr<bool> m_alive;
+    std::shared_ptr<V1Conversation> m_conversation;
+    V1Conversation::Turn m_question; // ends before the conversation it is a turn in
 };
 
 } // namespace quarnel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <QString>
 
@@ -22,6 +23,11 @@ struct PromptMessage
     std::optional<PromptAnswer> defaultAnswer = std::nullopt;
 };
 
+// Names a message Post opened; the default one names none.
+enum class PromptHandle : uint64_t
+{
+};
+
 class Prompter
 {
 public:
@@ -29,9 +35,19 @@ public:
     // Shows the message modally (a nested event loop keeps datagrams and timers running)
     // and returns the button the user chose.
     virtual PromptAnswer Show(const PromptMessage& message) = 0;
-    // Closes a message with this text and caption that an earlier Show is still showing, as
-    // Escape would, when what it reported is no longer true; nothing when none is open.
-    virtual void Withdraw(const PromptMessage& /*message*/) {}
+    // Shows a message that asks nothing without waiting for it: it stays open, modal like Show's,
+    // while the caller goes on, until the user closes it or it is withdrawn. The handle names it.
+    // By default it is shown as Show shows it, and is closed when the call returns.
+    virtual PromptHandle Post(const PromptMessage& message)
+    {
+        Show(message);
+        return PromptHandle{};
+    }
+    // True while the message Post opened under `handle` is still open.
+    virtual bool IsShowing(PromptHandle /*handle*/) const { return false; }
+    // Closes that message, as Escape would, when what it reported is no longer true; nothing when
+    // it is closed already.
+    virtual void Withdraw(PromptHandle /*handle*/) {}
 };
 
 } // namespace quarnel

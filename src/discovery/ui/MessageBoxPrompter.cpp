@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace quarnel {
 
@@ -85,33 +86,62 @@ QString MessageBoxPrompter::DisplayText(const QString& text)
     return UnixLineBreaks(text);
 }
 
+QMessageBox* MessageBoxPrompter::MakeBox(const PromptMessage& message, QWidget* parent) const
+{
+    const QString caption = message.caption.isEmpty() ? QStringLiteral("Quarnel") : message.caption;
+    auto* box = new QMessageBox(ToIcon(message.icon), caption, DisplayText(message.text),
+                                ToButtons(message.buttons), parent);
+    box->setTextFormat(Qt::PlainText);
+    if (message.defaultAnswer) {
+        const QMessageBox::StandardButton button = ToButton(*message.defaultAnswer);
+        if (box->standardButtons() & button) {
+            box->setDefaultButton(button);
+        }
+    }
+    return box;
+}
+
 PromptAnswer MessageBoxPrompter::Show(const PromptMessage& message)
 {
     QWidget* parent = m_parent ? m_parent.data() : QApplication::activeWindow();
-    const QString caption = message.caption.isEmpty() ? QStringLiteral("Quarnel") : message.caption;
-    QMessageBox box(ToIcon(message.icon), caption, DisplayText(message.text), ToButtons(message.buttons),
-                    parent);
-    box.setTextFormat(Qt::PlainText);
-    if (message.defaultAnswer) {
-        const QMessageBox::StandardButton button = ToButton(*message.defaultAnswer);
-        if (box.standardButtons() & button) {
-            box.setDefaultButton(button);
-        }
-    }
-    m_open.push_back({message, &box});
-    const int button = box.exec();
-    m_open.pop_back();
+    // A parent closed while the box is open takes the box with it.
+    const QPointer<QMessageBox> box(MakeBox(message, parent));
+    const int button = box->exec();
+    delete box.data();
     return ToAnswer(button, message.buttons);
 }
 
-void MessageBoxPrompter::Withdraw(const PromptMessage& message)
+PromptHandle MessageBoxPrompter::Post(const PromptMessage& message)
 {
-    for (auto it = m_open.rbegin(); it != m_open.rend(); ++it) {
-        if (it->box && it->message.text == message.text && it->message.caption == message.caption) {
-            it->box->reject();
-            return;
-        }
+    QWidget* parent = m_parent ? m_parent.data() : QApplication::activeWindow();
+    QMessageBox* box = MakeBox(message, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // As modal as Show's box, without a loop of its own.
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+    // Closed boxes are gone from the map by the next Post.
+    std::erase_if(m_posted, [](const auto& posted) { return posted.second.isNull(); });
+    const PromptHandle handle{++m_lastHandle};
+    m_posted.emplace(handle, box);
+    return handle;
+}
+
+bool MessageBoxPrompter::IsShowing(PromptHandle handle) const
+{
+    const auto it = m_posted.find(handle);
+    return it != m_posted.end() && it->second && it->second->isVisible();
+}
+
+void MessageBoxPrompter::Withdraw(PromptHandle handle)
+{
+    const auto it = m_posted.find(handle);
+    if (it == m_posted.end()) {
+        return;
     }
+    if (it->second) {
+        it->second->reject();
+    }
+    m_posted.erase(it);
 }
 
 } // namespace quarnel

@@ -4,7 +4,8 @@
 
 #include <QPointer>
 #include <QWidget>
-#include <vector>
+#include <cstdint>
+#include <map>
 
 class QMessageBox;
 
@@ -18,21 +19,21 @@ public:
 
     void SetParent(QWidget* parent) { m_parent = parent; }
     PromptAnswer Show(const PromptMessage& message) override;
-    void Withdraw(const PromptMessage& message) override;
+    PromptHandle Post(const PromptMessage& message) override;
+    bool IsShowing(PromptHandle handle) const override;
+    void Withdraw(PromptHandle handle) override;
 
     // Message texts carry CR LF line ends as the gateways' tool always wrote them; a message
     // box wants bare line feeds.
     static QString DisplayText(const QString& text);
 
 private:
-    struct OpenBox
-    {
-        PromptMessage message;
-        QPointer<QMessageBox> box;
-    };
+    // A box for the message over the parent window (or the active one), not yet shown.
+    QMessageBox* MakeBox(const PromptMessage& message, QWidget* parent) const;
 
     QPointer<QWidget> m_parent;
-    std::vector<OpenBox> m_open; // boxes whose Show has not returned, innermost last
+    std::map<PromptHandle, QPointer<QMessageBox>> m_posted; // open boxes Post showed
+    uint64_t m_lastHandle = 0;
 };
 
 } // namespace quarnel

@@ -3,6 +3,7 @@
 // The pieces the configurator's exchanges share: waiting in a local event loop, and the messages
 // of one run. Internal to quarnel_cli_config.
 #include "GatewayConfigurator.h"
+#include "config/core/ConfigSession.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -62,6 +63,11 @@ inline void AddMessage(ConfigResult& result, const QString& text)
         result.messages << text;
     }
 }
+
+// The one mapping from a session's events to a run's result, v1 and v2 alike: the outcome of an
+// event that ends the run, and what an event says, as the result's lines.
+ConfigOutcome OutcomeOf(SessionEventKind kind);
+void NoteEvent(ConfigResult& result, const SessionEvent& event);
 
 // The access code a protected gateway asks for; when there is none to give, the result says so.
 inline std::optional<std::string> AskAccessCode(const RunContext& context, const MacAddress& mac,

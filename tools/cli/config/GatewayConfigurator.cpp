@@ -1,6 +1,7 @@
 #include "GatewayConfigurator.h"
 
 #include "config/core/ChangeFields.h"
+#include "config/core/SessionTexts.h"
 #include "CliPrompter.h"
 #include "ConfigRun.h"
 #include "device/GatewayRecordV2.h"
@@ -241,4 +242,36 @@ ConfigResult GatewayConfigurator::HandleKey(const GatewayRecord& current, KeyAct
     return configrun::RunV1Key(context, current, action, key);
 }
 
+namespace configrun {
+
+ConfigOutcome OutcomeOf(SessionEventKind kind)
+{
+    switch (kind) {
+    case SessionEventKind::Done:
+        return ConfigOutcome::Done;
+    case SessionEventKind::Invalid:
+        return ConfigOutcome::Invalid;
+    case SessionEventKind::NoAnswer:
+        return ConfigOutcome::NoAnswer;
+    default:
+        // Refused, an unexpected answer, or a log-in asked for again right after one.
+        return ConfigOutcome::Refused;
+    }
+}
+
+void NoteEvent(ConfigResult& result, const SessionEvent& event)
+{
+    const bool noAnswer = event.kind == SessionEventKind::NoAnswer;
+    for (const SessionMessage& message : RenderSessionNotes(event)) {
+        // A no-answer is said by its text alone; anything else as caption, then text.
+        AddMessage(result, noAnswer ? QString::fromStdString(message.text)
+                                    : PromptLine({QString::fromStdString(message.text),
+                                                  QString::fromStdString(message.caption), message.icon}));
+    }
+    if (noAnswer) {
+        AddMessage(result, QString::fromStdString(RenderSessionNote({SessionReason::NoReply}).text));
+    }
+}
+
+} // namespace configrun
 } // namespace quarnel

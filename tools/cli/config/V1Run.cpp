@@ -15,21 +15,6 @@
 namespace quarnel::configrun {
 namespace {
 
-ConfigOutcome OutcomeOf(SessionEventKind kind)
-{
-    switch (kind) {
-    case SessionEventKind::Done:
-        return ConfigOutcome::Done;
-    case SessionEventKind::Invalid:
-        return ConfigOutcome::Invalid;
-    case SessionEventKind::NoAnswer:
-        return ConfigOutcome::NoAnswer;
-    default:
-        // Refused, an unexpected answer, or a log-in asked for again right after one.
-        return ConfigOutcome::Refused;
-    }
-}
-
 class V1Run
 {
 public:
@@ -128,13 +113,7 @@ private:
     // Keeps what an event says for the result.
     const SessionEvent& Note(SessionEvent event)
     {
-        for (const SessionMessage& message : event.messages) {
-            AddMessage(m_result, PromptLine({QString::fromStdString(message.text),
-                                             QString::fromStdString(message.caption), message.icon}));
-        }
-        if (event.kind == SessionEventKind::NoAnswer) {
-            AddMessage(m_result, QStringLiteral("Ingen svar fra Gateway"));
-        }
+        NoteEvent(m_result, event);
         m_last = std::move(event);
         return m_last;
     }

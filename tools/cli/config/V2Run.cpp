@@ -70,23 +70,13 @@ private:
             AnswerAccessCode();
             break;
         case SessionEventKind::Done:
-            End(ConfigOutcome::Done, event);
-            break;
         case SessionEventKind::Refused:
-            End(ConfigOutcome::Refused, event);
-            break;
         case SessionEventKind::Invalid:
-            End(ConfigOutcome::Invalid, event);
-            break;
         case SessionEventKind::NoAnswer:
-            // Said by its text alone, as every no-answer of the CLI is.
-            for (const SessionMessage& message : event.messages) {
-                AddMessage(m_result, QString::fromStdString(message.text));
-            }
-            End(ConfigOutcome::NoAnswer, {});
+            End(OutcomeOf(event.kind), event);
             break;
         default:
-            Keep(event);
+            NoteEvent(m_result, event);
             break;
         }
         m_waiter.Wake();
@@ -106,18 +96,9 @@ private:
 
     void End(ConfigOutcome outcome, const SessionEvent& event)
     {
-        Keep(event);
+        NoteEvent(m_result, event);
         if (!m_outcome) {
             m_outcome = outcome;
-        }
-    }
-
-    // The event's messages as the result's lines: caption, then text.
-    void Keep(const SessionEvent& event)
-    {
-        for (const SessionMessage& message : event.messages) {
-            AddMessage(m_result, PromptLine({QString::fromStdString(message.text),
-                                             QString::fromStdString(message.caption), message.icon}));
         }
     }
 
