@@ -167,7 +167,7 @@ TEST_F(AdapterChoice, RequestsToAGatewayGoOutOnTheAdapterItAnsweredOn)
     list.selectedKey = KeyOf(Mac(7));
     sender.sent.clear();
     const auto query = BuildV1PasswordQuery();
-    view.SendV1Message(V1_PASSWORD, query.data(), static_cast<uint16_t>(query.size()), false, true);
+    view.SendToGateway(Mac(7), query.data(), query.size());
     ASSERT_EQ(sender.sent.size(), 1u);
     EXPECT_EQ(sender.sent[0].adapter.address, "203.0.113.1");
     EXPECT_EQ(sender.sent[0].adapter.interfaceIndex, ETH2);

@@ -4,7 +4,7 @@
 
 namespace quarnel {
 
-class CQuarnelView;
+class ConfigurationLink;
 class GatewayLink;
 
 // What a v1 dialog works through: its gateway's frames and a way to send it frames, how long a
@@ -16,8 +16,8 @@ struct V1DialogLink
     bool firewallUnchecked = false;
 };
 
-// The desktop's: the view's link, a request sent once more in silence before the no-answer
-// message, after the view's no-answer time.
-V1DialogLink DesktopV1DialogLink(CQuarnelView& view);
+// The desktop's: the program's link, a request sent once more in silence before the no-answer
+// message, after the no-answer time.
+V1DialogLink DesktopV1DialogLink(ConfigurationLink& link);
 
 } // namespace quarnel

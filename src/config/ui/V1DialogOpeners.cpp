@@ -5,12 +5,12 @@
 #include "config/core/V1DialogLink.h"
 #include "config/ui/CChangeQNParamsDlg.h"
 #include "config/ui/CLogInDialog.h"
-#include "discovery/core/CQuarnelView.h"
+#include "discovery/core/ConfigurationLink.h"
 #include "protocol/SecretWipe.h"
 
 namespace quarnel {
 
-bool OpenV1Login(QWidget* parent, CQuarnelView& view, const QString& macText)
+bool OpenV1Login(QWidget* parent, ConfigurationLink& view, const QString& macText)
 {
     CLogInDialog dialog({DesktopV1DialogLink(view), nullptr, nullptr}, macText.toStdString(), parent);
     const bool loggedIn = dialog.exec() == QDialog::Accepted;
@@ -20,7 +20,7 @@ bool OpenV1Login(QWidget* parent, CQuarnelView& view, const QString& macText)
     return loggedIn;
 }
 
-bool OpenV1Parameters(QWidget* parent, CQuarnelView& view, const V1ParameterDialogInput& input)
+bool OpenV1Parameters(QWidget* parent, ConfigurationLink& view, const V1ParameterDialogInput& input)
 {
     ChangeQNParamsInput values;
     values.description = input.description;
@@ -37,7 +37,7 @@ bool OpenV1Parameters(QWidget* parent, CQuarnelView& view, const V1ParameterDial
 
 struct V1AccessQuestion::Running
 {
-    Running(CQuarnelView& view, const MacAddress& mac, std::function<void(SessionEventKind)> ended)
+    Running(ConfigurationLink& view, const MacAddress& mac, std::function<void(SessionEventKind)> ended)
         : session(mac, DesktopV1DialogLink(view).policy),
           driver(view, session, [ended = std::move(ended)](const SessionEvent& event) {
               if (EndsStep(event.kind) || event.kind == SessionEventKind::PasswordNeeded) {
@@ -50,7 +50,7 @@ struct V1AccessQuestion::Running
     SessionDriver driver;
 };
 
-V1AccessQuestion::V1AccessQuestion(CQuarnelView& view) : m_view(view)
+V1AccessQuestion::V1AccessQuestion(ConfigurationLink& view) : m_view(view)
 {}
 
 V1AccessQuestion::~V1AccessQuestion() = default;

@@ -10,21 +10,21 @@ class QWidget;
 
 namespace quarnel {
 
-class CQuarnelView;
+class ConfigurationLink;
 struct V1ParameterDialogInput;
 
 // What the view's edit action opens for a first-generation gateway, with message boxes over each
 // dialog. The log-in dialog: true when the gateway let the user in. The parameter dialog: true when
 // it closed with OK (the caller searches again either way).
-bool OpenV1Login(QWidget* parent, CQuarnelView& view, const QString& macText);
-bool OpenV1Parameters(QWidget* parent, CQuarnelView& view, const V1ParameterDialogInput& input);
+bool OpenV1Login(QWidget* parent, ConfigurationLink& view, const QString& macText);
+bool OpenV1Parameters(QWidget* parent, ConfigurationLink& view, const V1ParameterDialogInput& input);
 
 // The question a v1 gateway is asked before its dialogs open: does it want a password? One at a
 // time: asking again replaces a question still waiting for its answer.
 class V1AccessQuestion
 {
 public:
-    explicit V1AccessQuestion(CQuarnelView& view);
+    explicit V1AccessQuestion(ConfigurationLink& view);
     ~V1AccessQuestion();
     V1AccessQuestion(const V1AccessQuestion&) = delete;
     V1AccessQuestion& operator=(const V1AccessQuestion&) = delete;
@@ -36,7 +36,7 @@ public:
 private:
     struct Running;
 
-    CQuarnelView& m_view;
+    ConfigurationLink& m_view;
     std::unique_ptr<Running> m_running;
 };
 
