@@ -44,11 +44,12 @@ AdapterChoice::Update AdapterChoice::Apply(const std::vector<NetworkAdapter>& ad
 {
     Update update{IsPresent(m_chosen), Chosen(), false};
     std::vector<int> absent;
-    for (auto& [number, known] : m_adapters) {
+    for (auto& entry : m_adapters) {
+        NetworkAdapter& known = entry.second;
         const auto now = std::find_if(adapters.begin(), adapters.end(),
                                       [&known](const NetworkAdapter& a) { return Same(a, known); });
         if (now == adapters.end() || !HasAddress(*now)) {
-            absent.push_back(number);
+            absent.push_back(entry.first);
             continue;
         }
         known = *now;

@@ -28,7 +28,6 @@
 namespace quarnel {
 
 class Clock;
-class ComProtocolVer2;
 class DatagramSender;
 class DatagramSource;
 class GatewayListPort;
