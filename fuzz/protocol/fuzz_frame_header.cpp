@@ -10,18 +10,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace quarnel;
-    // The first byte picks the own-address setting: the tool's, a gateway's, or a node's.
-    static const uint8_t gatewayMac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0xAA};
+    // The first byte picks the station: the tool, a gateway, or a node.
     const uint8_t setting = size > 0 ? data[0] : 0;
+    FrameStation station;
     switch (setting % 3) {
     case 0:
-        FrameSetOwnAddress(0, 0, FRAME_BROADCAST_MAC.data());
         break;
     case 1:
-        FrameSetOwnAddress(0, 0, gatewayMac);
+        station.ownMac = {0x00, 0x11, 0x22, 0x33, 0x44, 0xAA};
         break;
     default:
-        FrameSetOwnAddress(5, 9, nullptr);
+        station = FrameStation{5, 9, false, {}};
         break;
     }
     const uint8_t* frame = size > 0 ? data + 1 : data;
@@ -30,10 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // An exactly sized copy: any read past its end is reported.
     std::vector<uint8_t> exact(frame, frame + length);
     FrameAddress address;
-    FrameParseHeader(exact.data(), exact.size(), address);
+    FrameParseHeader(exact.data(), exact.size(), station, address);
 
     FrameAddress reply;
-    FrameReplyAddress(address, reply);
+    FrameReplyAddress(address, station, reply);
 
     if (address.match != MATCH_NONE) {
         uint8_t header[FRAME_HEADER_MAX];
@@ -42,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         }
         FrameAddress again;
-        FrameParseHeader(header, static_cast<size_t>(written), again);
+        FrameParseHeader(header, static_cast<size_t>(written), station, again);
         if (again.match != address.match || again.mode != address.mode ||
             (address.mode == ADDR_MAC && std::memcmp(again.mac, address.mac, FRAME_MAC_SIZE) != 0) ||
             (address.mode == ADDR_NODE && std::memcmp(again.node, address.node, sizeof address.node) != 0)) {

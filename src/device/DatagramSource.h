@@ -15,9 +15,8 @@ inline constexpr size_t DATAGRAM_BUFFER_SIZE = 1500;
 
 // Delivers received datagrams, one call per datagram, on the thread of the event loop, each with
 // the system's number of the adapter it arrived on (0 where the system does not say). The bytes
-// belong to that one call: a handler that keeps them copies them. A handler may run a nested event
-// loop (a modal dialog); further datagrams are then delivered from inside it, each from a buffer
-// of its own, so the outer call's bytes stay untouched.
+// belong to that one call: a handler that keeps them copies them. A handler runs no event loop
+// (no modal dialog): the next datagram is delivered after it returns.
 class DatagramSource
 {
 public:

@@ -5,13 +5,6 @@
 namespace quarnel {
 namespace {
 
-// The station's own address. The configuration tool never changes it: it answers to no node or
-// group and treats the broadcast MAC as its own.
-uint16_t ownNode = 0;
-uint16_t ownGroup = 0;
-bool ownMacSet = true;
-std::array<uint8_t, FRAME_MAC_SIZE> ownMac = FRAME_BROADCAST_MAC;
-
 void PutBig16(uint8_t* p, uint16_t value)
 {
     p[0] = static_cast<uint8_t>(value >> 8);
@@ -95,7 +88,7 @@ int FrameBuildPlain(uint8_t* buffer, size_t capacity, const FrameAddress& addres
     return static_cast<int>(headerLength + length);
 }
 
-void FrameParseHeader(const uint8_t* frame, size_t available, FrameAddress& address)
+void FrameParseHeader(const uint8_t* frame, size_t available, const FrameStation& station, FrameAddress& address)
 {
     address = FrameAddress();
     if (frame == nullptr) {
@@ -118,9 +111,9 @@ void FrameParseHeader(const uint8_t* frame, size_t available, FrameAddress& addr
         for (int i = 0; i < 4; ++i) {
             address.node[i] = static_cast<uint16_t>(head[4 + 2 * i] << 8 | head[5 + 2 * i]);
         }
-        if (ownNode != 0 && address.node[1] == ownNode) {
+        if (station.ownNode != 0 && address.node[1] == station.ownNode) {
             address.match = MATCH_OWN;
-        } else if (ownGroup != 0 && address.node[0] == ownGroup) {
+        } else if (station.ownGroup != 0 && address.node[0] == station.ownGroup) {
             address.match = address.node[1] != 0 ? MATCH_OTHER : MATCH_BROADCAST;
         } else {
             address.match = MATCH_FOREIGN;
@@ -132,7 +125,7 @@ void FrameParseHeader(const uint8_t* frame, size_t available, FrameAddress& addr
         }
         std::memcpy(address.mac, head + 4, FRAME_MAC_SIZE);
         // Own MAC first: with the tool's setting a broadcast frame is its own.
-        if (ownMacSet && std::memcmp(address.mac, ownMac.data(), FRAME_MAC_SIZE) == 0) {
+        if (station.ownMacSet && std::memcmp(address.mac, station.ownMac.data(), FRAME_MAC_SIZE) == 0) {
             address.match = MATCH_OWN;
         } else if (std::memcmp(address.mac, FRAME_BROADCAST_MAC.data(), FRAME_MAC_SIZE) == 0) {
             address.match = MATCH_BROADCAST;
@@ -145,7 +138,7 @@ void FrameParseHeader(const uint8_t* frame, size_t available, FrameAddress& addr
     }
 }
 
-void FrameReplyAddress(const FrameAddress& received, FrameAddress& reply)
+void FrameReplyAddress(const FrameAddress& received, const FrameStation& station, FrameAddress& reply)
 {
     const FrameAddress from = received; // received and reply may be the same record
     reply = FrameAddress();
@@ -154,22 +147,10 @@ void FrameReplyAddress(const FrameAddress& received, FrameAddress& reply)
     if (from.mode == ADDR_NODE) {
         reply.node[0] = from.node[2];
         reply.node[1] = from.node[3];
-        reply.node[2] = ownGroup;
-        reply.node[3] = ownNode;
-    } else if (from.mode == ADDR_MAC && ownMacSet) {
-        std::memcpy(reply.mac, ownMac.data(), FRAME_MAC_SIZE);
-    }
-}
-
-void FrameSetOwnAddress(uint16_t node, uint16_t group, const uint8_t* mac)
-{
-    ownNode = node;
-    ownGroup = group;
-    ownMacSet = mac != nullptr;
-    if (mac != nullptr) {
-        std::memcpy(ownMac.data(), mac, FRAME_MAC_SIZE);
-    } else {
-        ownMac.fill(0);
+        reply.node[2] = station.ownGroup;
+        reply.node[3] = station.ownNode;
+    } else if (from.mode == ADDR_MAC && station.ownMacSet) {
+        std::memcpy(reply.mac, station.ownMac.data(), FRAME_MAC_SIZE);
     }
 }
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 // Header codec of the v2 frame: F3 F5, address mode, address length, address, command and
-// payload length (both big-endian). Procedural with module-level own-address settings and
-// integer results, so the same code serves any station of the protocol.
+// payload length (both big-endian). Procedural with integer results; a station's own address is
+// handed to the calls that need it, so the same code serves any station of the protocol.
 
 namespace quarnel {
 
@@ -40,7 +40,7 @@ inline constexpr int ADDR_NONE = 0;
 inline constexpr int ADDR_NODE = 1;
 inline constexpr int ADDR_MAC = 2;
 
-// Classification of a received header against the own address (FrameAddress::match).
+// Classification of a received header against the station's own address (FrameAddress::match).
 inline constexpr int MATCH_NONE = 0;
 inline constexpr int MATCH_OWN = 1;
 inline constexpr int MATCH_BROADCAST = 2;
@@ -72,6 +72,17 @@ struct FrameAddress
     FrameAddress() : node{0, 0, 0, 0} {}
 };
 
+// A station's own address. ownNode/ownGroup 0 = none; without an own MAC (ownMacSet false) no
+// mode-2 frame is its own. The configuration tool's (the default): no node or group, and the
+// broadcast MAC as its own.
+struct FrameStation
+{
+    uint16_t ownNode = 0;
+    uint16_t ownGroup = 0;
+    bool ownMacSet = true;
+    std::array<uint8_t, FRAME_MAC_SIZE> ownMac = FRAME_BROADCAST_MAC;
+};
+
 // A mode-2 address for the given MAC (six bytes, wire order); nullptr gives the broadcast address.
 FrameAddress FrameMacAddress(const uint8_t* mac);
 
@@ -90,17 +101,12 @@ int FrameBuildPlain(uint8_t* buffer, size_t capacity, const FrameAddress& addres
                     const uint8_t* data, size_t length);
 
 // Reads mode, address length and address of a received frame (starting at its magic) and
-// classifies it. Only the `available` bytes from frame on are read; bytes past them read as
-// zero, as in a cleared receive buffer. A missing frame leaves the address cleared and
-// unclassified.
-void FrameParseHeader(const uint8_t* frame, size_t available, FrameAddress& address);
+// classifies it against `station`. Only the `available` bytes from frame on are read; bytes past
+// them read as zero, as in a cleared receive buffer. A missing frame leaves the address cleared
+// and unclassified.
+void FrameParseHeader(const uint8_t* frame, size_t available, const FrameStation& station, FrameAddress& address);
 
-// The address an answer to a frame received with `received` carries.
-void FrameReplyAddress(const FrameAddress& received, FrameAddress& reply);
-
-// The station's own address. ownNode/ownGroup 0 = none; mac nullptr = none (the six bytes are
-// copied). Until set, node and group are 0 and the own MAC is FF:FF:FF:FF:FF:FF, the setting
-// the configuration tool keeps for its whole run.
-void FrameSetOwnAddress(uint16_t ownNode, uint16_t ownGroup, const uint8_t* ownMac);
+// The address an answer from `station` to a frame received with `received` carries.
+void FrameReplyAddress(const FrameAddress& received, const FrameStation& station, FrameAddress& reply);
 
 } // namespace quarnel

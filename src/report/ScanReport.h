@@ -1,6 +1,6 @@
 #pragma once
 
-#include "discovery/core/CQuarnelView.h"
+#include "discovery/core/AdapterChoice.h"
 #include "discovery/core/ReceiveHealth.h"
 #include "report/ReportFormat.h"
 

@@ -1,6 +1,7 @@
 #include "shell/ConfigDialogWiring.h"
 
 #include "config/ui/V1DialogOpeners.h"
+#include "discovery/core/CQuarnelView.h"
 #include "discovery/ui/DeviceActions.h"
 #include "shell/ParamsSetupVer2Opener.h"
 

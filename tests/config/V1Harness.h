@@ -6,6 +6,7 @@
 #include "config/core/PasswordDlgLogic.h"
 #include "config/core/V1DialogLink.h"
 #include "config/core/V1Dialogs.h"
+#include "device/V1Messages.h"
 #include "support/ViewFixture.h"
 
 #include <deque>

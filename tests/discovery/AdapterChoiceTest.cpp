@@ -82,6 +82,32 @@ TEST_F(ViewFixture, SearchGoesOutOnEveryAdapterThatCanBroadcastOncePerRequest)
     EXPECT_EQ(sender.sent[0].adapter.address, "10.1.1.1");
 }
 
+// A PC with more adapters than a 64-bit mask has bits (containers, bridges, VPNs): the last one
+// is searched, and its gateway counts there and is listed with its name.
+TEST_F(ViewFixture, AGatewayOnTheSeventiethAdapterCountsThere)
+{
+    network.adapters.adapters.clear();
+    for (uint32_t n = 1; n <= 70; ++n) {
+        const std::string address = "10.0." + std::to_string(n) + ".1";
+        network.adapters.adapters.push_back(AdapterWithIndex(("veth" + std::to_string(n)).c_str(),
+                                                             address.c_str(), 100 + n));
+    }
+    view.ReadPcInformation();
+    sender.sent.clear();
+    view.StartSearch();
+    EXPECT_EQ(sender.sent.size(), 140u);
+
+    const MacAddress mac = Mac(70);
+    receiveSource.Deliver(V1StatusReply(mac, "last"), 170);
+    receiveSource.Deliver(V1StatusReply(mac, "last"), 101);
+    EXPECT_EQ(view.GatewayCount(69), 1u);
+    EXPECT_EQ(view.GatewayCount(0), 1u);
+    EXPECT_EQ(view.AnsweredOn(KeyOf(mac)), (std::vector<int>{0, 69}));
+    EXPECT_EQ(view.AnswerAdapter(KeyOf(mac)), 0);
+    view.SwitchAdapter(69);
+    EXPECT_EQ(view.AnswerAdapter(KeyOf(mac)), 69);
+}
+
 struct ChoiceCase
 {
     const char* name;
@@ -167,7 +193,7 @@ TEST_F(AdapterChoice, RequestsToAGatewayGoOutOnTheAdapterItAnsweredOn)
     list.selectedKey = KeyOf(Mac(7));
     sender.sent.clear();
     const auto query = BuildV1PasswordQuery();
-    view.SendV1Message(V1_PASSWORD, query.data(), static_cast<uint16_t>(query.size()), false, true);
+    view.SendToGateway(Mac(7), query.data(), query.size());
     ASSERT_EQ(sender.sent.size(), 1u);
     EXPECT_EQ(sender.sent[0].adapter.address, "203.0.113.1");
     EXPECT_EQ(sender.sent[0].adapter.interfaceIndex, ETH2);

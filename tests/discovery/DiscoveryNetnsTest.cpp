@@ -191,8 +191,9 @@ TEST_F(DiscoveryNetns, GatewaysOnBothLinksAreEachAttributedToTheirOwnAdapter)
     EXPECT_FALSE(view.ApplyStartUpChoice());
 }
 
-// Gateway side: none. A burst of datagrams sent to the reply port arrives whole and in order,
-// also while a handler runs a nested event loop.
+// Gateway side: none. A burst of datagrams sent to the reply port arrives whole and in order. A
+// handler that runs an event loop all the same is not entered again from it, and the bytes it
+// was handed stay as they were: they are read where they lie, not copied.
 TEST_F(DiscoveryNetns, ReceiveSocketDeliversEveryDatagramOfABurstFromItsOwnBuffer)
 {
     CQNReceiveSocket receiver;
@@ -205,12 +206,10 @@ TEST_F(DiscoveryNetns, ReceiveSocketDeliversEveryDatagramOfABurstFromItsOwnBuffe
         const QByteArray mine(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
         ++depth;
         deepest = std::max(deepest, depth);
-        if (delivered.empty()) {
-            delivered.push_back(mine);
-            // A modal dialog's loop inside the handler: the rest of the burst arrives in here.
-            WaitUntil([&] { return delivered.size() >= 50; }, 3000);
-        } else {
-            delivered.push_back(mine);
+        delivered.push_back(mine);
+        if (delivered.size() == 1) {
+            // The rest of the burst arrives while this loop runs; it waits for the handler.
+            WaitUntil([&] { return false; }, 300);
         }
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length)), mine);
         --depth;
@@ -226,7 +225,7 @@ TEST_F(DiscoveryNetns, ReceiveSocketDeliversEveryDatagramOfABurstFromItsOwnBuffe
         EXPECT_EQ(delivered[static_cast<size_t>(i)],
                   QByteArray::number(i).rightJustified(4, '0').repeated(i % 7 + 1));
     }
-    EXPECT_EQ(deepest, 2);
+    EXPECT_EQ(deepest, 1);
 }
 
 // Gateway side: none. A handler that sets another handler stays alive until it returns, and the

@@ -131,9 +131,7 @@ TEST_F(ViewFixture, V2RecordKeepsItsGenerationAndTexts)
 
 TEST_F(ViewFixture, EveryDatagramStopsTheNoAnswerTimer)
 {
-    Receive(V1StatusReply(MAC_A, "listed"));
-    list.selectedKey = KeyOf(MAC_A);
-    view.SendV1Message(V1_PASSWORD, BuildV1PasswordQuery().data(), 1, false, true);
+    view.StartSearch();
     ASSERT_TRUE(view.IsNoAnswerTimerActive());
     Receive(Bytes{0x00});
     EXPECT_FALSE(view.IsNoAnswerTimerActive());

@@ -95,55 +95,5 @@ TEST_F(ViewFixture, SearchWithProgressClearsSearchesThenShowsTheDialog)
     EXPECT_EQ(list.clears, 2);
 }
 
-// --- SendV1Message
-
-TEST_F(ViewFixture, UnicastGoesToTheSelectedRowsGateway)
-{
-    Receive(V1StatusReply(MAC_A, "a"));
-    list.selectedKey = KeyOf(MAC_A);
-    const auto query = BuildV1PasswordQuery();
-    view.SendV1Message(V1_PASSWORD, query.data(), static_cast<uint16_t>(query.size()), false, true);
-
-    ASSERT_EQ(sender.sent.size(), 1u);
-    EXPECT_EQ(sender.sent[0].bytes,
-              (Bytes{0xF3, 0xF4, 0x00, 0x01, 0x05, 0x16, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 'F'}));
-    EXPECT_TRUE(view.IsNoAnswerTimerActive());
-}
-
-TEST_F(ViewFixture, UnicastWithoutAUsableRowWarnsAndSendsNothing)
-{
-    view.SendV1Message(V1_PASSWORD, BuildV1PasswordQuery().data(), 1, false, true);
-
-    EXPECT_TRUE(sender.sent.empty());
-    EXPECT_FALSE(view.IsNoAnswerTimerActive());
-    ASSERT_EQ(prompter.Shown().size(), 1u);
-    EXPECT_EQ(prompter.Shown()[0].text,
-              QString::fromUtf8("Data kunne ikke sendes, da MAC-adressen ikke kunne findes.\n"
-                                "Hvis problemet fortsætter, prøv da at frigøre flere ressourcer."));
-    EXPECT_EQ(prompter.Shown()[0].caption, QStringLiteral("Fejl ved sending"));
-    EXPECT_EQ(prompter.Shown()[0].icon, PromptIcon::Warning);
-}
-
-TEST_F(ViewFixture, RowWhoseRecordIsGoneGetsTheZeroMac)
-{
-    list.selectedKey = 0x12345678;
-    view.SendV1Message(V1_PASSWORD, BuildV1PasswordQuery().data(), 1, false, false);
-    ASSERT_EQ(sender.sent.size(), 1u);
-    EXPECT_EQ(Bytes(sender.sent[0].bytes.begin() + 6, sender.sent[0].bytes.begin() + 12), Bytes(6, 0));
-    EXPECT_FALSE(view.IsNoAnswerTimerActive());
-}
-
-TEST_F(ViewFixture, PayloadThatCannotFitTheDatagramIsRefused)
-{
-    const Bytes payload(V1_MAX_DATA_LENGTH + 1, 0x41);
-    view.SendV1Message(V1_SET_PARAMETERS, payload.data(), static_cast<uint16_t>(payload.size()), true, true);
-    EXPECT_TRUE(sender.sent.empty());
-
-    const Bytes largest(V1_MAX_DATA_LENGTH, 0x41);
-    view.SendV1Message(V1_SET_PARAMETERS, largest.data(), static_cast<uint16_t>(largest.size()), true, true);
-    ASSERT_EQ(sender.sent.size(), 1u);
-    EXPECT_EQ(sender.sent[0].bytes.size(), 1500u);
-}
-
 } // namespace
 } // namespace quarnel::test

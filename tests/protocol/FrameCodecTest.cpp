@@ -31,25 +31,28 @@ FrameAddress ModeAddress(int mode)
     return address;
 }
 
+// A station with node and group, and an own MAC address unless `mac` is null.
+FrameStation Station(uint16_t node, uint16_t group, const uint8_t* mac)
+{
+    FrameStation station{node, group, mac != nullptr, {}};
+    if (mac != nullptr) {
+        std::memcpy(station.ownMac.data(), mac, FRAME_MAC_SIZE);
+    }
+    return station;
+}
+
 // Parses from an exactly sized heap copy, so that any read past the bytes trips the sanitizer.
-FrameAddress Parse(const std::vector<uint8_t>& bytes)
+// Without a station, as the configuration tool.
+FrameAddress Parse(const std::vector<uint8_t>& bytes, const FrameStation& station = {})
 {
     const std::vector<uint8_t> exact(bytes);
     FrameAddress address;
-    FrameParseHeader(exact.empty() ? nullptr : exact.data(), exact.size(), address);
+    FrameParseHeader(exact.empty() ? nullptr : exact.data(), exact.size(), station, address);
     return address;
 }
 
-// Restores the tool's own-address setting after every test.
 class FrameCodec : public ::testing::Test
-{
-protected:
-    void TearDown() override
-    {
-        const uint8_t broadcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-        FrameSetOwnAddress(0, 0, broadcast);
-    }
-};
+{};
 
 TEST_F(FrameCodec, HeaderLengthByMode)
 {
@@ -143,7 +146,7 @@ TEST_F(FrameCodec, BuildPlainUnknownModeCopiesDataOnly)
 
 TEST_F(FrameCodec, ClassifyNodeAddresses)
 {
-    FrameSetOwnAddress(5, 9, nullptr);
+    const FrameStation node = Station(5, 9, nullptr);
     const struct
     {
         uint16_t group, node;
@@ -153,7 +156,7 @@ TEST_F(FrameCodec, ClassifyNodeAddresses)
     for (const auto& c : cases) {
         uint8_t frame[16];
         FrameWriteHeader(frame, NodeAddress(c.group, c.node, 0x0102, 0x0304), 0x1130, 0);
-        const FrameAddress parsed = Parse(std::vector<uint8_t>(frame, frame + 16));
+        const FrameAddress parsed = Parse(std::vector<uint8_t>(frame, frame + 16), node);
         EXPECT_EQ(parsed.match, c.match) << "destination (" << c.group << ", " << c.node << ")";
         EXPECT_EQ(parsed.mode, ADDR_NODE);
         EXPECT_EQ(parsed.node[0], c.group);
@@ -163,8 +166,7 @@ TEST_F(FrameCodec, ClassifyNodeAddresses)
     }
 
     // Without own node and group nothing is ours.
-    FrameSetOwnAddress(0, 0, nullptr);
-    EXPECT_EQ(Parse(Hex("f3f501080000000000000000")).match, MATCH_FOREIGN);
+    EXPECT_EQ(Parse(Hex("f3f501080000000000000000"), Station(0, 0, nullptr)).match, MATCH_FOREIGN);
 }
 
 TEST_F(FrameCodec, ClassifyMacAddresses)
@@ -178,14 +180,14 @@ TEST_F(FrameCodec, ClassifyMacAddresses)
     EXPECT_EQ(ToHex(Parse(gateway).mac, 6), "0011223344aa");
 
     const uint8_t own[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0xAA};
-    FrameSetOwnAddress(0, 0, own);
-    EXPECT_EQ(Parse(broadcast).match, MATCH_BROADCAST);
-    EXPECT_EQ(Parse(gateway).match, MATCH_OWN);
-    EXPECT_EQ(Parse(Hex("f3f502060011223344ab11300000")).match, MATCH_OTHER);
+    const FrameStation gatewayStation = Station(0, 0, own);
+    EXPECT_EQ(Parse(broadcast, gatewayStation).match, MATCH_BROADCAST);
+    EXPECT_EQ(Parse(gateway, gatewayStation).match, MATCH_OWN);
+    EXPECT_EQ(Parse(Hex("f3f502060011223344ab11300000"), gatewayStation).match, MATCH_OTHER);
 
-    FrameSetOwnAddress(0, 0, nullptr);
-    EXPECT_EQ(Parse(gateway).match, MATCH_OTHER);
-    EXPECT_EQ(Parse(broadcast).match, MATCH_BROADCAST);
+    const FrameStation noMac = Station(0, 0, nullptr);
+    EXPECT_EQ(Parse(gateway, noMac).match, MATCH_OTHER);
+    EXPECT_EQ(Parse(broadcast, noMac).match, MATCH_BROADCAST);
 }
 
 TEST_F(FrameCodec, UnclassifiedHeaders)
@@ -228,7 +230,7 @@ TEST_F(FrameCodec, ParseReadsOnlyTheBytesThatArrived)
     EXPECT_EQ(parsed.match, MATCH_NONE);
     EXPECT_EQ(Parse({}).match, MATCH_NONE);
     FrameAddress untouched = FrameMacAddress(nullptr);
-    FrameParseHeader(nullptr, 100, untouched);
+    FrameParseHeader(nullptr, 100, FrameStation{}, untouched);
     EXPECT_EQ(untouched.match, MATCH_NONE);
     EXPECT_EQ(untouched.mode, ADDR_NONE);
 }
@@ -236,10 +238,10 @@ TEST_F(FrameCodec, ParseReadsOnlyTheBytesThatArrived)
 TEST_F(FrameCodec, ReplyAddress)
 {
     const uint8_t own[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x07};
-    FrameSetOwnAddress(5, 9, own);
+    const FrameStation station = Station(5, 9, own);
 
     FrameAddress reply;
-    FrameReplyAddress(NodeAddress(9, 5, 3, 7), reply);
+    FrameReplyAddress(NodeAddress(9, 5, 3, 7), station, reply);
     EXPECT_EQ(reply.mode, ADDR_NODE);
     EXPECT_EQ(reply.length, 8);
     EXPECT_EQ(reply.node[0], 3);
@@ -247,18 +249,18 @@ TEST_F(FrameCodec, ReplyAddress)
     EXPECT_EQ(reply.node[2], 9);
     EXPECT_EQ(reply.node[3], 5);
 
-    FrameReplyAddress(FrameMacAddress(nullptr), reply);
+    FrameReplyAddress(FrameMacAddress(nullptr), station, reply);
     EXPECT_EQ(reply.mode, ADDR_MAC);
     EXPECT_EQ(reply.length, 6);
     EXPECT_EQ(ToHex(reply.mac, 6), "020000000007");
 
     // In place: the received record may be the reply record.
     FrameAddress same = NodeAddress(9, 5, 3, 7);
-    FrameReplyAddress(same, same);
+    FrameReplyAddress(same, station, same);
     EXPECT_EQ(same.node[0], 3);
     EXPECT_EQ(same.node[1], 7);
 
-    FrameReplyAddress(ModeAddress(ADDR_NONE), reply);
+    FrameReplyAddress(ModeAddress(ADDR_NONE), station, reply);
     EXPECT_EQ(reply.mode, ADDR_NONE);
     uint8_t header[16];
     EXPECT_EQ(FrameWriteHeader(header, reply, 0x1010, 0), 8);

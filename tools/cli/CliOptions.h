@@ -1,7 +1,6 @@
 #pragma once
 
 #include "config/CliLimits.h"
-#include "discovery/core/CQuarnelView.h"
 #include "report/ReportFormat.h"
 
 #include <optional>

@@ -134,22 +134,21 @@ GatewayReply GatewayEngine::StatusReply(const SimGateway& gateway, int64_t nowMs
 void GatewayEngine::HandleV2(const uint8_t* data, size_t length, DatagramOutcome& out)
 {
     out.received["proto"] = "v2";
-    FrameAddress address;
-    FrameParseHeader(data, length, address);
-    if (address.mode != ADDR_MAC || address.length != FRAME_MAC_SIZE) {
+    size_t consumed = 0;
+    const V2Header header = ParseV2Header(data + 2, length - 2, consumed);
+    if (header.mode != ADDR_MAC || header.addressLength != FRAME_MAC_SIZE) {
         out.received["error"] = "address mode not served";
-        out.received["mode"] = address.mode;
+        out.received["mode"] = static_cast<int>(header.mode);
         return;
     }
-    const size_t headerLength = static_cast<size_t>(FrameHeaderLength(address));
+    const size_t headerLength = 2 + V2_HEADER_LENGTH;
     if (length < headerLength) {
         out.received["error"] = "header cut short";
         return;
     }
-    MacAddress destination{};
-    std::copy(address.mac, address.mac + FRAME_MAC_SIZE, destination.begin());
-    const uint16_t command = static_cast<uint16_t>(data[10] << 8 | data[11]);
-    const size_t payloadLength = static_cast<size_t>(data[12] << 8 | data[13]);
+    const MacAddress& destination = header.mac;
+    const uint16_t command = header.command;
+    const size_t payloadLength = header.payloadLength;
     out.received["command"] = V2CommandName(command);
     out.received["mac"] = MacLogText(destination);
     out.received["payloadLength"] = static_cast<qint64>(payloadLength);

@@ -3,7 +3,7 @@
 #include "config/core/SessionTexts.h"
 #include "config/core/V1DialogForms.h"
 #include "discovery/core/Clock.h"
-#include "discovery/core/CQuarnelView.h"
+#include "discovery/core/NoAnswerText.h"
 
 namespace quarnel {
 

@@ -1,27 +1,19 @@
 #include "config/core/ParamsSetupVer2Environment.h"
 
-#include "device/ComProtocolVer2.h"
-#include "discovery/core/CQuarnelView.h"
+#include "discovery/core/ConfigurationLink.h"
 
 namespace quarnel {
 
-ParamsSetupVer2Environment ParamsSetupVer2EnvironmentFromView(CQuarnelView& view, const GatewayRecord* record)
+ParamsSetupVer2Environment ParamsSetupVer2EnvironmentFromView(ConfigurationLink& link, const GatewayRecord* record)
 {
     ParamsSetupVer2Environment environment;
-    environment.link = &view;
-    environment.frames = &view.Protocol().Context();
-    if (const std::optional<AdapterInfo> adapter =
-            record != nullptr ? view.AdapterForDevice(KeyOf(*record)) : view.GetChosenAdapter()) {
+    environment.link = &link;
+    environment.frames = &link.SecureFrames();
+    if (const std::optional<AdapterInfo> adapter = link.AdapterFor(record)) {
         environment.pcNetmask = adapter->netmask;
         environment.pcGateway = adapter->gateway;
     }
-    environment.pcDnsServers = [&view] {
-        std::vector<std::string> servers;
-        for (const QString& server : view.PcDnsServers()) {
-            servers.push_back(server.toStdString());
-        }
-        return servers;
-    };
+    environment.pcDnsServers = [&link] { return link.DnsServers(); };
     return environment;
 }
 

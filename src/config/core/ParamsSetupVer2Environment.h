@@ -10,7 +10,7 @@
 namespace quarnel {
 
 class GatewayRecord;
-class CQuarnelView;
+class ConfigurationLink;
 class FrameContext;
 class GatewayLink;
 class ParamsSetupVer2Dialogs;
@@ -42,11 +42,11 @@ struct ParamsSetupVer2Environment
     ParamsSetupVer2Dialogs* dialogs = nullptr;
 };
 
-// What the view hands the v2 parameter logic: the view as the gateway link, its frame context,
-// the netmask and gateway of the adapter `record` answered on (without a record: the chosen
-// adapter; "0.0.0.0" each without one) and the PC's DNS servers. The web opener, the prompter and
-// the sub-dialogs are left for the caller.
-ParamsSetupVer2Environment ParamsSetupVer2EnvironmentFromView(CQuarnelView& view,
+// What the program's link hands the v2 parameter logic: the link itself, its frame context, the
+// netmask and gateway of the adapter `record` answered on (without a record: the chosen adapter;
+// "0.0.0.0" each without one) and the PC's DNS servers. The web opener, the prompter and the
+// sub-dialogs are left for the caller.
+ParamsSetupVer2Environment ParamsSetupVer2EnvironmentFromView(ConfigurationLink& link,
                                                               const GatewayRecord* record = nullptr);
 
 } // namespace quarnel

@@ -1,12 +1,12 @@
 #include "config/core/V1DialogLink.h"
 
-#include "discovery/core/CQuarnelView.h"
+#include "discovery/core/ConfigurationLink.h"
 
 namespace quarnel {
 
-V1DialogLink DesktopV1DialogLink(CQuarnelView& view)
+V1DialogLink DesktopV1DialogLink(ConfigurationLink& link)
 {
-    return {&view, RetryPolicy{1, CQuarnelView::NO_ANSWER_TIMEOUT_MS}, view.IsFirewallUnchecked(), nullptr};
+    return {&link, RetryPolicy{1, NO_ANSWER_TIMEOUT_MS}, link.IsFirewallUnchecked(), nullptr};
 }
 
 } // namespace quarnel

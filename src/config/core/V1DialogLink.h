@@ -6,7 +6,7 @@
 
 namespace quarnel {
 
-class CQuarnelView;
+class ConfigurationLink;
 class GatewayLink;
 class V1Conversation;
 
@@ -22,8 +22,8 @@ struct V1DialogLink
     std::shared_ptr<V1Conversation> conversation;
 };
 
-// The desktop's: the view's link, a request sent once more in silence before the no-answer
-// message, after the view's no-answer time.
-V1DialogLink DesktopV1DialogLink(CQuarnelView& view);
+// The desktop's: the program's link, a request sent once more in silence before the no-answer
+// message, after the no-answer time.
+V1DialogLink DesktopV1DialogLink(ConfigurationLink& link);
 
 } // namespace quarnel

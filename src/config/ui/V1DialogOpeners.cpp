@@ -4,7 +4,7 @@
 #include "config/core/V1DialogLink.h"
 #include "config/ui/CChangeQNParamsDlg.h"
 #include "config/ui/CLogInDialog.h"
-#include "discovery/core/CQuarnelView.h"
+#include "discovery/core/ConfigurationLink.h"
 #include "protocol/SecretWipe.h"
 
 #include <QCoreApplication>
@@ -30,7 +30,7 @@ V1Access AccessOf(SessionEventKind kind)
 
 } // namespace
 
-V1Configuration::V1Configuration(CQuarnelView& view) : m_view(view), m_alive(std::make_shared<bool>(true))
+V1Configuration::V1Configuration(ConfigurationLink& view) : m_view(view), m_alive(std::make_shared<bool>(true))
 {}
 
 V1Configuration::~V1Configuration()

@@ -11,7 +11,7 @@ class QWidget;
 
 namespace quarnel {
 
-class CQuarnelView;
+class ConfigurationLink;
 struct V1ParameterDialogInput;
 
 // What the view's edit action opens for a first-generation gateway, with message boxes over each
@@ -21,7 +21,7 @@ struct V1ParameterDialogInput;
 class V1Configuration
 {
 public:
-    explicit V1Configuration(CQuarnelView& view);
+    explicit V1Configuration(ConfigurationLink& view);
     ~V1Configuration();
     V1Configuration(const V1Configuration&) = delete;
     V1Configuration& operator=(const V1Configuration&) = delete;
@@ -40,7 +40,7 @@ private:
     // The running log-in and change for this gateway, or none.
     std::shared_ptr<V1Conversation> ConversationFor(const std::string& macText) const;
 
-    CQuarnelView& m_view;
+    ConfigurationLink& m_view;
     std::shared_ptr<bool> m_alive;
     std::shared_ptr<V1Conversation> m_conversation;
     V1Conversation::Turn m_question; // ends before the conversation it is a turn in

@@ -349,13 +349,13 @@ struct CQNReceiveSocket::Chunk
         used += HEADER + length;
         ++datagrams;
     }
-    // Copies the datagram at `at` into `into` and returns the offset of the next one.
-    size_t Copy(size_t at, DatagramBuffer& into, size_t& length, uint32_t& interfaceIndex) const
+    // Points at the datagram at `at` and returns the offset of the next one.
+    size_t Read(size_t at, const uint8_t*& datagram, size_t& length, uint32_t& interfaceIndex) const
     {
         Length stored = 0;
         std::memcpy(&stored, bytes.data() + at, sizeof stored);
         std::memcpy(&interfaceIndex, bytes.data() + at + sizeof stored, sizeof interfaceIndex);
-        std::memcpy(into.data(), bytes.data() + at + HEADER, stored);
+        datagram = bytes.data() + at + HEADER;
         length = stored;
         return at + HEADER + stored;
     }
@@ -502,7 +502,7 @@ void CQNReceiveSocket::QueueDeliveryLocked()
     }
 }
 
-bool CQNReceiveSocket::TakeNext(DatagramBuffer& datagram, size_t& length, uint32_t& interfaceIndex)
+bool CQNReceiveSocket::TakeNext(const uint8_t*& datagram, size_t& length, uint32_t& interfaceIndex)
 {
     // One lock per chunk, not per datagram: the chunk taken is the event loop's thread's alone.
     while (!m_handing || m_handingAt == m_handing->used) {
@@ -519,47 +519,50 @@ bool CQNReceiveSocket::TakeNext(DatagramBuffer& datagram, size_t& length, uint32
         m_pendingDatagrams -= m_handing->datagrams;
         m_handingAt = 0;
     }
-    // Copied out before the call: a nested delivery inside the handler goes on with the next
-    // datagram, and may hand the chunk back for reuse, while this one's bytes stay as they were.
-    m_handingAt = m_handing->Copy(m_handingAt, datagram, length, interfaceIndex);
+    // Read where it lies: the chunk goes back for reuse only at the next call, after the handler
+    // has returned.
+    m_handingAt = m_handing->Read(m_handingAt, datagram, length, interfaceIndex);
     return true;
 }
 
 void CQNReceiveSocket::DeliverPending()
 {
+    if (m_handingOver) {
+        // Inside a handler that runs an event loop: the running hand-over takes the rest once the
+        // handler returns, and the chunk it reads from stays as it is until then.
+        return;
+    }
     {
         const std::lock_guard lock(m_mutex);
         m_deliveryQueued = false;
     }
-    DatagramBuffer datagram;
+    const uint8_t* datagram = nullptr;
     size_t length = 0;
     uint32_t interfaceIndex = 0;
     if (!TakeNext(datagram, length, interfaceIndex)) {
         return;
     }
-    // Datagrams still waiting must reach a nested event loop the handler may run (a modal dialog
-    // waiting for its answer); otherwise they would wait for the handler to return. A timer
-    // rather than a posted call: when no nested loop took them, the end of this hand-over turns
-    // it into the pause.
+    // The reader need not wake anyone while this hand-over runs: it takes what arrives meanwhile.
     {
         const std::lock_guard lock(m_mutex);
         m_deliveryQueued = true;
     }
-    m_pause.start(0);
 
     const QPointer<CQNReceiveSocket> alive(this);
     std::shared_ptr<const Handler> handler;
+    m_handingOver = true;
     do {
         if (handler != m_handler) {
             handler = m_handler;
         }
         if (handler && *handler) {
-            (*handler)(datagram.data(), length, interfaceIndex);
+            (*handler)(datagram, length, interfaceIndex);
         }
     } while (alive && TakeNext(datagram, length, interfaceIndex));
     if (!alive) {
         return;
     }
+    m_handingOver = false;
     // More of a burst is probably on its way: gather it for a while instead of being woken for
     // each datagram. A pause that finds nothing ends the gathering.
     const std::lock_guard lock(m_mutex);

@@ -25,9 +25,10 @@ namespace quarnel {
 // each datagram to the end of a queue kept in large chunks of memory, which are used again, so a
 // burst costs no allocation per datagram. It wakes the event loop's thread only when nothing is
 // waiting for it yet: one queued call hands everything waiting to the handler one by one, in
-// arrival order, taking a whole chunk at a time from the queue. Handing over from a queued call
-// keeps delivery live while a handler runs a nested event loop (a modal dialog opened from a
-// reply): the nested loop goes on from the datagram after the one being handled.
+// arrival order, taking a whole chunk at a time from the queue. The handler reads each datagram
+// where it lies in the chunk. A handler must not run an event loop: a hand-over that would start
+// inside one leaves the rest to the hand-over already running, which goes on once the handler
+// returns, so a chunk is never used again while a handler still reads from it.
 //
 // Waking the event loop costs more than handling a status reply, and a burst's datagrams come a
 // few tens of microseconds apart, so the queue would be empty, and the loop woken, for nearly
@@ -78,7 +79,6 @@ private:
         size_t length = 0;
         uint32_t interfaceIndex = 0; // the adapter it arrived on; 0: not known
     };
-    using DatagramBuffer = std::array<uint8_t, DATAGRAM_BUFFER_SIZE>;
 
     // Called on the reader thread.
     void Enqueue(std::span<const ReadDatagram> datagrams);
@@ -86,8 +86,9 @@ private:
     void QueueDeliveryLocked();
     std::unique_ptr<Chunk> SpareChunkLocked();
     void DeliverPending();
-    // Copies the next datagram into `datagram`; false when none is waiting.
-    bool TakeNext(DatagramBuffer& datagram, size_t& length, uint32_t& interfaceIndex);
+    // Points `datagram` at the next datagram, valid until the next call; false when none is
+    // waiting.
+    bool TakeNext(const uint8_t*& datagram, size_t& length, uint32_t& interfaceIndex);
 
     std::unique_ptr<Reader> m_reader;
     // Shared, so a handler that replaces the handler does not destroy the running one, and a
@@ -96,14 +97,15 @@ private:
     int m_grantedBuffer = 0;
     uint16_t m_localPort = 0;
 
-    // Runs DeliverPending at the end of a pause after a hand-over, or at once inside a nested
-    // event loop.
+    // Runs DeliverPending at the end of a pause after a hand-over.
     QTimer m_pause;
 
     // The chunk being handed over and the offset of its next datagram; the event loop's thread
-    // alone uses them, nested hand-overs included.
+    // alone uses them.
     std::unique_ptr<Chunk> m_handing;
     size_t m_handingAt = 0;
+    // A hand-over is running (a handler is being called).
+    bool m_handingOver = false;
 
     std::mutex m_mutex; // guards the members below
     std::deque<std::unique_ptr<Chunk>> m_pending;

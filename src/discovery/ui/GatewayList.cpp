@@ -88,9 +88,8 @@ bool GatewayList::IsShown(const GatewayRecord& record) const
 GatewayRow GatewayList::MakeRow(GatewayKey key, const GatewayRecord& record, const QFontMetrics& metrics,
                                 const GatewayRow* previous)
 {
-    const CQuarnelView::DeviceMark mark = m_view.MarkOf(key);
-    GatewayRow row = GatewayRow::FromRecord(key, record, mark.revision, previous);
-    row.adapters = AdaptersText(mark.adapters);
+    GatewayRow row = GatewayRow::FromRecord(key, record, m_view.DeviceRevision(key), previous);
+    row.adapters = AdaptersText(m_view.AnsweredOn(key));
     for (size_t column = 0; column < row.widths.size(); ++column) {
         // A text shared with the row before has its width already.
         row.widths[column] = previous != nullptr && row.texts[column].isSharedWith(previous->texts[column])
@@ -100,21 +99,20 @@ GatewayRow GatewayList::MakeRow(GatewayKey key, const GatewayRecord& record, con
     return row;
 }
 
-const QString& GatewayList::AdaptersText(uint64_t adapters)
+const QString& GatewayList::AdaptersText(const std::vector<int>& adapters)
 {
     // Few distinct sets of adapters exist; each text is made once and shared by its rows.
     auto found = m_adaptersTexts.find(adapters);
     if (found == m_adaptersTexts.end()) {
         QStringList names;
-        for (int number = 0; number < CQuarnelView::MAX_SEARCHED_ADAPTERS; ++number) {
-            const auto adapter = m_view.Adapters().find(number);
-            if ((adapters & (uint64_t{1} << number)) != 0 && adapter != m_view.Adapters().end()) {
+        for (const int number : adapters) {
+            if (const auto adapter = m_view.Adapters().find(number); adapter != m_view.Adapters().end()) {
                 names.append(QString::fromStdString(adapter->second.info.description));
             }
         }
-        found = m_adaptersTexts.insert(adapters, names.join(QStringLiteral(", ")));
+        found = m_adaptersTexts.emplace(adapters, names.join(QStringLiteral(", "))).first;
     }
-    return *found;
+    return found->second;
 }
 
 void GatewayList::RebuildList()

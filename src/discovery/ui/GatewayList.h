@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -91,8 +92,8 @@ private:
     };
     // In the table's order. None when a row's gateway is no longer in the table.
     std::optional<std::vector<RowToMake>> RowsToMake() const;
-    // The tooltip's names of the adapters whose bits are set in `adapters`.
-    const QString& AdaptersText(uint64_t adapters);
+    // The tooltip's names of the adapters numbered in `adapters`.
+    const QString& AdaptersText(const std::vector<int>& adapters);
     void WidenColumns();
     // Selects the row with the remembered MAC text, without scrolling to it.
     void SelectRememberedRow();
@@ -130,7 +131,7 @@ private:
     // Widths of the texts that had to be shaped, and the advances of the Latin-1 characters
     // for the font they were taken for.
     QHash<QString, int> m_widthCache;
-    QHash<uint64_t, QString> m_adaptersTexts;
+    std::map<std::vector<int>, QString> m_adaptersTexts;
     std::array<qreal, 256> m_latinAdvance{};
     QString m_advanceFont;
     // Runs the next slice of a refresh that had more rows to make than one slice takes.
