@@ -126,7 +126,9 @@ std::string NamedProblemText(const FieldProblem& problem, std::string_view name,
 std::string PlanCellProblemText(const FieldProblem& problem, std::string_view column, std::string_view cell)
 {
     const std::string name(column);
-    const std::string quoted = "'" + std::string(cell) + "'";
+    std::string quoted;
+    quoted.reserve(cell.size() + 2);
+    quoted.append(1, '\'').append(cell).append(1, '\'');
     switch (problem.code) {
     case ProblemCode::OnlyOnV2:
         // A plan asks for DHCP by a value, the other v2 fields by having a column at all.
