@@ -230,14 +230,26 @@ int main(int argc, char** argv)
 {
     // The offscreen platform takes its screen from a file; the screen has no task bar, so its
     // whole area is the available one.
-    const QByteArray screen = qgetenv("QUARNEL_TEST_SCREEN");
+    // "--screen WIDTHxHEIGHT", else QUARNEL_TEST_SCREEN, else the smallest screen, 1024x768:
+    // programs run under wine do not see every variable CTest sets.
+    std::vector<char*> args(argv, argv + argc);
+    QByteArray screen = qEnvironmentVariable("QUARNEL_TEST_SCREEN", QStringLiteral("1024x768")).toLatin1();
+    for (size_t i = 1; i + 1 < args.size(); ++i) {
+        if (qstrcmp(args[i], "--screen") == 0) {
+            screen = args[i + 1];
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            break;
+        }
+    }
     const QList<QByteArray> size = screen.split('x');
     if (size.size() != 2) {
-        std::fprintf(stderr, "set QUARNEL_TEST_SCREEN to WIDTHxHEIGHT\n");
+        std::fprintf(stderr, "give the screen as --screen WIDTHxHEIGHT or in QUARNEL_TEST_SCREEN\n");
         return 2;
     }
-    QTemporaryDir dir;
-    const QString config = QDir(dir.path()).filePath(QStringLiteral("screen.json"));
+    // Made in the working folder and named relative to it: the platform's options are separated by
+    // ':', which a Windows drive letter would break.
+    QTemporaryDir dir(QStringLiteral("screen-fit-XXXXXX"));
+    const QString config = QDir::current().relativeFilePath(QDir(dir.path()).filePath(QStringLiteral("screen.json")));
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly)) {
         return 2;
@@ -250,13 +262,13 @@ int main(int argc, char** argv)
     // A "-platform" argument would override the environment: it gets the file too.
     QByteArray platform = "offscreen:configfile=" + QFile::encodeName(config);
     qputenv("QT_QPA_PLATFORM", platform);
-    std::vector<char*> args(argv, argv + argc);
     for (size_t i = 0; i + 1 < args.size(); ++i) {
         if (qstrcmp(args[i], "-platform") == 0) {
             args[i + 1] = platform.data();
         }
     }
-    int count = argc;
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
     QApplication app(count, args.data());
     TestScreenFit test;
     return QTest::qExec(&test, count, args.data());
