@@ -1,14 +1,14 @@
 #pragma once
 
 #include "config/core/ParamsSetupVer2Logic.h"
-#include "config/core/ParamsVer2Texts.h"
 #include "ConfigFakes.h"
-#include "V2Gateway.h"
 #include "device/ParameterElements.h"
 #include "support/FakeGatewayLink.h"
 #include "support/ScriptedPrompter.h"
 #include "support/V2Session.h"
 #include "support/WaitUntil.h"
+#include "texts/ParamsVer2Texts.h"
+#include "V2Gateway.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,6 +1,4 @@
 #include "config/core/ParamsSetupVer2Logic.h"
-#include "config/core/ParamsVer2Texts.h"
-#include "config/core/V1Texts.h"
 #include "config/ui/CChangePassV2.h"
 #include "config/ui/CColorStatic.h"
 #include "config/ui/CEnterAccessCodeV2.h"
@@ -10,6 +8,8 @@
 #include "DialogRun.h"
 #include "support/RefusalTexts.h"
 #include "support/V2Session.h"
+#include "texts/ParamsVer2Texts.h"
+#include "texts/V1Texts.h"
 
 #include <memory>
 #include <QGroupBox>

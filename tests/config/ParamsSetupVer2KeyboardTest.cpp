@@ -1,11 +1,11 @@
 // The v2 dialogs driven by the keyboard alone: Enter presses OK and nothing else, a password is
 // never removed without a question, Tab follows the reading order and enters a radio group at
 // its checked radio, and nothing can be pressed or typed before the gateway's values are shown.
-#include "config/core/ParamsVer2Texts.h"
 #include "config/ui/CChangePassV2.h"
 #include "config/ui/CEnterAccessCodeV2.h"
 #include "DialogRun.h"
 #include "support/RefusalTexts.h"
+#include "texts/ParamsVer2Texts.h"
 
 #include <functional>
 #include <memory>

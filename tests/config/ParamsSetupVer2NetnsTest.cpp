@@ -2,7 +2,6 @@
 // network: the real dialog (offscreen) on a real view, prompts scripted, the simulator's log as
 // the witness of what reached the gateway.
 #include "config/core/ParamsSetupVer2Logic.h"
-#include "config/core/ParamsVer2Texts.h"
 #include "config/ui/CParamsSetupVer2.h"
 #include "ConfigFakes.h"
 #include "device/net/BroadcastSender.h"
@@ -18,6 +17,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/SimulatorLog.h"
 #include "support/WaitUntil.h"
+#include "texts/ParamsVer2Texts.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -4,11 +4,11 @@
 // words, and the words must be the row's: two front ends agreeing on a wrong verdict is a fault too.
 #include "config/core/ChangeFields.h"
 #include "config/core/FieldRules.h"
-#include "config/core/V1Texts.h"
 #include "device/WireText.h"
 #include "LogicHarness.h"
 #include "support/RefusalTexts.h"
 #include "support/TypedAddressCases.h"
+#include "texts/V1Texts.h"
 #include "V1Harness.h"
 
 #include <ostream>

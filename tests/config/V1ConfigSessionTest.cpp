@@ -1,15 +1,15 @@
 // The v1 exchanges as tables of (frames in, time) -> (frames out, events): every answer table,
 // the checks before anything is sent, and the resends. No sockets, no widgets, no event loop.
-#include "config/core/SessionTexts.h"
 #include "config/core/V1ConfigSession.h"
 
-#include "config/core/V1Texts.h"
 #include "DelayedRun.h"
 #include "device/Ipv4Address.h"
 #include "device/V1Messages.h"
 #include "support/Frames.h"
 #include "support/RefusalTexts.h"
 #include "support/TypedAddressCases.h"
+#include "texts/SessionTexts.h"
+#include "texts/V1Texts.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -198,7 +198,8 @@ TEST(V1ConfigSession, AnswerTables)
         }
         const std::vector<SessionEvent> events = session.TakeEvents();
         EXPECT_EQ(Kinds(events), c.events);
-        EXPECT_EQ(events.empty() ? std::vector<SessionMessage>{} : RenderSessionNotes(events.back()), c.messages);
+        EXPECT_EQ(events.empty() ? std::vector<SessionMessage>{} : RenderSessionNotes(events.back()),
+                  c.messages);
         EXPECT_EQ(session.AwaitingAnswer(), c.awaiting);
         EXPECT_TRUE(Sent(session).empty()) << "an answer never makes the session send";
     }
@@ -535,7 +536,8 @@ TEST(V1ConfigSession, SlowGatewaysAreConfiguredFromTheAnswerToTheLastCopy)
     std::vector<Case> cases;
     for (const bool password : {false, true}) {
         // The set's two steps each end Done.
-        const std::vector<Kind> done = password ? std::vector<Kind>{Kind::Done} : std::vector<Kind>{Kind::Done, Kind::Done};
+        const std::vector<Kind> done =
+            password ? std::vector<Kind>{Kind::Done} : std::vector<Kind>{Kind::Done, Kind::Done};
         for (const SessionTime delay : {900, 1500, 3500, 8000}) {
             cases.push_back({{2, 3000}, delay, password, done});
         }
@@ -543,11 +545,14 @@ TEST(V1ConfigSession, SlowGatewaysAreConfiguredFromTheAnswerToTheLastCopy)
     }
     cases.push_back({{0, 3000}, 3500, true, {Kind::NoAnswer, Kind::LateAnswer, Kind::Done}});
     cases.push_back({{1, 3000}, 6500, true, {Kind::NoAnswer, Kind::LateAnswer, Kind::Done}});
-    cases.push_back({{1, 3000}, 7000, false,
-                     {Kind::NoAnswer, Kind::LateAnswer, Kind::Done, Kind::NoAnswer, Kind::LateAnswer, Kind::Done}});
+    cases.push_back(
+        {{1, 3000},
+         7000,
+         false,
+         {Kind::NoAnswer, Kind::LateAnswer, Kind::Done, Kind::NoAnswer, Kind::LateAnswer, Kind::Done}});
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.password ? "password" : "set") << " resends " << c.policy.resends
-                                        << " delay " << c.delay);
+        SCOPED_TRACE(testing::Message() << (c.password ? "password" : "set") << " resends "
+                                        << c.policy.resends << " delay " << c.delay);
         V1ConfigSession session(kGateway, c.policy);
         DelayedV1Gateway gateway(kGateway, c.delay);
         DelayedRun run;
@@ -629,7 +634,11 @@ TEST(V1ConfigSession, AnAnswerIsActedOnUntilTheDeadlineHasRun)
         {"in good time", false, 2000, false, {Kind::PasswordNeeded}},
         {"a millisecond before the deadline", false, 2999, false, {Kind::PasswordNeeded}},
         {"at the deadline, before its timer has run", false, 3000, false, {Kind::PasswordNeeded}},
-        {"after the deadline has run", false, 3000, true, {Kind::NoAnswer, Kind::LateAnswer, Kind::PasswordNeeded}},
+        {"after the deadline has run",
+         false,
+         3000,
+         true,
+         {Kind::NoAnswer, Kind::LateAnswer, Kind::PasswordNeeded}},
         {"another gateway replied first, answer in time", true, 2999, false, {Kind::PasswordNeeded}},
         {"another gateway replied first, answer late",
          true,
@@ -658,8 +667,7 @@ TEST(V1ConfigSession, AnAnswerIsActedOnUntilTheDeadlineHasRun)
 
 TEST(V1ConfigSession, UnexpectedAnswerText)
 {
-    EXPECT_EQ(UnexpectedAnswerText(0x051A, 'Z'),
-              "Modtaget uventet svar fra Gateway\nSvar = 051a Mode=90");
+    EXPECT_EQ(UnexpectedAnswerText(0x051A, 'Z'), "Modtaget uventet svar fra Gateway\nSvar = 051a Mode=90");
     EXPECT_EQ(UnexpectedAnswerText(V1_ANSWER, 255),
               "Modtaget uventet svar fra Gateway\nSvar = 0518 Mode=255");
 }

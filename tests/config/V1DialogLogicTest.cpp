@@ -2,11 +2,11 @@
 // each dialog does with its session's events, the stacking of dialogs opened from one another,
 // the no-answer message, and that unasked answers do nothing. The answer tables, payloads and
 // checks themselves are the session's (V1ConfigSessionTest).
-#include "config/core/V1Secrets.h"
-#include "config/core/V1Texts.h"
 #include "config/core/V1Conversation.h"
+#include "config/core/V1Secrets.h"
 #include "support/RefusalTexts.h"
 #include "support/WaitUntil.h"
+#include "texts/V1Texts.h"
 #include "V1Harness.h"
 
 namespace quarnel::test {
@@ -226,7 +226,8 @@ TEST_F(OneConversationTest, QuestionLogInAndParameterDialogAnswerOneSession)
     }
     EXPECT_EQ(loginForm.result, true);
 
-    ChangeQNParamsInput input{"Port 1", "192.168.1.10", "255.255.255.0", "192.168.1.1", kGatewayText, 7211, {}, {}};
+    ChangeQNParamsInput input{
+        "Port 1", "192.168.1.10", "255.255.255.0", "192.168.1.1", kGatewayText, 7211, {}, {}};
     FakeParamsForm form;
     ScriptedV1Dialogs dialogs{shared, prompter};
     dialogs.duringLogin = [&](LogInLogic& again, FakeLoginForm&) {
@@ -581,7 +582,8 @@ TEST_F(KeyTest, AnswerTable)
         EXPECT_EQ(form.result, c.result);
         EXPECT_EQ(Texts(), c.messages);
         if (!c.messages.empty()) {
-            EXPECT_EQ(prompter.Shown()[0].icon, c.result == true ? PromptIcon::Information : PromptIcon::Warning);
+            EXPECT_EQ(prompter.Shown()[0].icon,
+                      c.result == true ? PromptIcon::Information : PromptIcon::Warning);
         }
     }
     Bytes save = Payload({'N', 'h', 'e', 'm', 'm', 'e', 'l', 'i', 'g'}, 33);

@@ -4,7 +4,6 @@
 #include "config/core/CryptographicKeyLogic.h"
 #include "config/core/V1DialogLink.h"
 #include "config/core/V1Dialogs.h"
-#include "config/core/V1Texts.h"
 #include "config/ui/CChangeQNParamsDlg.h"
 #include "config/ui/CCryptographicKey.h"
 #include "config/ui/CLogInDialog.h"
@@ -21,6 +20,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/SimulatorLog.h"
 #include "support/WaitUntil.h"
+#include "texts/V1Texts.h"
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -242,9 +242,9 @@ TEST_F(V1ConfigNetns, ProtectedGatewayWrongThenRightPasswordThenNewSettingsAreLi
     EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
     EXPECT_EQ(prompter.Shown().size(), 1u);
     dialog.reset();
-    EXPECT_EQ(Received(kLocked), (QStringList{"V1_PASSWORD/F", "V1_PASSWORD/L wrong password",
-                                              "V1_PASSWORD/L accepted",
-                                              "V1_SET_PARAMETERS applied description,gatewayAddress,ip,netmask,port"}));
+    EXPECT_EQ(Received(kLocked),
+              (QStringList{"V1_PASSWORD/F", "V1_PASSWORD/L wrong password", "V1_PASSWORD/L accepted",
+                           "V1_SET_PARAMETERS applied description,gatewayAddress,ip,netmask,port"}));
 
     record = SearchAndSelect(kLocked);
     ASSERT_NE(record, nullptr);

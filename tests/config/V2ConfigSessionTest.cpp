@@ -1,9 +1,7 @@
 // The v2 parameter exchange as a session: frames and time in, frames and events out. No sockets,
 // no widgets, no event loop.
-#include "config/core/SessionTexts.h"
 #include "config/core/V2ConfigSession.h"
 
-#include "config/core/ParamsVer2Texts.h"
 #include "DelayedRun.h"
 #include "device/Ipv4Address.h"
 #include "device/ParameterElements.h"
@@ -11,6 +9,8 @@
 #include "support/RefusalTexts.h"
 #include "support/TypedAddressCases.h"
 #include "support/V2Session.h"
+#include "texts/ParamsVer2Texts.h"
+#include "texts/SessionTexts.h"
 #include "V2Gateway.h"
 
 #include <algorithm>
@@ -171,7 +171,11 @@ TEST(V2ConfigSessionTest, AnswerTable)
         {Waiting::KeyReset, V2_NAK, {}, {keysRefused}, false},
         {Waiting::PasswordSet, V2_SESSION_REPLY, {}, {}, true},
         {Waiting::PasswordSet, V2_ACK, {}, {Event(Kind::Done)}, false},
-        {Waiting::PasswordSet, V2_NAK, {}, {Event(Kind::Refused, {Said(SessionReason::PasswordRefused)})}, false},
+        {Waiting::PasswordSet,
+         V2_NAK,
+         {},
+         {Event(Kind::Refused, {Said(SessionReason::PasswordRefused)})},
+         false},
         // An answer nobody asked for changes nothing, however it looks.
         {Waiting::Nothing, V2_SESSION_REPLY, {}, {}, false},
         {Waiting::Nothing, V2_ACK, {}, {}, false},
@@ -273,9 +277,7 @@ TEST(V2ConfigSessionTest, UnansweredRequestsAreResentByThePolicyExceptThePasswor
              t.Receive(Reply());
              t.Receive(Answer(V2_ACK));
          },
-         0,
-         Event(Kind::NoAnswer,
-               {Said(SessionReason::PasswordUnconfirmed), Said(SessionReason::NoReply)})},
+         0, Event(Kind::NoAnswer, {Said(SessionReason::PasswordUnconfirmed), Said(SessionReason::NoReply)})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,19 +352,21 @@ TEST(V2ConfigSessionTest, SlowGatewaysAreConfiguredFromTheAnswerToTheLastCopy)
             cases.push_back({{2, 800}, delay, password, done});
         }
         cases.push_back({{1, 800}, 1500, password, done});
-        cases.push_back({{0, 800}, 1500, password, password ? std::vector<Kind>{Kind::NoAnswer, Kind::LateAnswer,
-                                                                                Kind::NoAnswer, Kind::LateAnswer,
-                                                                                Kind::NoAnswer, Kind::LateAnswer,
-                                                                                Kind::Done}
-                                                             : lateTwice});
+        cases.push_back(
+            {{0, 800},
+             1500,
+             password,
+             password ? std::vector<Kind>{Kind::NoAnswer, Kind::LateAnswer, Kind::NoAnswer, Kind::LateAnswer,
+                                          Kind::NoAnswer, Kind::LateAnswer, Kind::Done}
+                      : lateTwice});
     }
     // Beyond the budget the opening's late reply opens at once; the other copy's reply then holds
     // the save's session request until its own copies are answered, so only the parameter set
     // is reported unanswered before its acknowledgement.
     cases.push_back({{1, 800}, 2000, false, {Kind::NoAnswer, Kind::LateAnswer, Kind::Done}});
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.password ? "password" : "save") << " resends " << c.policy.resends
-                                        << " delay " << c.delay);
+        SCOPED_TRACE(testing::Message() << (c.password ? "password" : "save") << " resends "
+                                        << c.policy.resends << " delay " << c.delay);
         GatewayRecordV2 record = MakeRecord();
         FrameContext frames;
         V2ConfigSession session(record, frames, c.policy);
@@ -457,7 +461,8 @@ TEST(V2ConfigSessionTest, AFrameOfTheOtherGenerationIsNoAnswer)
     record.m_mac = {0x00, 0x50, 0xC2, 0xAB, 0x10, 0x10};
     FrameContext frames;
     V2ConfigSession session(record, frames, kPolicy);
-    const std::vector<uint8_t> reply = FromGateway(SessionReply(record.m_mac, {{}, 0, kSessionValue, kSessionKey}));
+    const std::vector<uint8_t> reply =
+        FromGateway(SessionReply(record.m_mac, {{}, 0, kSessionValue, kSessionKey}));
     session.Open(0);
     session.OnFrame(reply.data(), reply.size(), 1);
     session.Save(session.Fields(), 2);
@@ -536,7 +541,8 @@ TEST(V2ConfigSessionTest, AccessCodeIsAskedUntilItMatches)
             kinds.push_back(event.kind);
             if (event.kind == Kind::Notice) {
                 EXPECT_EQ(RenderSessionNotes(event),
-                          (std::vector<SessionMessage>{{texts::kWrongCode, texts::kWrongCodeCaption, PromptIcon::None}}));
+                          (std::vector<SessionMessage>{
+                              {texts::kWrongCode, texts::kWrongCodeCaption, PromptIcon::None}}));
             }
             if (event.kind == Kind::Refused) {
                 EXPECT_TRUE(event.notes.empty()); // the user chose to give none
@@ -655,8 +661,9 @@ TEST(V2ConfigSessionTest, AnInvalidSaveSendsNothingAndSaysEveryProblem)
     t.session.Save(fields, t.now);
     EXPECT_TRUE(t.Sent().empty());
     EXPECT_FALSE(t.session.AwaitingAnswer());
-    EXPECT_EQ(InvalidWords(t.Events()),
-              (std::vector<std::string>{refused::kTooLong, refused::kFixedNeedsFixedDns, refused::kDomainStart}));
+    EXPECT_EQ(
+        InvalidWords(t.Events()),
+        (std::vector<std::string>{refused::kTooLong, refused::kFixedNeedsFixedDns, refused::kDomainStart}));
 }
 
 // The shared table of typed addresses in each address field of a fixed group: sent as typed, or
@@ -774,9 +781,9 @@ TEST(V2ConfigSessionTest, RefusedPasswordChangeKeepsTheOldPassword)
             t.Receive(Answer(V2_ACK));
         }
         t.Receive(Answer(V2_NAK));
-        EXPECT_EQ(t.Events(), std::vector<SessionEvent>{Event(
-                                  Kind::Refused,
-                                  {Said(refuseKeys ? SessionReason::KeyResetRefused : SessionReason::PasswordRefused)})});
+        EXPECT_EQ(t.Events(), std::vector<SessionEvent>{
+                                  Event(Kind::Refused, {Said(refuseKeys ? SessionReason::KeyResetRefused
+                                                                        : SessionReason::PasswordRefused)})});
 
         t.session.Save(t.session.Fields(), t.now);
         t.Receive(Reply(CheckOf("gammel")));

@@ -2,9 +2,9 @@
 
 #include "config/core/FieldRules.h"
 #include "config/core/V1Dialogs.h"
-#include "config/core/V1Texts.h"
 #include "device/GatewayRecord.h"
 #include "protocol/SecretWipe.h"
+#include "texts/V1Texts.h"
 
 namespace quarnel {
 
@@ -28,13 +28,12 @@ ChangeQNParamsLogic::ChangeQNParamsLogic(const V1DialogLink& link, Prompter& pro
                                          ChangeQNParamsInput input)
     : ComServerDialogLogic(link, prompter, form, input.macText), m_form(form), m_dialogs(dialogs),
       m_input(std::move(input))
-{
-}
+{}
 
 void ChangeQNParamsLogic::OnOpened()
 {
-    m_form.ShowFields({m_input.description, m_input.ip, m_input.netmask, m_input.gateway,
-                       std::to_string(m_input.port)});
+    m_form.ShowFields(
+        {m_input.description, m_input.ip, m_input.netmask, m_input.gateway, std::to_string(m_input.port)});
 }
 
 void ChangeQNParamsLogic::OnOk()

@@ -1,9 +1,9 @@
 #include "config/core/ComServerDialogLogic.h"
 
-#include "config/core/SessionTexts.h"
 #include "config/core/V1DialogForms.h"
 #include "discovery/core/Clock.h"
 #include "discovery/core/NoAnswerText.h"
+#include "texts/SessionTexts.h"
 
 namespace quarnel {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "config/core/SessionTexts.h"
 #include "config/core/V1ConfigSession.h"
 #include "config/core/V1Conversation.h"
 #include "config/core/V1DialogLink.h"
 #include "discovery/core/Prompter.h"
+#include "texts/SessionTexts.h"
 
 #include <memory>
 #include <QObject>

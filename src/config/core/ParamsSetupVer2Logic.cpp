@@ -2,12 +2,12 @@
 
 #include "config/core/ParamsSetupVer2Dialogs.h"
 #include "config/core/ParamsSetupVer2Form.h"
-#include "config/core/ParamsVer2Texts.h"
-#include "config/core/SessionTexts.h"
 #include "device/GatewayRecordV2.h"
 #include "device/Ipv4Address.h"
 #include "discovery/core/Prompter.h"
 #include "protocol/SecretWipe.h"
+#include "texts/ParamsVer2Texts.h"
+#include "texts/SessionTexts.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "config/core/SecretRules.h"
 
-#include "config/core/V1Texts.h"
 #include "texts/ProblemTexts.h"
+#include "texts/V1Texts.h"
 
 namespace quarnel {
 

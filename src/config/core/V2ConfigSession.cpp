@@ -1,9 +1,9 @@
 #include "config/core/V2ConfigSession.h"
 
-#include "config/core/ParamsVer2Texts.h"
 #include "device/GatewayRecordV2.h"
 #include "protocol/PasswordHash.h"
 #include "protocol/SecretWipe.h"
+#include "texts/ParamsVer2Texts.h"
 
 #include <algorithm>
 

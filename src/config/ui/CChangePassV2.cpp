@@ -1,12 +1,12 @@
 #include "config/ui/CChangePassV2.h"
 
 #include "config/core/FieldRules.h"
-#include "config/core/ParamsVer2Texts.h"
 #include "config/core/SecretRules.h"
 #include "config/ui/DialogWidgets.h"
 #include "config/ui/V1Widgets.h"
 #include "discovery/core/Prompter.h"
 #include "protocol/SecretWipe.h"
+#include "texts/ParamsVer2Texts.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -2,11 +2,11 @@
 
 #include "config/core/ChangeFields.h"
 #include "config/core/FieldRules.h"
-#include "config/core/V1Texts.h"
 #include "config/ui/ConfigIcons.h"
 #include "config/ui/DialogWidgets.h"
 #include "config/ui/ModalV1Dialogs.h"
 #include "config/ui/V1Widgets.h"
+#include "texts/V1Texts.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -63,8 +63,8 @@ CChangeQNParamsDlg::CChangeQNParamsDlg(V1DialogEnvironment environment, ChangeQN
     SetEnterButton(this, m_ok);
 
     // Reading order: the left column top to bottom, then the network group, then OK.
-    const QList<QWidget*> order{m_description, m_key,  m_changePassword, m_forgotten, m_ip, m_netmask,
-                                m_gateway,     m_likePc, m_port,        m_ok,        m_cancel};
+    const QList<QWidget*> order{m_description, m_key,    m_changePassword, m_forgotten, m_ip,    m_netmask,
+                                m_gateway,     m_likePc, m_port,           m_ok,        m_cancel};
     for (qsizetype i = 0; i + 1 < order.size(); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
@@ -157,7 +157,8 @@ QGroupBox* CChangeQNParamsDlg::BuildNetwork()
 
     QLabel* portLabel = Caption(v1texts::kPortLabel, group);
     m_port = LabelledEdit("port", portLabel, group);
-    m_port->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_port));
+    m_port->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_port));
     QLabel* portNote = Caption(v1texts::kPortNote, group);
     m_port->setAccessibleDescription(portNote->text());
     grid->setRowMinimumHeight(3, fontMetrics().height() / 2);

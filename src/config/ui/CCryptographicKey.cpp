@@ -2,9 +2,9 @@
 
 #include "config/core/CryptographicKeyLogic.h"
 #include "config/core/V1Secrets.h"
-#include "config/core/V1Texts.h"
 #include "config/ui/DialogWidgets.h"
 #include "config/ui/V1Widgets.h"
+#include "texts/V1Texts.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

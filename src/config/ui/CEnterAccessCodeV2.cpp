@@ -1,11 +1,11 @@
 #include "config/ui/CEnterAccessCodeV2.h"
 
 #include "config/core/FieldRules.h"
-#include "config/core/ParamsVer2Texts.h"
 #include "config/core/SecretRules.h"
 #include "config/ui/DialogWidgets.h"
 #include "config/ui/V1Widgets.h"
 #include "protocol/SecretWipe.h"
+#include "texts/ParamsVer2Texts.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

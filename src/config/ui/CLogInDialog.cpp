@@ -1,9 +1,9 @@
 #include "config/ui/CLogInDialog.h"
 
 #include "config/core/LogInLogic.h"
-#include "config/core/V1Texts.h"
 #include "config/ui/DialogWidgets.h"
 #include "config/ui/V1Widgets.h"
+#include "texts/V1Texts.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

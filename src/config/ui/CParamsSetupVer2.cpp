@@ -3,11 +3,11 @@
 #include "config/core/ChangeFields.h"
 #include "config/core/FieldRules.h"
 #include "config/core/ParamsSetupVer2Logic.h"
-#include "config/core/ParamsVer2Texts.h"
 #include "config/ui/DialogWidgets.h"
 #include "config/ui/ModalParamsSetupVer2Dialogs.h"
 #include "device/GatewayRecordV2.h"
 #include "device/ParameterElements.h"
+#include "texts/ParamsVer2Texts.h"
 
 #include <algorithm>
 #include <QButtonGroup>

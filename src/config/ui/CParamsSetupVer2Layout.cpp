@@ -3,9 +3,9 @@
 #include "config/ui/ConfigIcons.h"
 #include "config/ui/CParamsSetupVer2.h"
 #include "config/ui/DialogWidgets.h"
-#include "config/core/ParamsVer2Texts.h"
 #include "device/GatewayRecordV2.h"
 #include "device/ParameterElements.h"
+#include "texts/ParamsVer2Texts.h"
 
 #include <algorithm>
 #include <QButtonGroup>

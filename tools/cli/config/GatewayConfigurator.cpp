@@ -1,14 +1,14 @@
 #include "GatewayConfigurator.h"
 
-#include "config/core/ChangeFields.h"
-#include "config/core/SessionTexts.h"
 #include "CliPrompter.h"
+#include "config/core/ChangeFields.h"
 #include "ConfigRun.h"
 #include "device/GatewayRecordV2.h"
 #include "device/V1Messages.h"
 #include "discovery/core/CQuarnelView.h"
 #include "discovery/core/GatewayConflicts.h"
 #include "discovery/core/GatewayListPort.h"
+#include "texts/SessionTexts.h"
 
 #include <algorithm>
 #include <map>
@@ -134,9 +134,8 @@ std::vector<std::unique_ptr<GatewayRecord>> GatewayConfigurator::SearchFor(const
 {
     CliPrompter::Capture quiet(m_prompter, [](const PromptMessage&) { return PromptAnswer::Ok; });
     const auto allAnswered = [this, &wanted]() {
-        return std::all_of(wanted.begin(), wanted.end(), [this](const MacAddress& mac) {
-            return m_view.Devices().contains(KeyOf(mac));
-        });
+        return std::all_of(wanted.begin(), wanted.end(),
+                           [this](const MacAddress& mac) { return m_view.Devices().contains(KeyOf(mac)); });
     };
     m_list->Take();
     m_view.StartSearch();

@@ -1,8 +1,8 @@
-#include "config/core/SessionTexts.h"
+#include "texts/SessionTexts.h"
 
-#include "config/core/ParamsVer2Texts.h"
-#include "config/core/V1Texts.h"
+#include "texts/ParamsVer2Texts.h"
 #include "texts/ProblemTexts.h"
+#include "texts/V1Texts.h"
 
 #include <cstdio>
 
@@ -50,7 +50,8 @@ SessionMessage RenderSessionNote(const SessionNote& note)
     case R::KeyChanged:
         return {v1texts::kKeyChanged, v1texts::kKeyChangedCaption, PromptIcon::Information};
     case R::UnexpectedAnswer:
-        return {UnexpectedAnswerText(note.command, note.status), v1texts::kUnexpectedCaption, PromptIcon::Warning};
+        return {UnexpectedAnswerText(note.command, note.status), v1texts::kUnexpectedCaption,
+                PromptIcon::Warning};
     case R::V1FieldProblem:
         return {Words(note), {}, PromptIcon::Warning};
     case R::V2FieldProblem:

@@ -33,7 +33,8 @@ inline constexpr const char* kDescriptionText =
     "Gatewayens beskrivelse er beregnet som en hjælp til installatøren. Hvis der angives en fornuftig "
     "beskrivelse, er det nemmere at skelne de enkelte gateways fra hinanden ved senere "
     "udvidelse/servicering.";
-inline constexpr const char* kNetworkAdminText = "Alle netværksparametre SKAL angives i samråd med den netværksansvarlige.";
+inline constexpr const char* kNetworkAdminText =
+    "Alle netværksparametre SKAL angives i samråd med den netværksansvarlige.";
 inline constexpr const char* kNetworkMatchText =
     "[IP-adresse], [Netmaske] og [Gateway adresse] skal være i overensstemmelse med det netværk gatewayen "
     "skal tilsluttes.";
