@@ -3,6 +3,8 @@
 #include <functional>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace quarnel::test {
 
@@ -15,6 +17,14 @@ inline bool WaitUntil(const std::function<bool()>& done, int milliseconds)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     }
     return done();
+}
+
+// Runs the event loop for `milliseconds`, whatever happens meanwhile.
+inline void Pass(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace quarnel::test

@@ -27,13 +27,6 @@
 namespace quarnel::test {
 namespace {
 
-void Pass(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // Gateway side: a silent simulator on the first link, one v1 and one v2 gateway on the second.
 TEST(AdapterOfferNetns, StartsOnTheAdapterWithGatewaysAndOffersItWhenAnotherIsChosen)
 {

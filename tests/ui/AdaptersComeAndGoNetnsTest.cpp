@@ -30,13 +30,6 @@
 namespace quarnel::test {
 namespace {
 
-void Pass(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // The adapter watch waits for a burst to end, then reads; a search then takes its second.
 constexpr int CHANGE_NOTICED_MS = 5000;
 
